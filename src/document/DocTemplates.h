@@ -1,0 +1,29 @@
+// The seven document templates in registration order: which document class reads which extension.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKeldanDoc;
+
+enum class DocClass { Cmprs, Browse, Img };
+
+struct CDocTemplateInfo {
+    unsigned nIDResource;   // menu and string resource
+    DocClass docClass;
+    // The seven newline-separated fields of the template string.
+    std::string GetDocString(int index) const;
+    std::string GetFilterName() const { return GetDocString(3); }
+    std::string GetFilterExt() const { return GetDocString(4); }
+    std::string GetFileNewName() const { return GetDocString(2); }
+};
+
+// Registration order: 4 (.imq), 5 (.ibg), 3 (.img), 6 (.red), 7 (.grn), 8 (.sgr), 9 (.vio).
+const std::vector<CDocTemplateInfo>& GetDocTemplates();
+
+// The template whose extension equals the file's, without regard to case; the first registered one
+// when none does.
+const CDocTemplateInfo& FindTemplateForPath(const std::string& path);
+
+std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass);

@@ -1,0 +1,125 @@
+// The image document: runs the open sequence and holds what opening a PDS file produces (label store,
+// display buffer, histogram, 16-bit samples, display settings). Subclasses supply the reading steps.
+#pragma once
+
+#include "label/PDSLabel.h"
+#include "platform/File.h"
+#include "platform/MemBlock.h"
+#include "platform/Services.h"
+#include "platform/Types.h"
+
+#include <memory>
+#include <string>
+
+class CKeldanDoc {
+public:
+    CKeldanDoc();
+    virtual ~CKeldanDoc();
+    CKeldanDoc(const CKeldanDoc&) = delete;
+    CKeldanDoc& operator=(const CKeldanDoc&) = delete;
+
+    // Framework document operations.
+    virtual bool OnOpenDocument(const std::string& pathName);
+    virtual void DeleteContents();
+    virtual bool OnSaveDocument(const std::string& pathName);
+    const std::string& GetPathName() const { return m_strPathName; }
+    // Records the path; the host updates the title and the recent-file list.
+    virtual void SetPathName(const std::string& pathName);
+    void SetModifiedFlag(bool bModified) { m_bModified = bModified; }
+    bool IsModified() const { return m_bModified; }
+    void SetHost(IDocumentHost* pHost) { m_pHost = pHost; }
+    // Every view of the document redrawn; hint 0 = the mapping changed, non-zero = another image.
+    void UpdateAllViews(long lHint);
+
+    // Commands.
+    void OnSaveAsBitmap();        // Save As (57604) and Save (57603)
+    void OnLoadPalette();         // 32781
+    void OnResetPalette();        // 32782
+    bool CanResetPalette() const { return m_bPaletteLoaded; }
+
+    // Own virtual operations.
+    virtual CSize GetImageSize() const { return m_sizeImage; }
+    virtual const CMemBlock* GetHDIB() const { return m_hDIB ? &m_hDIB : nullptr; }
+    virtual BITMAPINFOHEADER* GetDIB() const { return m_lpbi; }
+    virtual const CPalette* GetPalette() const { return m_pPalette; }
+    virtual CPDSLabel* GetLabel() const { return m_pLabel.get(); }
+    virtual const uint32_t* GetHistogram() const { return m_pHistogram; }
+    virtual void ApplyTransfer(const uint8_t* lut, bool bNegative);
+    virtual void ApplyDialog(IBCDialog* pDialog);
+    // One Next (0) or Previous (1) step; the path now shown, or empty.
+    virtual std::string OpenNeighbourFile(int nDirection);
+    virtual void SetDisplaySettings(const DisplaySettings& settings) { m_settings = settings; }
+    virtual DisplaySettings GetDisplaySettings() const { return m_settings; }
+    virtual int ReadLabelLine(CFile* pFile, char* buffer, int nMax);
+    // The label store, or none after the user has been told why.
+    virtual std::unique_ptr<CPDSLabel> ReadLabel(const std::string& pathName, CFile* pFile);
+    virtual BITMAPINFOHEADER* CreateDIB(const CPDSLabel* pLabel);
+    // Save As with an empty path prompts for one.
+    virtual bool DoSave(const std::string& pathName, bool bReplace);
+    virtual bool HasLabelMarker(CFile* pFile, unsigned nIDMarker);
+    virtual const CPalette* DefaultPaletteFor(const BITMAPINFOHEADER* lpbi);
+    virtual uint32_t* ReadImageHistogram(CFile* pFile);
+    virtual uint32_t* ComputeHistogram(const BITMAPINFOHEADER* lpbi);
+    virtual void* ReadEngineeringTable(CFile* pFile);
+    virtual void* ReadLineHeaderTable(CFile* pFile);
+    virtual uint32_t* ReadEncodingHistogram(CFile* pFile);
+    virtual void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram);
+    virtual void ReadBytes(CFile* pFile, void* buffer, int count);
+    virtual int ReadRecord(CFile* pFile, void* buffer, int count);
+    virtual std::unique_ptr<CFile> OpenDetachedLabel(const std::string& pathName);
+
+    // The 16-bit samples of a 16-bit image (least significant byte first, bottom line first), or none.
+    const uint8_t* GetSamples16() const { return m_pSamples16; }
+    bool IsPaletteLoaded() const { return m_bPaletteLoaded; }
+
+protected:
+    std::unique_ptr<CPDSLabel> m_pLabel;
+    CMemBlock m_hHistogram;
+    uint32_t* m_pHistogram = nullptr;
+    CMemBlock m_hEncodingHistogram;
+    CMemBlock m_hSamples16;
+    uint8_t* m_pSamples16 = nullptr;
+    uint32_t* m_pEncodingHistogram = nullptr;
+    void* m_pEngineeringTable = nullptr;
+    void* m_pLineHeaderTable = nullptr;
+    CSize m_sizeImage{1, 1};
+    CMemBlock m_hDIB;
+    BITMAPINFOHEADER* m_lpbi = nullptr;
+    const CPalette* m_pPalette = nullptr;
+    DisplaySettings m_settings;
+    bool m_bPaletteLoaded = false;
+
+    std::string m_strPathName;
+    bool m_bModified = false;
+    IDocumentHost* m_pHost = nullptr;
+
+    // Frees the four blocks and the label store, as DeleteContents and the destructor both do.
+    void FreeContents();
+};
+
+// Uncompressed images: .img and the colour-filter files.
+class CPDSImgDoc : public CKeldanDoc {
+public:
+    int ReadLabelLine(CFile* pFile, char* buffer, int nMax) override;
+    uint32_t* ReadImageHistogram(CFile* pFile) override;
+    int ReadRecord(CFile* pFile, void* buffer, int count) override;
+    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram) override;
+};
+
+// Browse images: read exactly like uncompressed images.
+class CPDSBrowseDoc : public CPDSImgDoc {};
+
+// Compressed images: variable-length records, first-difference Huffman coded lines.
+class CPDSCmprsDoc : public CKeldanDoc {
+public:
+    int ReadLabelLine(CFile* pFile, char* buffer, int nMax) override;
+    bool HasLabelMarker(CFile* pFile, unsigned nIDMarker) override;
+    uint32_t* ReadImageHistogram(CFile* pFile) override;
+    void* ReadEngineeringTable(CFile* pFile) override;
+    void* ReadLineHeaderTable(CFile* pFile) override;
+    uint32_t* ReadEncodingHistogram(CFile* pFile) override;
+    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram) override;
+    int ReadRecord(CFile* pFile, void* buffer, int count) override;
+    virtual void SkipBytes(CFile* pFile, long count);
+    virtual int SkipRecord(CFile* pFile);
+};

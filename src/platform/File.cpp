@@ -1,0 +1,140 @@
+#include "platform/File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+void AfxThrowMemoryException() { throw CMemoryException(); }
+
+void AfxThrowFileException(int cause, const std::string& fileName, int osError) {
+    throw CFileException(cause, fileName, osError);
+}
+
+int CFileException::OsErrorToCause(int err) {
+    switch (err) {
+    case ENOENT:
+        return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return badPath;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return accessDenied;
+    case EMFILE:
+    case ENFILE:
+        return tooManyOpenFiles;
+    case ENOSPC:
+        return diskFull;
+    case EIO:
+        return hardIO;
+    case EINVAL:
+        return badSeek;
+    default:
+        return generic;
+    }
+}
+
+CFile::~CFile() { Abort(); }
+
+bool CFile::Open(const std::string& path, unsigned flags, CFileException* pError) {
+    Abort();
+    const char* mode = "rb";
+    if (flags & modeCreate)
+        mode = (flags & modeReadWrite) ? "w+b" : "wb";
+    else if (flags & modeReadWrite)
+        mode = "r+b";
+    else if (flags & modeWrite)
+        mode = "r+b";
+    errno = 0;
+    std::FILE* fp = std::fopen(path.c_str(), mode);
+    if (fp) {
+        // A directory opens on POSIX but cannot be read: refuse it like the original file system did.
+        struct stat st {};
+        if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::fclose(fp);
+            fp = nullptr;
+            errno = EACCES;
+        }
+    }
+    if (!fp) {
+        if (pError) {
+            pError->m_cause = CFileException::OsErrorToCause(errno);
+            pError->m_lOsError = errno;
+            pError->m_strFileName = path;
+        }
+        return false;
+    }
+    m_fp = fp;
+    m_strPath = path;
+    return true;
+}
+
+uint32_t CFile::Read(void* buffer, uint32_t count) {
+    if (!m_fp)
+        AfxThrowFileException(CFileException::generic, m_strPath);
+    if (count == 0)
+        return 0;
+    size_t n = std::fread(buffer, 1, count, m_fp);
+    if (n < count && std::ferror(m_fp))
+        AfxThrowFileException(CFileException::hardIO, m_strPath, errno);
+    return static_cast<uint32_t>(n);
+}
+
+void CFile::Write(const void* buffer, uint32_t count) {
+    if (!m_fp)
+        AfxThrowFileException(CFileException::generic, m_strPath);
+    if (count == 0)
+        return;
+    if (std::fwrite(buffer, 1, count, m_fp) != count)
+        AfxThrowFileException(errno == ENOSPC ? CFileException::diskFull : CFileException::generic, m_strPath,
+                              errno);
+}
+
+int64_t CFile::Seek(int64_t offset, SeekPosition from) {
+    if (!m_fp)
+        AfxThrowFileException(CFileException::generic, m_strPath);
+    int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    if (fseeko(m_fp, static_cast<off_t>(offset), whence) != 0)
+        AfxThrowFileException(CFileException::badSeek, m_strPath, errno);
+    return GetPosition();
+}
+
+int64_t CFile::GetPosition() const {
+    if (!m_fp)
+        AfxThrowFileException(CFileException::generic, m_strPath);
+    return static_cast<int64_t>(ftello(m_fp));
+}
+
+int64_t CFile::GetLength() const {
+    if (!m_fp)
+        AfxThrowFileException(CFileException::generic, m_strPath);
+    struct stat st {};
+    std::fflush(m_fp);
+    if (fstat(fileno(m_fp), &st) != 0)
+        AfxThrowFileException(CFileException::generic, m_strPath, errno);
+    return static_cast<int64_t>(st.st_size);
+}
+
+void CFile::Close() {
+    if (!m_fp)
+        return;
+    std::FILE* fp = m_fp;
+    m_fp = nullptr;
+    if (std::fclose(fp) != 0)
+        AfxThrowFileException(CFileException::generic, m_strPath, errno);
+}
+
+void CFile::Abort() {
+    if (m_fp) {
+        std::fclose(m_fp);
+        m_fp = nullptr;
+    }
+}
+
+void CFile::Remove(const std::string& path) {
+    if (std::remove(path.c_str()) != 0)
+        AfxThrowFileException(CFileException::OsErrorToCause(errno), path, errno);
+}

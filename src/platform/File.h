@@ -1,0 +1,48 @@
+// Binary files for reading and writing, raising CFileException on failure.
+#pragma once
+
+#include "platform/Exceptions.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareExclusive = 0x0010,
+        shareDenyNone = 0x0040,
+        modeCreate = 0x1000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    ~CFile();
+
+    // FALSE with the cause filled in when the file cannot be opened.
+    bool Open(const std::string& path, unsigned flags, CFileException* pError = nullptr);
+    bool IsOpen() const { return m_fp != nullptr; }
+
+    // Bytes read; fewer than asked at the end of the file.
+    uint32_t Read(void* buffer, uint32_t count);
+    void Write(const void* buffer, uint32_t count);
+    // New position; a negative result position raises badSeek.
+    int64_t Seek(int64_t offset, SeekPosition from);
+    int64_t GetPosition() const;
+    int64_t GetLength() const;
+    void Close();
+    // Close without raising, after a failure.
+    void Abort();
+    const std::string& GetFilePath() const { return m_strPath; }
+
+    static void Remove(const std::string& path);
+
+private:
+    std::FILE* m_fp = nullptr;
+    std::string m_strPath;
+};

@@ -1,0 +1,163 @@
+#include "platform/Profile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Section name of a "[name]" line, if it is one.
+std::optional<std::string> SectionOf(const std::string& line) {
+    std::string t = Trim(line);
+    if (t.size() >= 2 && t.front() == '[') {
+        size_t close = t.find(']');
+        if (close != std::string::npos)
+            return Trim(t.substr(1, close - 1));
+    }
+    return std::nullopt;
+}
+
+// Key of a "key=value" line, with the value.
+std::optional<std::pair<std::string, std::string>> EntryOf(const std::string& line) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return std::nullopt;
+    return std::make_pair(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+}
+
+std::optional<std::string> Find(const std::string& section, const std::string& key) {
+    bool inSection = false;
+    for (const std::string& line : ReadLines(AfxGetProfilePath())) {
+        if (auto s = SectionOf(line)) {
+            inSection = SameText(*s, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto e = EntryOf(line); e && SameText(e->first, key))
+            return e->second;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string AfxGetProfilePath() {
+    if (const char* p = std::getenv("KELDAN_INI"); p && *p)
+        return p;
+    std::string dir;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        dir = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        dir = std::string(h) + "/.config";
+    else
+        dir = ".";
+    return dir + "/KELDAN.INI";
+}
+
+std::string AfxGetProfileString(const std::string& section, const std::string& key, const std::string& def,
+                                size_t nSize) {
+    std::string value = Find(section, key).value_or(def);
+    if (nSize == 0)
+        return {};
+    if (value.size() > nSize - 1)
+        value.resize(nSize - 1);
+    return value;
+}
+
+int AfxGetProfileInt(const std::string& section, const std::string& key, int def) {
+    auto value = Find(section, key);
+    if (!value)
+        return def;
+    const std::string& s = *value;
+    size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        neg = s[i++] == '-';
+    long long n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        n = n * 10 + (s[i++] - '0');
+        if (n > 0x7fffffffLL)
+            n = 0x7fffffffLL;
+    }
+    return static_cast<int>(neg ? -n : n);
+}
+
+bool AfxWriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
+    const std::string path = AfxGetProfilePath();
+    std::vector<std::string> lines = ReadLines(path);
+    bool inSection = false, sectionSeen = false, done = false;
+    size_t insertAt = lines.size();
+    for (size_t i = 0; i < lines.size() && !done; ++i) {
+        if (auto s = SectionOf(lines[i])) {
+            if (inSection)
+                break;
+            inSection = SameText(*s, section);
+            if (inSection) {
+                sectionSeen = true;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!Trim(lines[i]).empty())
+            insertAt = i + 1;
+        if (auto e = EntryOf(lines[i]); e && SameText(e->first, key)) {
+            lines[i] = e->first + "=" + value;
+            done = true;
+        }
+    }
+    if (!done) {
+        if (!sectionSeen) {
+            if (!lines.empty() && !Trim(lines.back()).empty())
+                lines.emplace_back();
+            lines.push_back("[" + section + "]");
+            insertAt = lines.size();
+        }
+        lines.insert(lines.begin() + static_cast<long>(insertAt), key + "=" + value);
+    }
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (p.has_parent_path())
+        std::filesystem::create_directories(p.parent_path(), ec);
+    // Write beside the file and rename, so a failed write never leaves half a profile.
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+        if (!out.flush())
+            return false;
+    }
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}

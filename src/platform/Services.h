@@ -1,0 +1,146 @@
+// The narrow interfaces through which core reaches the user and the windows around it. The viewer
+// installs Qt implementations; keldan-cli a console one; tests recording fakes.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CKeldanDoc;
+class CPDSLabel;
+
+// Message box styles and answers.
+enum : unsigned {
+    MB_OK = 0x00,
+    MB_OKCANCEL = 0x01,
+    MB_YESNO = 0x04,
+    MB_ICONSTOP = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_ICONMASK = 0xF0,
+    MB_TYPEMASK = 0x0F,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// Choices of the "Couldn't open next file" dialog.
+enum : int { IDC_SKIP_FILE = 11, IDC_RETURN_LAST = 12, IDC_SKIP_DIRECTORY = 13 };
+
+// Common file dialog flags.
+enum : unsigned {
+    OFN_READONLY = 0x0001,
+    OFN_OVERWRITEPROMPT = 0x0002,
+    OFN_HIDEREADONLY = 0x0004,
+    OFN_PATHMUSTEXIST = 0x0800,
+    OFN_FILEMUSTEXIST = 0x1000,
+};
+
+// What a common open or save dialog is asked to show, and what the user chose.
+struct CFileDialogSpec {
+    bool bOpen = true;
+    std::string strTitle;
+    unsigned nFlags = 0;
+    std::vector<std::pair<std::string, std::string>> filters; // display name, pattern
+    int nFilterIndex = 0;                                     // 1-based; 0 selects the first pair
+    std::string strInitialDir;
+    std::string strFileName; // in: initial name; out: the chosen full path
+    std::string strDefExt;   // without the dot; empty for none
+};
+
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+    // Answer IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int MessageBox(const std::string& text, unsigned type, const std::string& caption) = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // TRUE when confirmed; strFileName and nFilterIndex then hold the choice.
+    virtual bool RunFileDialog(CFileDialogSpec& spec) = 0;
+    // Dialog 134: IDC_SKIP_FILE, IDC_SKIP_DIRECTORY, IDC_RETURN_LAST or IDCANCEL.
+    virtual int RunNextFileDialog() = 0;
+};
+
+// The brightness/contrast dialog as documents and the main frame use it.
+class IBCDialog {
+public:
+    virtual ~IBCDialog() = default;
+    virtual void SetDocument(CKeldanDoc* pDoc, bool bForce) = 0;
+    virtual void AutoStretch() = 0;
+    virtual const TransferTable& GetTransferTable() const = 0;
+    virtual bool GetNegative() const = 0;
+    virtual DisplaySettings GetDefaultSettings() const = 0;
+};
+
+// The Image Info window.
+class IInfoWindow {
+public:
+    virtual ~IInfoWindow() = default;
+    virtual void UpdateInfo(const CPDSLabel* pLabel) = 0;
+};
+
+// The main frame's services that documents and views use.
+class IMainFrame {
+public:
+    virtual ~IMainFrame() = default;
+    // Shown at once, even while a long operation keeps the event loop from running.
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual bool GetAutoBright() const = 0;
+    virtual int GetZoomMode() const = 0;
+    virtual void StopScan() = 0;
+    // Some document window is active.
+    virtual bool HasActiveDocument() const = 0;
+    virtual IBCDialog* GetBCDialog() = 0;
+    virtual IInfoWindow* GetInfoWindow() = 0;
+    // Queue a palette realisation for the active view of the active document window.
+    virtual void PostRealizeToActiveView() = 0;
+};
+
+// The application's palettes.
+class IApplication {
+public:
+    virtual ~IApplication() = default;
+    virtual const CPalette* GetGreyPalette(int nColors) = 0;
+    // The prompt, the cache and the reader; none when cancelled or refused (already reported).
+    virtual const CPalette* LoadPaletteFile(int nColors) = 0;
+};
+
+// What a document needs from the windows that show it.
+class IDocumentHost {
+public:
+    virtual ~IDocumentHost() = default;
+    virtual void UpdateAllViews(CKeldanDoc* pDoc, long lHint) = 0;
+    virtual void OnPathNameChanged(CKeldanDoc* pDoc) = 0;
+};
+
+struct CServices {
+    IUserInterface* pUI = nullptr;
+    IMainFrame* pFrame = nullptr;
+    IApplication* pApp = nullptr;
+};
+
+// The installed services; any of them may be absent (then the calls below do nothing).
+CServices& AfxServices();
+IMainFrame* AfxGetMainFrame();
+IApplication* AfxGetApp();
+
+int AfxMessageBox(const std::string& text, unsigned type = MB_OK | MB_ICONEXCLAMATION,
+                  const std::string& caption = {});
+int AfxMessageBox(unsigned nIDPrompt, unsigned type = MB_OK | MB_ICONEXCLAMATION);
+void AfxSetStatusText(const std::string& text);
+
+// The framework's save/load failure report: the text is picked by the exception's cause.
+void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,
+                                unsigned nIDPDefault);
+
+// The wait cursor for the life of the object.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+};

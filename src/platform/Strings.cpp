@@ -1,0 +1,21 @@
+#include "platform/Strings.h"
+
+std::string AfxFormatStrings(const std::string& text, const std::string& s1, const std::string& s2) {
+    std::string out;
+    out.reserve(text.size() + s1.size() + s2.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
+            out += text[i + 1] == '1' ? s1 : s2;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string AfxFormatString1(unsigned id, const std::string& s1) { return AfxFormatStrings(AfxLoadString(id), s1); }
+
+std::string AfxFormatString2(unsigned id, const std::string& s1, const std::string& s2) {
+    return AfxFormatStrings(AfxLoadString(id), s1, s2);
+}
