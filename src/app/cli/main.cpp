@@ -1,12 +1,35 @@
-// keldan-cli: headless access to the document open sequence.
+// keldan-cli: headless access to the document open sequence, for scripts.
+#include "app/cli/Commands.h"
+
 #include <cstdio>
 #include <cstring>
 
+namespace {
+void Usage(std::FILE* out) {
+    std::fputs("usage: keldan-cli info FILE [--json]\n"
+               "       keldan-cli export FILE OUT.png|OUT.bmp\n"
+               "       keldan-cli walk FILE [--back] [--limit N]\n",
+               out);
+}
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::puts("usage: keldan-cli info FILE");
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        Usage(stderr);
+        return 2;
     }
-    std::fprintf(stderr, "keldan-cli: unknown command '%s'\n", argv[1]);
+    const char* cmd = argv[1];
+    if (!std::strcmp(cmd, "--help") || !std::strcmp(cmd, "-h")) {
+        Usage(stdout);
+        return 0;
+    }
+    if (!std::strcmp(cmd, "info"))
+        return CmdInfo(argc - 2, argv + 2);
+    if (!std::strcmp(cmd, "export"))
+        return CmdExport(argc - 2, argv + 2);
+    if (!std::strcmp(cmd, "walk"))
+        return CmdWalk(argc - 2, argv + 2);
+    std::fprintf(stderr, "keldan-cli: unknown command '%s'\n", cmd);
+    Usage(stderr);
     return 2;
 }
