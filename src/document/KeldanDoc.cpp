@@ -1,47 +1,322 @@
+// The document's open sequence, its buffers, and the label reading shared by every image kind.
 #include "document/KeldanDoc.h"
 
-// Placeholder bodies; the open sequence is written next.
+#include "document/Dib.h"
+#include "document/DocRead.h"
+#include "platform/Strings.h"
+#include "shell/Path.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
 CKeldanDoc::CKeldanDoc() = default;
-CKeldanDoc::~CKeldanDoc() = default;
-bool CKeldanDoc::OnOpenDocument(const std::string&) { return false; }
-void CKeldanDoc::DeleteContents() {}
+
+CKeldanDoc::~CKeldanDoc() {
+    FreeContents();
+    if (IMainFrame* frame = AfxGetMainFrame())
+        frame->StopScan();
+}
+
+void CKeldanDoc::FreeContents() {
+    m_hDIB.Free();
+    m_lpbi = nullptr;
+    m_hHistogram.Free();
+    m_pHistogram = nullptr;
+    m_hEncodingHistogram.Free();
+    m_pEncodingHistogram = nullptr;
+    m_hSamples16.Free();
+    m_pSamples16 = nullptr;
+    m_pLabel.reset();
+    m_pEngineeringTable = nullptr;
+    m_pLineHeaderTable = nullptr;
+    m_sizeImage = CSize{1, 1};
+}
+
+void CKeldanDoc::DeleteContents() {
+    FreeContents();
+    // The last image window is gone: the brightness/contrast dialog shows no histogram any more.
+    if (IMainFrame* frame = AfxGetMainFrame())
+        if (!frame->HasActiveDocument())
+            if (IBCDialog* dialog = frame->GetBCDialog())
+                dialog->SetDocument(nullptr, false);
+}
+
 void CKeldanDoc::SetPathName(const std::string& pathName) {
     m_strPathName = pathName;
     if (m_pHost)
         m_pHost->OnPathNameChanged(this);
 }
+
 void CKeldanDoc::UpdateAllViews(long lHint) {
     if (m_pHost)
         m_pHost->UpdateAllViews(this, lHint);
 }
-int CKeldanDoc::ReadLabelLine(CFile*, char*, int) { return 0; }
-std::unique_ptr<CPDSLabel> CKeldanDoc::ReadLabel(const std::string&, CFile*) { return nullptr; }
-BITMAPINFOHEADER* CKeldanDoc::CreateDIB(const CPDSLabel*) { return nullptr; }
-bool CKeldanDoc::HasLabelMarker(CFile*, unsigned) { return false; }
-const CPalette* CKeldanDoc::DefaultPaletteFor(const BITMAPINFOHEADER*) { return nullptr; }
+
+bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
+    CFile file;
+    CFileException fe;
+    if (!file.Open(pathName, CFile::modeRead | CFile::shareDenyNone, &fe)) {
+        AfxReportSaveLoadException(pathName, &fe, false, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return false;
+    }
+
+    std::optional<CWaitCursor> wait;
+    std::string strStatus;
+    // Both failure paths: nothing stays behind, the cursor ends before the message, the status empties.
+    auto cleanUp = [&] {
+        DeleteContents();
+        strStatus.clear();
+        file.Abort();
+        wait.reset();
+    };
+    try {
+        DeleteContents();
+        wait.emplace();
+        IMainFrame* frame = AfxGetMainFrame();
+        if (frame)
+            frame->SetStatusText("Reading " + ShortenPath(pathName, 30));
+        strStatus = AfxLoadString(AFX_IDS_IDLEMESSAGE);
+
+        m_pLabel = ReadLabel(pathName, &file);
+        if (!m_pLabel) {
+            file.Abort();
+            wait.reset();
+            AfxSetStatusText(strStatus);
+            return false;
+        }
+        m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
+
+        // The compressed reader takes the objects in this order, straight after the label.
+        if (m_pLabel->GetImageHistogramRecord() != 0)
+            m_pHistogram = ReadImageHistogram(&file);
+        if (m_pLabel->GetEncodingHistogramRecord() != 0)
+            m_pEncodingHistogram = ReadEncodingHistogram(&file);
+        if (m_pLabel->GetEngineeringTableRecord() != 0)
+            m_pEngineeringTable = ReadEngineeringTable(&file);
+        if (m_pLabel->GetLineHeaderTableRecord() != 0)
+            m_pLineHeaderTable = ReadLineHeaderTable(&file);
+
+        m_lpbi = CreateDIB(m_pLabel.get());
+        ReadImage(&file, m_pLabel.get(), m_lpbi, m_pEncodingHistogram);
+        if (!m_pPalette)
+            m_pPalette = DefaultPaletteFor(m_lpbi);
+        if (!m_pHistogram)
+            m_pHistogram = ComputeHistogram(m_lpbi);
+
+        IBCDialog* dialog = frame ? frame->GetBCDialog() : nullptr;
+        m_settings = dialog ? dialog->GetDefaultSettings() : DisplaySettings{};
+        if (dialog) {
+            dialog->SetDocument(this, true);
+            if (frame->GetAutoBright()) {
+                dialog->AutoStretch();
+                ApplyTransfer(dialog->GetTransferTable().data(), dialog->GetNegative());
+            }
+        }
+    } catch (const CMemoryException&) {
+        cleanUp();
+        AfxMessageBox(AfxFormatString1(IDS_NOT_ENOUGH_MEMORY, pathName), MB_OK | MB_ICONEXCLAMATION);
+        AfxSetStatusText(strStatus);
+        return false;
+    } catch (const std::bad_alloc&) {
+        cleanUp();
+        AfxMessageBox(AfxFormatString1(IDS_NOT_ENOUGH_MEMORY, pathName), MB_OK | MB_ICONEXCLAMATION);
+        AfxSetStatusText(strStatus);
+        return false;
+    } catch (const std::exception& e) {
+        cleanUp();
+        AfxReportSaveLoadException(pathName, &e, false, AFX_IDP_FAILED_TO_OPEN_DOC);
+        AfxSetStatusText(strStatus);
+        return false;
+    }
+
+    file.Abort();
+    wait.reset();
+    AfxSetStatusText(strStatus);
+    SetPathName(pathName);
+    return true;
+}
+
+// ---- Label reading -------------------------------------------------------------------------------
+
+int CKeldanDoc::ReadLabelLine(CFile*, char* buffer, int nMax) {
+    if (nMax > 0)
+        buffer[0] = '\0';
+    return 0;
+}
+
+bool CKeldanDoc::HasLabelMarker(CFile* pFile, unsigned nIDMarker) {
+    const std::string marker = AfxLoadString(nIDMarker);
+    std::vector<char> buffer(marker.size() + 1, '\0');
+    const int64_t start = pFile->GetPosition();
+    pFile->Read(buffer.data(), static_cast<uint32_t>(marker.size()));
+    pFile->Seek(start, CFile::begin);
+    return !marker.empty() && std::strcmp(buffer.data(), marker.c_str()) == 0;
+}
+
+std::unique_ptr<CFile> CKeldanDoc::OpenDetachedLabel(const std::string& pathName) {
+    // NAME.IMG -> NAME.LBL; archives copied from CD-ROM often carry lower-case names, so NAME.lbl next.
+    const size_t nameStart = pathName.size() - PathFileName(pathName).size();
+    const size_t dot = pathName.rfind('.');
+    const std::string stem = (dot != std::string::npos && dot >= nameStart) ? pathName.substr(0, dot + 1)
+                                                                            : pathName + ".";
+    for (const char* ext : {"LBL", "lbl"}) {
+        auto file = std::make_unique<CFile>();
+        if (file->Open(stem + ext, CFile::modeRead | CFile::shareDenyNone))
+            return file;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CPDSLabel> CKeldanDoc::ReadLabel(const std::string& pathName, CFile* pFile) {
+    CFile* pLabelFile = nullptr;
+    std::unique_ptr<CFile> detached; // closed on every way out
+    if (HasLabelMarker(pFile, IDS_MARKER_NJPL) || HasLabelMarker(pFile, IDS_MARKER_CCSD)) {
+        pLabelFile = pFile;
+    } else {
+        detached = OpenDetachedLabel(pathName);
+        if (detached &&
+            (HasLabelMarker(detached.get(), IDS_MARKER_CCSD) || HasLabelMarker(detached.get(), IDS_MARKER_NJPL)))
+            pLabelFile = detached.get();
+        else
+            detached.reset();
+    }
+    if (!pLabelFile) {
+        AfxMessageBox(AfxFormatString1(IDS_UNSUPPORTED_FORMAT, pathName), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+
+    auto label = std::make_unique<CPDSLabel>();
+    char buffer[512];
+    for (;;) {
+        const int64_t before = pLabelFile->GetPosition();
+        ReadLabelLine(pLabelFile, buffer, static_cast<int>(sizeof buffer));
+        // A reader that consumed nothing would repeat the same line for ever.
+        if (pLabelFile->GetPosition() == before)
+            ThrowUnexpectedEndOfFile(pLabelFile);
+        buffer[sizeof buffer - 1] = '\0';
+        label->AddLine(buffer);
+        if (std::strcmp(buffer, "END") == 0 || std::strncmp(buffer, "END ", 4) == 0)
+            break;
+    }
+    detached.reset();
+
+    if (!label->ComputeLayout()) {
+        AfxMessageBox(AfxFormatString1(IDS_UNSUPPORTED_FORMAT, pathName), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return label;
+}
+
+// ---- Display buffer and histogram ----------------------------------------------------------------
+
+BITMAPINFOHEADER* CKeldanDoc::CreateDIB(const CPDSLabel* pLabel) {
+    const int bitCount = pLabel->GetSampleBits() == 16 ? 8 : pLabel->GetSampleBits();
+    const int32_t width = pLabel->GetLineSamples();
+    const int32_t height = pLabel->GetLines();
+    const int colors = pLabel->GetColors();
+    if (width <= 0 || height <= 0 || colors <= 0 || colors > 256 ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8))
+        AfxThrowFileException(CFileException::invalidFile, m_strPathName);
+    const uint32_t stride = DIBStride(width, bitCount);
+    // At most 32767 rows of 32768 bytes: the size fits in 32 bits.
+    const uint32_t imageSize = stride * static_cast<uint32_t>(height);
+    const uint32_t blockSize = static_cast<uint32_t>(sizeof(BITMAPINFOHEADER)) + 4u * colors + imageSize;
+
+    m_hDIB.Allocate(blockSize);
+    auto* lpbi = reinterpret_cast<BITMAPINFOHEADER*>(m_hDIB.Data());
+    lpbi->biSize = sizeof(BITMAPINFOHEADER);
+    lpbi->biWidth = width;
+    lpbi->biHeight = height;
+    lpbi->biPlanes = 1;
+    lpbi->biBitCount = static_cast<uint16_t>(bitCount);
+    lpbi->biCompression = BI_RGB;
+    lpbi->biSizeImage = imageSize;
+    lpbi->biXPelsPerMeter = 0;
+    lpbi->biYPelsPerMeter = 0;
+    lpbi->biClrUsed = static_cast<uint32_t>(colors);
+    lpbi->biClrImportant = static_cast<uint32_t>(colors);
+
+    RGBQUAD* table = DIBColors(lpbi);
+    // A palette kept from an image of another colour count covers only part of the table (or more
+    // than all of it); the rest takes the grey ramp.
+    const int fromPalette = m_pPalette ? std::min(colors, m_pPalette->GetEntryCount()) : 0;
+    for (int i = 0; i < colors; ++i) {
+        RGBQUAD& q = table[i];
+        if (i < fromPalette) {
+            const PaletteEntry& pe = m_pPalette->GetEntry(i);
+            q = RGBQUAD{pe.peBlue, pe.peGreen, pe.peRed, 0};
+        } else {
+            auto v = static_cast<uint8_t>((i * (256 / colors)) % 256);
+            q = RGBQUAD{v, v, v, 0};
+        }
+    }
+    m_lpbi = lpbi;
+    return lpbi;
+}
+
+const CPalette* CKeldanDoc::DefaultPaletteFor(const BITMAPINFOHEADER* lpbi) {
+    IApplication* app = AfxGetApp();
+    if (!app || !lpbi)
+        return nullptr;
+    return app->GetGreyPalette(static_cast<int>(DIBNumColors(lpbi)));
+}
+
+uint32_t* CKeldanDoc::ComputeHistogram(const BITMAPINFOHEADER* lpbi) {
+    m_hHistogram.Allocate(256 * sizeof(uint32_t));
+    try {
+        auto* counts = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
+        const int bitCount = lpbi->biBitCount;
+        const uint32_t width = static_cast<uint32_t>(std::max<int32_t>(lpbi->biWidth, 0));
+        const uint32_t height = static_cast<uint32_t>(std::max<int32_t>(lpbi->biHeight, 0));
+        const uint32_t stride = DIBStride(static_cast<int32_t>(width), bitCount);
+        const uint8_t* row = DIBPixels(lpbi);
+        for (uint32_t y = 0; y < height; ++y, row += stride) {
+            if (bitCount == 8) {
+                // Only the pixels: the row's padding is not part of the image.
+                for (uint32_t x = 0; x < width; ++x)
+                    ++counts[row[x]];
+            } else if (bitCount == 4) {
+                // Every byte of the row, padding included, which adds to count[0].
+                for (uint32_t x = 0; x < stride; ++x) {
+                    ++counts[16u * (row[x] & 0x0Fu)];
+                    ++counts[16u * (row[x] >> 4)];
+                }
+            } else if (bitCount == 1) {
+                for (uint32_t x = 0; x < stride; ++x) {
+                    const unsigned ones = static_cast<unsigned>(__builtin_popcount(row[x]));
+                    counts[128] += ones;
+                    counts[0] += 8u - ones;
+                }
+            }
+        }
+        return counts;
+    } catch (...) {
+        m_hHistogram.Free();
+        throw;
+    }
+}
+
+// ---- Reading steps the subclasses supply -----------------------------------------------------------
+
 uint32_t* CKeldanDoc::ReadImageHistogram(CFile*) { return nullptr; }
-uint32_t* CKeldanDoc::ComputeHistogram(const BITMAPINFOHEADER*) { return nullptr; }
 void* CKeldanDoc::ReadEngineeringTable(CFile*) { return nullptr; }
 void* CKeldanDoc::ReadLineHeaderTable(CFile*) { return nullptr; }
 uint32_t* CKeldanDoc::ReadEncodingHistogram(CFile*) { return nullptr; }
 void CKeldanDoc::ReadImage(CFile*, CPDSLabel*, BITMAPINFOHEADER*, uint32_t*) {}
-void CKeldanDoc::ReadBytes(CFile*, void*, int) {}
 int CKeldanDoc::ReadRecord(CFile*, void*, int) { return 0; }
-std::unique_ptr<CFile> CKeldanDoc::OpenDetachedLabel(const std::string&) { return nullptr; }
-void CKeldanDoc::FreeContents() {}
 
-int CPDSImgDoc::ReadLabelLine(CFile*, char*, int) { return 0; }
-uint32_t* CPDSImgDoc::ReadImageHistogram(CFile*) { return nullptr; }
-int CPDSImgDoc::ReadRecord(CFile*, void*, int) { return 0; }
-void CPDSImgDoc::ReadImage(CFile*, CPDSLabel*, BITMAPINFOHEADER*, uint32_t*) {}
-
-int CPDSCmprsDoc::ReadLabelLine(CFile*, char*, int) { return 0; }
-bool CPDSCmprsDoc::HasLabelMarker(CFile*, unsigned) { return false; }
-uint32_t* CPDSCmprsDoc::ReadImageHistogram(CFile*) { return nullptr; }
-void* CPDSCmprsDoc::ReadEngineeringTable(CFile*) { return nullptr; }
-void* CPDSCmprsDoc::ReadLineHeaderTable(CFile*) { return nullptr; }
-uint32_t* CPDSCmprsDoc::ReadEncodingHistogram(CFile*) { return nullptr; }
-void CPDSCmprsDoc::ReadImage(CFile*, CPDSLabel*, BITMAPINFOHEADER*, uint32_t*) {}
-int CPDSCmprsDoc::ReadRecord(CFile*, void*, int) { return 0; }
-void CPDSCmprsDoc::SkipBytes(CFile*, long) {}
-int CPDSCmprsDoc::SkipRecord(CFile*) { return 0; }
+void CKeldanDoc::ReadBytes(CFile* pFile, void* buffer, int count) {
+    auto* p = static_cast<uint8_t*>(buffer);
+    int done = 0;
+    while (done < count) {
+        const int64_t before = pFile->GetPosition();
+        const int n = ReadRecord(pFile, p + done, count - done);
+        // A record reader that neither delivers nor moves on would loop for ever.
+        if (n < 0 || n > count - done || (n == 0 && pFile->GetPosition() == before))
+            AfxThrowFileException(CFileException::invalidFile, pFile->GetFilePath());
+        done += n;
+    }
+}

@@ -88,3 +88,17 @@ struct CSize {
     int cy = 0;
     bool operator==(const CSize&) const = default;
 };
+
+// A point and a rectangle (left, top, right, bottom) in window or logical coordinates.
+struct CPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const CPoint&) const = default;
+};
+struct CRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const CRect&) const = default;
+};

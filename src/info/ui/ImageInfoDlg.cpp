@@ -1,6 +1,104 @@
 #include "info/ui/ImageInfoDlg.h"
 
-// Placeholder window until the summary lands.
-CImageInfoDlg::CImageInfoDlg(QWidget* pParent) : QDialog(pParent) { setWindowTitle("Image Info"); }
+#include "info/LabelSummary.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+#include <new>
+
+namespace {
+// Rounded like the platform's dialog-unit conversion.
+int MulDiv(int a, int b, int c) {
+    return (a * b + c / 2) / c;
+}
+} // namespace
+
+CImageInfoDlg::CImageInfoDlg(QWidget* pParent) : QDialog(pParent) {
+    setWindowTitle("Image Info");
+    // A tool window stays above its frame; showing it must not take the focus from the image.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Text, Qt::black);
+    setPalette(pal);
+
+    m_pInfoField = new QPlainTextEdit(this);
+    m_pInfoField->setObjectName("102");
+    m_pInfoField->setReadOnly(true);
+    m_pInfoField->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_pInfoField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pInfoField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab stops every 32 dialog units, so the bounds table lines up in columns.
+    m_pInfoField->setTabStopDistance(DialogUnitsX(32));
+    m_pInfoField->setGeometry(0, 0, DialogUnitsX(171), DialogUnitsY(99));
+
+    setFixedSize(DialogUnitsX(171), DialogUnitsY(100));
+}
+
 CImageInfoDlg::~CImageInfoDlg() = default;
-void CImageInfoDlg::UpdateInfo(const CPDSLabel*) {}
+
+int CImageInfoDlg::DialogUnitsX(int x) const {
+    return MulDiv(x, QFontMetrics(font()).averageCharWidth(), 4);
+}
+int CImageInfoDlg::DialogUnitsY(int y) const {
+    return MulDiv(y, QFontMetrics(font()).height(), 8);
+}
+
+QSize CImageInfoDlg::MeasureFieldText() const {
+    // Laid out here the way the field lays out its text, rather than read from the field: a hidden
+    // field has not laid out its text yet.
+    const QTextDocument* doc = m_pInfoField->document();
+    qreal width = m_pInfoField->contentsRect().width() - 2 * doc->documentMargin();
+    int lines = 0;
+    qreal height = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), m_pInfoField->font());
+        layout.setTextOption(doc->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            height += line.height();
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return QSize(lines, static_cast<int>(std::ceil(height)));
+}
+
+int CImageInfoDlg::GetFieldLineCount() const {
+    return MeasureFieldText().width();
+}
+
+void CImageInfoDlg::UpdateInfo(const CPDSLabel* pLabel) {
+    QString text;
+    try {
+        text = QString::fromStdString(BuildLabelSummary(pLabel));
+    } catch (const std::bad_alloc&) {
+        return; // the window keeps what it showed
+    }
+    // The field breaks lines at "\n"; the summary's "\r\n" would leave a stray "\r" on each line.
+    text.replace("\r\n", "\n");
+    // The frame refreshes an empty summary at every idle while no image is active: leave an
+    // unchanged text alone, so a selection in it survives.
+    if (m_pInfoField->toPlainText() != text)
+        m_pInfoField->setPlainText(text);
+
+    // Tall enough for every line the field holds, wrapped ones included: the lines' own heights
+    // (a font's ascent alone is shorter than a line and would cut the last lines off), plus the
+    // field's frame and margins.
+    int frame = m_pInfoField->height() - m_pInfoField->contentsRect().height();
+    int margins = static_cast<int>(std::ceil(2 * m_pInfoField->document()->documentMargin()));
+    int fieldHeight = frame + margins + MeasureFieldText().height();
+    int windowHeight = height() - m_pInfoField->height() + fieldHeight;
+    m_pInfoField->resize(m_pInfoField->width(), fieldHeight);
+    setFixedSize(width(), windowHeight);
+}

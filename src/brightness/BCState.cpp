@@ -1,0 +1,235 @@
+#include "brightness/BCState.h"
+
+#include "brightness/AutoStretch.h"
+#include "document/KeldanDoc.h"
+#include "platform/Profile.h"
+#include "platform/Services.h"
+#include "platform/Strings.h"
+#include "resources/CommandIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr size_t kProfileBuffer = 19;
+
+bool ReadFlag(const char* section, const char* key) {
+    return AfxGetProfileString(section, key, "TRUE", kProfileBuffer) == "TRUE";
+}
+
+int16_t FieldInteger(float value) { return static_cast<int16_t>(std::trunc(static_cast<double>(value) + 0.5)); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// An integer with optional surrounding blanks and one sign, as the framework's field exchange reads
+// it; large values saturate so that they fail the range check rather than wrap into it.
+bool ParseInteger(const std::string& text, long& value) {
+    size_t i = 0, n = text.size();
+    while (i < n && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    size_t digits = i;
+    long v = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        v = std::min(v * 10 + (text[i] - '0'), 1000000L);
+        ++i;
+    }
+    if (i == digits)
+        return false;
+    while (i < n && IsBlank(text[i]))
+        ++i;
+    if (i != n)
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
+void CBCState::OnInitDialog() {
+    m_bShowDN = ReadFlag("Graph", "DN");
+    m_bShowHistogram = ReadFlag("Graph", "Histogram");
+    m_bShowGrid = ReadFlag("Graph", "Grid");
+    m_controls.GraphSetOptions(GetShowDN(), GetShowHistogram(), GetShowGrid());
+    if (AfxGetProfileString("Control", "BCDlg", "", kProfileBuffer) == "Part") {
+        m_bExpanded = 0;
+        m_controls.ShowExpanded(false, "EXPANDT");
+    } else {
+        m_bExpanded = 1;
+        m_controls.ShowExpanded(true, "EXPANDF");
+    }
+}
+
+void CBCState::SetState(float brightness, float contrast, bool bNegative) {
+    m_settings.fBrightness = std::clamp(brightness, 0.0f, 100.0f);
+    m_settings.fContrast = std::clamp(contrast, 0.0f, 100.0f);
+    m_settings.bNegative = bNegative ? 1 : 0;
+    WriteFields();
+    PushToControls();
+}
+
+void CBCState::PushToControls() {
+    m_controls.GraphSetBrightnessContrast(m_settings.fBrightness, m_settings.fContrast, GetNegative());
+    m_controls.SliderSetLevel(IDC_BRIGHTSLIDER, m_settings.fBrightness);
+    m_controls.SliderSetLevel(IDC_CONTRASTSLIDER, m_settings.fContrast);
+    m_controls.SetNegativeCheck(GetNegative());
+}
+
+void CBCState::WriteFields() {
+    m_nBrightness = FieldInteger(m_settings.fBrightness);
+    m_nContrast = FieldInteger(m_settings.fContrast);
+    m_bUpdatingFields = true;
+    m_controls.SetFieldText(IDC_BRIGHTNESS, std::to_string(m_nBrightness));
+    m_controls.SetFieldText(IDC_CONTRAST, std::to_string(m_nContrast));
+    m_bUpdatingFields = false;
+}
+
+void CBCState::SetDocument(CKeldanDoc* pDoc, bool bForce) {
+    if (m_pDoc)
+        m_pDoc->SetDisplaySettings(m_settings);
+    if (!pDoc) {
+        m_controls.GraphSetHistogram(nullptr);
+        m_pDoc = nullptr;
+        return;
+    }
+    if (pDoc == m_pDoc && !bForce)
+        return;
+    DisplaySettings settings = pDoc->GetDisplaySettings();
+    m_controls.GraphSetHistogram(pDoc->GetHistogram());
+    const CPDSLabel* pLabel = pDoc->GetLabel();
+    m_controls.GraphSetSampleBits(pLabel ? pLabel->GetSampleBits() : 8);
+    m_settings = settings;
+    WriteFields();
+    PushToControls();
+    RefreshTable();
+    m_pDoc = pDoc;
+}
+
+void CBCState::AutoStretch() {
+    const uint32_t* histogram = m_controls.GraphGetHistogram();
+    if (!histogram || !m_pDoc)
+        return;
+    CStretchEnds ends = ComputeAutoStretch(histogram, m_pDoc->GetLabel());
+    m_controls.GraphSetEnds(ends.low, ends.high);
+    RefreshTable();
+}
+
+void CBCState::RefreshTable() {
+    for (int i = 0; i < 256; ++i)
+        m_table[static_cast<size_t>(i)] = m_controls.GraphTransferValue(i);
+}
+
+void CBCState::Apply() {
+    RefreshTable();
+    m_controls.SendApplyTransfer();
+}
+
+void CBCState::OnNotify(unsigned nID, unsigned nCode) {
+    if (nCode == BCN_RELEASED) {
+        if (nID == IDC_LUMGRAPH || nID == IDC_BRIGHTSLIDER || nID == IDC_CONTRASTSLIDER)
+            Apply();
+        return;
+    }
+    if (nCode != BCN_CHANGED)
+        return;
+    switch (nID) {
+    case IDC_LUMGRAPH:
+        m_settings.fBrightness = std::clamp(m_controls.GraphGetBrightness(), 0.0f, 100.0f);
+        m_settings.fContrast = std::clamp(m_controls.GraphGetContrast(), 0.0f, 100.0f);
+        WriteFields();
+        m_controls.SliderSetLevel(IDC_BRIGHTSLIDER, m_settings.fBrightness);
+        m_controls.SliderSetLevel(IDC_CONTRASTSLIDER, m_settings.fContrast);
+        break;
+    case IDC_BRIGHTSLIDER:
+        // The slider reaches 1 ... 99 only; the fields and the graph can go to the ends.
+        m_settings.fBrightness = std::clamp(m_controls.SliderGetLevel(IDC_BRIGHTSLIDER), 1.0f, 99.0f);
+        WriteFields();
+        m_controls.GraphSetBrightnessContrast(m_settings.fBrightness, m_settings.fContrast, GetNegative());
+        break;
+    case IDC_CONTRASTSLIDER:
+        m_settings.fContrast = std::clamp(m_controls.SliderGetLevel(IDC_CONTRASTSLIDER), 0.0f, 100.0f);
+        WriteFields();
+        m_controls.GraphSetBrightnessContrast(m_settings.fBrightness, m_settings.fContrast, GetNegative());
+        break;
+    default:
+        break;
+    }
+}
+
+bool CBCState::ReadField(unsigned nID, int16_t& value) {
+    long v = 0;
+    if (!ParseInteger(m_controls.GetFieldText(nID), v)) {
+        AfxMessageBox(AFX_IDP_PARSE_INT);
+        m_controls.FailField(nID);
+        return false;
+    }
+    if (v < 0 || v > 100) {
+        AfxMessageBox(AfxFormatString2(AFX_IDP_PARSE_INT_RANGE, "0", "100"));
+        m_controls.FailField(nID);
+        return false;
+    }
+    value = static_cast<int16_t>(v);
+    return true;
+}
+
+void CBCState::OnFieldChange() {
+    if (m_bUpdatingFields)
+        return;
+    int16_t brightness = 0, contrast = 0;
+    m_bUpdatingFields = true;
+    bool ok = ReadField(IDC_BRIGHTNESS, brightness) && ReadField(IDC_CONTRAST, contrast);
+    m_bUpdatingFields = false;
+    if (!ok)
+        return;
+    m_nBrightness = brightness;
+    m_nContrast = contrast;
+    m_settings.fBrightness = static_cast<float>(brightness);
+    m_settings.fContrast = static_cast<float>(contrast);
+    PushToControls();
+    Apply();
+}
+
+void CBCState::OnReset() {
+    SetState(50.0f, 50.0f, false);
+    Apply();
+}
+
+void CBCState::OnNegative() {
+    m_settings.bNegative = m_controls.GetNegativeCheck() ? 1 : 0;
+    m_controls.GraphSetBrightnessContrast(m_settings.fBrightness, m_settings.fContrast, GetNegative());
+    Apply();
+}
+
+void CBCState::OnAuto() {
+    AutoStretch();
+    Apply();
+}
+
+void CBCState::OnExpand() {
+    if (m_bExpanded) {
+        m_bExpanded = 0;
+        AfxWriteProfileString("Control", "BCDlg", "Part");
+        m_controls.ShowExpanded(false, "EXPANDT");
+    } else {
+        m_bExpanded = 1;
+        AfxWriteProfileString("Control", "BCDlg", "Full");
+        m_controls.ShowExpanded(true, "EXPANDF");
+    }
+}
+
+void CBCState::OnOptions() {
+    BOOL16 bShowDN = m_bShowDN, bShowGrid = m_bShowGrid, bShowHistogram = m_bShowHistogram;
+    if (!m_controls.RunOptionsDialog(bShowDN, bShowGrid, bShowHistogram))
+        return;
+    m_bShowDN = bShowDN ? 1 : 0;
+    m_bShowGrid = bShowGrid ? 1 : 0;
+    m_bShowHistogram = bShowHistogram ? 1 : 0;
+    m_controls.GraphSetOptions(GetShowDN(), GetShowHistogram(), GetShowGrid());
+    m_controls.GraphRedraw();
+    AfxWriteProfileString("Graph", "DN", GetShowDN() ? "TRUE" : "FALSE");
+    AfxWriteProfileString("Graph", "Histogram", GetShowHistogram() ? "TRUE" : "FALSE");
+    AfxWriteProfileString("Graph", "Grid", GetShowGrid() ? "TRUE" : "FALSE");
+}

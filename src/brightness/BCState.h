@@ -1,0 +1,129 @@
+// The logic of the Brightness/Contrast dialog: one brightness, one contrast and one negative flag kept
+// in step across the two numeric fields, the two sliders, the luminance graph and the check box; the
+// transfer table derived from the graph; the per-document settings; the automatic stretch; the
+// expand state and the graph options with their profile keys. CBCDialog drives it and supplies the
+// controls through IBCControls.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <string>
+
+class CKeldanDoc;
+
+// Controls of dialog 109 and of the Options dialog 131.
+enum : unsigned {
+    IDC_BRIGHTNESS = 115,
+    IDC_CONTRAST = 117,
+    IDC_LUMGRAPH = 126,
+    IDC_BRIGHTSLIDER = 127,
+    IDC_CONTRASTSLIDER = 128,
+    IDC_RESET = 202,
+    IDC_HIDE = 204,
+    IDC_NEGATIVE = 207,
+    IDC_EXPAND = 209,
+    IDC_OPTIONS = 211,
+    IDC_OPT_HISTOGRAM = 212,
+    IDC_OPT_GRID = 213,
+    IDC_OPT_DN = 214,
+    IDC_AUTO = 215,
+};
+
+// What the dialog's logic asks of its window and controls.
+class IBCControls {
+public:
+    virtual ~IBCControls() = default;
+
+    // The luminance graph (126). SetBrightnessContrast redraws without notifying; SetEnds redraws and
+    // reports BCN_CHANGED back to the dialog.
+    virtual void GraphSetBrightnessContrast(float brightness, float contrast, bool bNegative) = 0;
+    virtual void GraphSetEnds(int low, int high) = 0;
+    virtual void GraphSetHistogram(const uint32_t* histogram) = 0;
+    virtual const uint32_t* GraphGetHistogram() const = 0;
+    virtual void GraphSetSampleBits(int bits) = 0;
+    virtual void GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) = 0;
+    virtual void GraphRedraw() = 0;
+    virtual float GraphGetBrightness() const = 0;
+    virtual float GraphGetContrast() const = 0;
+    virtual uint8_t GraphTransferValue(int dn) const = 0;
+
+    // The sliders (127, 128): SetLevel redraws without notifying.
+    virtual void SliderSetLevel(unsigned nID, float level) = 0;
+    virtual float SliderGetLevel(unsigned nID) const = 0;
+
+    // The numeric fields (115, 117) and the Negative check box (207).
+    virtual void SetFieldText(unsigned nID, const std::string& text) = 0;
+    virtual std::string GetFieldText(unsigned nID) const = 0;
+    // A field that failed validation takes the focus with its text selected.
+    virtual void FailField(unsigned nID) = 0;
+    virtual void SetNegativeCheck(bool bChecked) = 0;
+    virtual bool GetNegativeCheck() const = 0;
+
+    // The window: WMU_APPLYTRANSFER to the main frame, handled before it returns.
+    virtual void SendApplyTransfer() = 0;
+    // The modal Options dialog with its three flags; TRUE on OK.
+    virtual bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram) = 0;
+    // Whole window or the part without the graph; the expand button shows the bitmaps named by this
+    // text followed by "U" (normal) and "D" (pressed).
+    virtual void ShowExpanded(bool bExpanded, const std::string& buttonText) = 0;
+};
+
+class CBCState {
+public:
+    explicit CBCState(IBCControls& controls) : m_controls(controls) {
+        for (int i = 0; i < 256; ++i)
+            m_table[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    }
+
+    // Initialisation of the window: graph options and the expand state from the profile.
+    void OnInitDialog();
+
+    static DisplaySettings GetDefaultSettings() { return DisplaySettings{50.0f, 50.0f, 0}; }
+    const TransferTable& GetTransferTable() const { return m_table; }
+    bool GetNegative() const { return m_settings.bNegative != 0; }
+    float GetBrightness() const { return m_settings.fBrightness; }
+    float GetContrast() const { return m_settings.fContrast; }
+    int GetBrightnessField() const { return m_nBrightness; }
+    int GetContrastField() const { return m_nContrast; }
+    bool IsExpanded() const { return m_bExpanded != 0; }
+    bool GetShowDN() const { return m_bShowDN != 0; }
+    bool GetShowHistogram() const { return m_bShowHistogram != 0; }
+    bool GetShowGrid() const { return m_bShowGrid != 0; }
+    CKeldanDoc* GetDocument() const { return m_pDoc; }
+
+    // Clamps both values to 0 ... 100 and shows them everywhere.
+    void SetState(float brightness, float contrast, bool bNegative);
+    void SetDocument(CKeldanDoc* pDoc, bool bForce);
+    void AutoStretch();
+    // Table entry i = the graph's display level for DN i.
+    void RefreshTable();
+    // RefreshTable, then the main frame applies the table to the active document.
+    void Apply();
+
+    // Notifications and commands from the window.
+    void OnNotify(unsigned nID, unsigned nCode);
+    // The user changed the text of field 115 or 117.
+    void OnFieldChange();
+    void OnReset();
+    void OnNegative();
+    void OnAuto();
+    void OnExpand();
+    void OnOptions();
+
+private:
+    void PushToControls();
+    void WriteFields();
+    // The field's integer within 0 ... 100, or FALSE after the validation message.
+    bool ReadField(unsigned nID, int16_t& value);
+
+    IBCControls& m_controls;
+    TransferTable m_table{};
+    DisplaySettings m_settings = GetDefaultSettings();
+    BOOL16 m_bExpanded = 1;
+    BOOL16 m_bShowDN = 1, m_bShowHistogram = 1, m_bShowGrid = 1;
+    CKeldanDoc* m_pDoc = nullptr;
+    int16_t m_nBrightness = 50, m_nContrast = 50;
+    // Set while the dialog itself writes or reads the fields: their change reports are its own.
+    bool m_bUpdatingFields = false;
+};

@@ -1,0 +1,121 @@
+// Compressed PDS images: variable-length records (a little-endian length word, the data, one pad
+// byte after an odd length), first-difference Huffman coded lines.
+#include "document/Dib.h"
+#include "document/DocRead.h"
+#include "document/Huffman.h"
+#include "document/KeldanDoc.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+// The length word is 16 bits: no record can hold more.
+constexpr int kMaxRecordBytes = 0xFFFF;
+
+int ReadLength(CFile* pFile) {
+    uint8_t word[2];
+    if (pFile->Read(word, 2) != 2)
+        ThrowUnexpectedEndOfFile(pFile);
+    return word[0] | (word[1] << 8);
+}
+} // namespace
+
+int CPDSCmprsDoc::ReadRecord(CFile* pFile, void* buffer, int count) {
+    int length = ReadLength(pFile);
+    int pad = length % 2;
+    if (count < 0)
+        count = 0;
+    if (length > count) {
+        pad += length - count; // the record's excess is passed over
+        length = count;
+    }
+    if (pFile->Read(buffer, static_cast<uint32_t>(length)) != static_cast<uint32_t>(length))
+        ThrowUnexpectedEndOfFile(pFile);
+    if (pad > 0)
+        pFile->Seek(pad, CFile::current);
+    return length;
+}
+
+int CPDSCmprsDoc::SkipRecord(CFile* pFile) {
+    const int length = ReadLength(pFile);
+    pFile->Seek(length + length % 2, CFile::current);
+    return length;
+}
+
+void CPDSCmprsDoc::SkipBytes(CFile* pFile, long count) {
+    int32_t remaining = static_cast<int32_t>(count);
+    while (remaining > 0)
+        remaining -= SkipRecord(pFile);
+}
+
+int CPDSCmprsDoc::ReadLabelLine(CFile* pFile, char* buffer, int nMax) {
+    if (nMax <= 0)
+        return 0;
+    const int n = ReadRecord(pFile, buffer, nMax - 1);
+    buffer[n] = '\0';
+    return n;
+}
+
+bool CPDSCmprsDoc::HasLabelMarker(CFile* pFile, unsigned nIDMarker) {
+    // The marker follows the length word of the first record.
+    pFile->Seek(2, CFile::current);
+    const bool found = CKeldanDoc::HasLabelMarker(pFile, nIDMarker);
+    pFile->Seek(-2, CFile::current);
+    return found;
+}
+
+uint32_t* CPDSCmprsDoc::ReadImageHistogram(CFile* pFile) {
+    m_hHistogram.Allocate(256 * sizeof(uint32_t));
+    try {
+        auto* counts = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
+        ReadBytes(pFile, counts, 256 * sizeof(uint32_t));
+        CountsFromLittleEndian(counts, 256);
+        return counts;
+    } catch (...) {
+        m_hHistogram.Free();
+        throw;
+    }
+}
+
+uint32_t* CPDSCmprsDoc::ReadEncodingHistogram(CFile* pFile) {
+    // 511 counts in the file, held in a block of 512 whose last count stays 0.
+    m_hEncodingHistogram.Allocate(CHuffmanDecoder::kCounts * sizeof(uint32_t));
+    auto* counts = reinterpret_cast<uint32_t*>(m_hEncodingHistogram.Data());
+    ReadBytes(pFile, counts, (CHuffmanDecoder::kCounts - 1) * sizeof(uint32_t));
+    CountsFromLittleEndian(counts, CHuffmanDecoder::kCounts - 1);
+    return counts;
+}
+
+void* CPDSCmprsDoc::ReadEngineeringTable(CFile* pFile) {
+    SkipRecord(pFile);
+    return nullptr;
+}
+
+void* CPDSCmprsDoc::ReadLineHeaderTable(CFile* pFile) {
+    SkipBytes(pFile, 65472);
+    return nullptr;
+}
+
+void CPDSCmprsDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pCounts) {
+    const int32_t lines = pLabel->GetLines();
+    const uint32_t stride = DIBStride(lpbi->biWidth, lpbi->biBitCount);
+    uint8_t* const pixels = DIBPixels(lpbi);
+
+    auto decoder = std::make_unique<CHuffmanDecoder>();
+    if (!pCounts || !decoder->BuildTree(pCounts))
+        AfxThrowMemoryException(); // no counts, no codes
+
+    // Never more pixels than the row holds (a 16-bit label would ask for two bytes a sample).
+    const int nOut = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(pLabel->GetLineBytes()), stride));
+    // The codes of a noisy line can take more room than the line itself, and more than RECORD_BYTES
+    // says: the whole record is decoded, whatever its length.
+    CMemBlock line(kMaxRecordBytes);
+    if (lpbi->biHeight == lines)
+        for (int32_t k = 0; k < lines; ++k) {
+            const int nIn = ReadRecord(pFile, line.Data(), kMaxRecordBytes);
+            decoder->DecodeLine(line.Data(), pixels + static_cast<size_t>(lines - 1 - k) * stride, nIn, nOut);
+        }
+    line.Free();
+    m_hEncodingHistogram.Free();
+    m_pEncodingHistogram = nullptr;
+}

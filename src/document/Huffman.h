@@ -1,0 +1,41 @@
+// First-difference Huffman decoding of compressed PDS image lines. The code tree is not stored in the
+// file: it is rebuilt from the encoding histogram with the encoder's own tie-breaks, so the order in
+// which equal counts are merged decides every code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct CHuffmanNode {
+    CHuffmanNode* pZero = nullptr; // followed on a 0 bit
+    int16_t nValue = -1;           // -1 for an inner node; histogram index + 1 for a leaf
+    CHuffmanNode* pOne = nullptr;  // followed on a 1 bit
+
+    bool IsLeaf() const { return nValue != -1; }
+};
+
+class CHuffmanDecoder {
+public:
+    // Counts in an encoding histogram block: 511 differences and one spare count.
+    static constexpr int kCounts = 512;
+    // Room for 512 leaves and 511 inner nodes.
+    static constexpr int kPoolSize = 1024;
+
+    // Builds the tree from the 512 counts, which serve as the work array and are changed. None when
+    // no count is non-zero.
+    const CHuffmanNode* BuildTree(uint32_t* counts);
+    // Stable insertion sort, ascending by unsigned count; each node moves with its count.
+    static void SortCounts(uint32_t* counts, CHuffmanNode** nodes, int n);
+    // The next node of the pool, with no children.
+    CHuffmanNode* NewNode(int16_t value);
+    // Decodes one line record into at most nOut pixels: the first byte is the first pixel, every
+    // further bit walks the tree. FALSE when there was nothing to decode.
+    bool DecodeLine(const uint8_t* input, uint8_t* output, int nIn, int nOut) const;
+
+    const CHuffmanNode* GetRoot() const { return m_pRoot; }
+
+private:
+    std::array<CHuffmanNode, kPoolSize> m_pool{};
+    int m_nUsed = 0;
+    const CHuffmanNode* m_pRoot = nullptr;
+};

@@ -1,0 +1,104 @@
+// The controls of the brightness/contrast dialog without windows: the real line and slider logic
+// behind IBCControls, with a record of what the dialog asked for. Field writes report a change like
+// the edit controls do, so the dialog's own writes must not be taken for the user's.
+#pragma once
+
+#include "brightness/BCState.h"
+#include "brightness/SliderLevel.h"
+#include "brightness/TransferLine.h"
+#include "document/KeldanDoc.h"
+#include "resources/CommandIds.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FakeControls : public IBCControls {
+public:
+    void GraphSetBrightnessContrast(float b, float c, bool n) override { line.SetBrightnessContrast(b, c, n); }
+    void GraphSetEnds(int low, int high) override {
+        line.SetEnds(low, high);
+        if (state)
+            state->OnNotify(IDC_LUMGRAPH, BCN_CHANGED);
+    }
+    void GraphSetHistogram(const uint32_t* h) override { line.SetHistogram(h); }
+    const uint32_t* GraphGetHistogram() const override { return line.GetHistogram(); }
+    void GraphSetSampleBits(int bits) override { line.SetSampleBits(bits); }
+    void GraphSetOptions(bool dn, bool hist, bool grid) override { line.SetOptions(dn, hist, grid); }
+    void GraphRedraw() override { ++graphRedraws; }
+    float GraphGetBrightness() const override { return line.GetBrightness(); }
+    float GraphGetContrast() const override { return line.GetContrast(); }
+    uint8_t GraphTransferValue(int dn) const override { return line.TransferValue(dn); }
+    void SliderSetLevel(unsigned id, float level) override { Slider(id).SetLevel(level); }
+    float SliderGetLevel(unsigned id) const override {
+        return const_cast<FakeControls*>(this)->Slider(id).GetLevel();
+    }
+    void SetFieldText(unsigned id, const std::string& text) override {
+        (id == IDC_BRIGHTNESS ? brightnessText : contrastText) = text;
+        if (state)
+            state->OnFieldChange();
+    }
+    std::string GetFieldText(unsigned id) const override {
+        return id == IDC_BRIGHTNESS ? brightnessText : contrastText;
+    }
+    void FailField(unsigned id) override { failedFields.push_back(id); }
+    void SetNegativeCheck(bool b) override { negativeCheck = b; }
+    bool GetNegativeCheck() const override { return negativeCheck; }
+    void SendApplyTransfer() override {
+        ++applies;
+        if (state)
+            appliedTables.push_back(state->GetTransferTable());
+    }
+    bool RunOptionsDialog(BOOL16& dn, BOOL16& grid, BOOL16& hist) override {
+        optionsShown = {dn, grid, hist};
+        if (!optionsAnswer)
+            return false;
+        dn = optionsChoice[0], grid = optionsChoice[1], hist = optionsChoice[2];
+        return true;
+    }
+    void ShowExpanded(bool expanded, const std::string& text) override {
+        shownExpanded.push_back(expanded);
+        buttonText = text;
+    }
+
+    // The user types into a field.
+    void Type(unsigned id, const std::string& text) {
+        (id == IDC_BRIGHTNESS ? brightnessText : contrastText) = text;
+        state->OnFieldChange();
+    }
+
+    CSliderLevel& Slider(unsigned id) { return id == IDC_BRIGHTSLIDER ? brightSlider : contrastSlider; }
+
+    CBCState* state = nullptr;
+    CTransferLine line;
+    CSliderLevel brightSlider, contrastSlider;
+    std::string brightnessText = "50", contrastText = "50";
+    bool negativeCheck = false;
+    int applies = 0;
+    std::vector<TransferTable> appliedTables;
+    int graphRedraws = 0;
+    std::vector<unsigned> failedFields;
+    std::vector<BOOL16> optionsShown;
+    bool optionsAnswer = false;
+    BOOL16 optionsChoice[3] = {0, 0, 0};
+    std::vector<bool> shownExpanded;
+    std::string buttonText;
+};
+
+// A document whose histogram, label and settings a test sets directly.
+class TestDoc : public CKeldanDoc {
+public:
+    explicit TestDoc(std::vector<const char*> labelLines = {}) {
+        m_hHistogram.Allocate(256 * sizeof(uint32_t));
+        m_pHistogram = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
+        if (!labelLines.empty()) {
+            m_pLabel = std::make_unique<CPDSLabel>();
+            for (const char* line : labelLines)
+                m_pLabel->AddLine(line);
+            m_pLabel->ComputeLayout();
+        }
+        m_settings = DisplaySettings{50.0f, 50.0f, 0};
+    }
+    uint32_t* Bins() { return m_pHistogram; }
+};

@@ -1,0 +1,264 @@
+// The uncompressed reader: text label lines, fixed-length records, 16-, 4-, 1- and 8-bit lines, the
+// stored histogram and the counted one.
+#include "DocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const char* const kSfdu = "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL";
+
+// An uncompressed file: the label padded to whole records, then each object from a record of its own.
+// In the label "{1}", "{2}", ... stand for the first record of object 1, 2, ...
+std::string ImgFile(int recordBytes, std::vector<std::string> lines, const std::vector<std::string>& objects) {
+    std::string label = std::string(kSfdu) + "\r\nRECORD_BYTES = " + std::to_string(recordBytes) + "\r\n";
+    for (const std::string& l : lines)
+        label += l + "\r\n";
+    label += "END\r\n";
+    const size_t rb = static_cast<size_t>(recordBytes);
+    label.resize((label.size() + rb - 1) / rb * rb, ' ');
+    size_t record = label.size() / rb + 1;
+    std::string body;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const std::string mark = "{" + std::to_string(i + 1) + "}";
+        const std::string n = std::to_string(record);
+        if (size_t p = label.find(mark); p != std::string::npos)
+            label.replace(p, 3, std::string(3 - n.size(), ' ') + n);
+        std::string obj = objects[i];
+        obj.resize((obj.size() + rb - 1) / rb * rb, '\0');
+        record += obj.size() / rb;
+        body += obj;
+    }
+    return label + body;
+}
+
+std::unique_ptr<CPDSImgDoc> OpenImg(const TempDir& dir, const std::string& bytes) {
+    WriteWholeFile(dir / "T.IMG", bytes);
+    auto doc = std::make_unique<CPDSImgDoc>();
+    EXPECT_TRUE(doc->OnOpenDocument(dir / "T.IMG"));
+    return doc;
+}
+
+TEST(Img16Bit, ByteOrderOfSamplesAndDisplayBytes) {
+    struct {
+        const char* sampleType;
+        uint16_t sample;
+        uint8_t display;
+    } cases[] = {
+        {"SAMPLE_TYPE = MSB_INTEGER", 0x1234, 0x12},
+        {"SAMPLE_TYPE = LSB_INTEGER", 0x3412, 0x34},
+        {"SAMPLE_TYPE = \"MSB_INTEGER\"", 0x1234, 0x12}, // quotes are not part of the value
+        {"SAMPLE_TYPE = MSB_INTEGER_X", 0x3412, 0x34},
+        {"NOTE = none", 0x3412, 0x34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampleType);
+        TempDir dir;
+        DocEnv env;
+        // Two lines of two samples; the second line's samples are 0xAB 0xCD twice.
+        auto doc = OpenImg(dir, ImgFile(4, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 2", "SAMPLE_BITS = 16",
+                                            c.sampleType},
+                                        {std::string("\x12\x34\x12\x34\xAB\xCD\xAB\xCD", 8)}));
+        const uint8_t* s = doc->GetSamples16();
+        ASSERT_NE(s, nullptr);
+        // Bottom line first: the file's first line is the buffer's last, held least significant byte first.
+        EXPECT_EQ(s[4] | s[5] << 8, c.sample);
+        EXPECT_EQ(s[6] | s[7] << 8, c.sample);
+        EXPECT_EQ(DocLine(*doc, 0)[0], c.display);
+        EXPECT_EQ(DocLine(*doc, 0)[1], c.display);
+        const bool msb = c.sample == 0x1234;
+        EXPECT_EQ(s[0] | s[1] << 8, msb ? 0xABCD : 0xCDAB);
+        EXPECT_EQ(DocLine(*doc, 1)[0], msb ? 0xAB : 0xCD);
+        // The counted histogram sees the displayed high bytes.
+        EXPECT_EQ(doc->GetHistogram()[c.display], 2u);
+    }
+}
+
+// Three 4-bit samples: two line bytes in a row of four; padding nibbles count at 0.
+TEST(Img4Bit, OddWidthRowAndHistogram) {
+    TempDir dir;
+    DocEnv env;
+    auto doc = OpenImg(dir, ImgFile(2, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 3", "SAMPLE_BITS = 4"},
+                                    {std::string("\x12\x30\xF1\x00", 4)}));
+    EXPECT_EQ(doc->GetLabel()->GetLineBytes(), 2);
+    EXPECT_EQ(DIBColors(doc->GetDIB())[1].rgbRed, 16);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "\x12\x30\x00\x00", 4), 0);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 1), "\xF1\x00\x00\x00", 4), 0);
+    uint32_t want[256] = {};
+    want[0] = 11;
+    want[16] = 2;
+    want[32] = 1;
+    want[48] = 1;
+    want[240] = 1;
+    EXPECT_EQ(std::memcmp(doc->GetHistogram(), want, sizeof want), 0);
+}
+
+// 801 one-bit samples: 101 bytes a line read into rows of 104.
+TEST(Img1Bit, Width801) {
+    std::string line0(101, '\0'), line1(101, '\0');
+    line0[0] = '\xFF';
+    line0[100] = '\x80'; // sample 800
+    line1[50] = '\x01';
+    TempDir dir;
+    DocEnv env;
+    auto doc = OpenImg(dir, ImgFile(101, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 801", "SAMPLE_BITS = 1"},
+                                    {line0 + line1}));
+    ASSERT_EQ(doc->GetLabel()->GetLineBytes(), 101);
+    ASSERT_EQ(DIBStride(801, 1), 104u);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 0), line0.data(), 101), 0);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 1), line1.data(), 101), 0);
+    EXPECT_EQ(DocLine(*doc, 0)[101], 0);
+    const RGBQUAD* table = DIBColors(doc->GetDIB());
+    EXPECT_EQ(table[0].rgbRed, 0);
+    EXPECT_EQ(table[1].rgbRed, 128); // black and mid grey, not white
+    EXPECT_EQ(doc->GetHistogram()[128], 10u);
+    EXPECT_EQ(doc->GetHistogram()[0], 2u * 104u * 8u - 10u);
+}
+
+TEST(Img8Bit, HistogramCountsOnlyThePixelsOfEachRow) {
+    TempDir dir;
+    DocEnv env;
+    auto doc = OpenImg(dir, ImgFile(801, {"^IMAGE = {1}", "LINES = 3", "LINE_SAMPLES = 801", "SAMPLE_BITS = 8"},
+                                    {std::string(3 * 801, '\x07')}));
+    EXPECT_EQ(doc->GetHistogram()[7], 3u * 801u);
+    EXPECT_EQ(doc->GetHistogram()[0], 0u);
+}
+
+// ^IMAGE_HISTOGRAM: one record's first 1024 bytes when records are that long, else consecutive records.
+TEST(ImgHistogram, GatheredFromRecords) {
+    std::vector<uint32_t> counts(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        counts[i] = 0x01020304u * (i + 1);
+    const std::string hist = Counts32(counts);
+    for (int recordBytes : {512, 1100, 1024}) {
+        SCOPED_TRACE(recordBytes);
+        std::string object = hist;
+        object.resize(((1024 + static_cast<size_t>(recordBytes) - 1) / static_cast<size_t>(recordBytes)) *
+                          static_cast<size_t>(recordBytes),
+                      '\xEE'); // the rest of the last record is not part of the histogram
+        TempDir dir;
+        DocEnv env;
+        auto doc = OpenImg(dir, ImgFile(recordBytes,
+                                        {"^IMAGE_HISTOGRAM = {1}", "^IMAGE = {2}", "LINES = 1", "LINE_SAMPLES = 4",
+                                         "SAMPLE_BITS = 8"},
+                                        {object, "\x01\x02\x03\x04"}));
+        EXPECT_EQ(std::memcmp(doc->GetHistogram(), counts.data(), 1024), 0);
+        EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "\x01\x02\x03\x04", 4), 0);
+    }
+}
+
+// The file ends inside the image: what is there opens, the missing lines stay 0.
+TEST(Img8Bit, TruncatedFileLeavesZeroLinesAtTheBottom) {
+    std::string file = ImgFile(4, {"^IMAGE = {1}", "LINES = 4", "LINE_SAMPLES = 4", "SAMPLE_BITS = 8"},
+                               {"AAAABBBB"});
+    file += "CC";
+    TempDir dir;
+    DocEnv env;
+    auto doc = OpenImg(dir, file);
+    EXPECT_TRUE(env.ui.messages.empty());
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "AAAA", 4), 0);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 1), "BBBB", 4), 0);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 2), "CC\0\0", 4), 0);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 3), "\0\0\0\0", 4), 0);
+    EXPECT_EQ(doc->GetHistogram()[0], 6u);
+}
+
+// Prefix bytes before and suffix bytes after each line are passed over.
+TEST(Img8Bit, LinePrefixAndSuffix) {
+    TempDir dir;
+    DocEnv env;
+    auto doc = OpenImg(dir, ImgFile(6, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 3", "SAMPLE_BITS = 8",
+                                        "LINE_PREFIX_BYTES = 2", "LINE_SUFFIX_BYTES = 1"},
+                                    {"ppABCsppDEFs"}));
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "ABC", 3), 0);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 1), "DEF", 3), 0);
+}
+
+// RECORD_BYTES larger than a line without prefix or suffix: the rest of each record is skipped.
+TEST(Img8Bit, EachLineStartsItsRecord) {
+    TempDir dir;
+    DocEnv env;
+    auto doc = OpenImg(dir, ImgFile(6, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 4", "SAMPLE_BITS = 8"},
+                                    {"ABCDxxEFGHyy"}));
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "ABCD", 4), 0);
+    EXPECT_EQ(std::memcmp(DocLine(*doc, 1), "EFGH", 4), 0);
+}
+
+class TextLabelLines : public ::testing::Test {
+protected:
+    void Open(const std::string& content) {
+        WriteWholeFile(dir / "L.IMG", content);
+        ASSERT_TRUE(file.Open(dir / "L.IMG", CFile::modeRead));
+    }
+    TempDir dir;
+    FakeUI ui;
+    ScopedServices services{&ui, nullptr};
+    CPDSImgDoc doc;
+    CFile file;
+    char buffer[512];
+};
+
+TEST_F(TextLabelLines, LineEndsAndLongLines) {
+    Open(std::string(600, 'a') + "\nB = 1\r\n" + std::string(511, 'c') + "\r\nlone\rcr\n" + std::string(511, 'd') +
+         "\n\nlast");
+    EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 512);
+    EXPECT_EQ(std::string(buffer), std::string(511, 'a'));
+    EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 5);
+    EXPECT_STREQ(buffer, "B = 1");
+    // 511 characters and a carriage return fill the buffer: cut, and the line feed passed over.
+    EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 512);
+    EXPECT_EQ(std::string(buffer), std::string(511, 'c'));
+    EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 7);
+    EXPECT_STREQ(buffer, "lone\rcr");
+    EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 511);
+    EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_TRUE(ui.messages.empty());
+    try {
+        doc.ReadLabelLine(&file, buffer, 512);
+        ADD_FAILURE() << "no exception at the end of the file";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::generic);
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unexpected End Of File");
+    EXPECT_EQ(ui.messages[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+}
+
+// A long last line cut at the end of the file is no error.
+TEST_F(TextLabelLines, CutLineMayEndTheFile) {
+    Open(std::string(700, 'x'));
+    EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 512);
+    EXPECT_EQ(file.GetPosition(), 700);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(ImgRecords, FixedLengthRecordReads) {
+    TempDir dir;
+    FakeUI ui;
+    ScopedServices services(&ui, nullptr);
+    // A document whose label gives RECORD_BYTES 5.
+    WriteWholeFile(dir / "R.IMG", ImgFile(5, {"^IMAGE = {1}", "LINES = 1", "LINE_SAMPLES = 5", "SAMPLE_BITS = 8"},
+                                          {"abcdeFGHIJ"}) +
+                                       "k");
+    CPDSImgDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir / "R.IMG"));
+    const int first = (doc.GetLabel()->GetImageRecord() - 1) * 5;
+    CFile file;
+    ASSERT_TRUE(file.Open(dir / "R.IMG", CFile::modeRead));
+    file.Seek(first, CFile::begin);
+    char buf[8] = {};
+    // Asked for less than a record: the rest of it is passed over.
+    EXPECT_EQ(doc.ReadRecord(&file, buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+    EXPECT_EQ(file.GetPosition(), first + 5);
+    EXPECT_EQ(doc.ReadRecord(&file, buf, 8), 5);
+    EXPECT_EQ(std::string(buf, 5), "FGHIJ");
+    EXPECT_THROW(doc.ReadRecord(&file, buf, 8), CFileException);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unexpected End Of File");
+}
+
+} // namespace
