@@ -85,7 +85,9 @@ private:
     bool m_bEnd = false;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // The few formatted-scanning directives the palette formats use, over a text that ends at its first
 // zero byte as a C string would.

@@ -106,7 +106,8 @@ void CPDSCmprsDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* 
         AfxThrowMemoryException(); // no counts, no codes
 
     // Never more pixels than the row holds (a 16-bit label would ask for two bytes a sample).
-    const int nOut = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(pLabel->GetLineBytes()), stride));
+    const int nOut =
+        static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(pLabel->GetLineBytes()), stride));
     // The codes of a noisy line can take more room than the line itself, and more than RECORD_BYTES
     // says: the whole record is decoded, whatever its length.
     CMemBlock line(kMaxRecordBytes);

@@ -59,10 +59,61 @@ const CHuffmanNode* CHuffmanDecoder::BuildTree(uint32_t* counts) {
         root = node;
     }
     m_pRoot = root;
+    if (!root->IsLeaf())
+        BuildNibbleTable();
     return root;
 }
 
+void CHuffmanDecoder::BuildNibbleTable() {
+    const CHuffmanNode* root = m_pRoot;
+    for (int n = kCounts; n < m_nUsed; ++n) {
+        const CHuffmanNode* start = &m_pool[static_cast<size_t>(n)];
+        for (unsigned nibble = 0; nibble < 16; ++nibble) {
+            CNibbleStep& step = m_steps[static_cast<size_t>(InnerIndex(start) * 16) + nibble];
+            const CHuffmanNode* node = start;
+            step.nCount = 0;
+            for (unsigned bit = 0x8; bit != 0; bit >>= 1) {
+                node = (nibble & bit) ? node->pOne : node->pZero;
+                if (node->IsLeaf()) {
+                    step.delta[step.nCount++] = static_cast<uint8_t>(node->nValue % 256);
+                    node = root;
+                }
+            }
+            step.nNext = static_cast<uint16_t>(InnerIndex(node));
+        }
+    }
+}
+
 bool CHuffmanDecoder::DecodeLine(const uint8_t* input, uint8_t* output, int nIn, int nOut) const {
+    if (nIn <= 0 || nOut <= 0 || !m_pRoot || m_pRoot->IsLeaf())
+        return DecodeLineByBits(input, output, nIn, nOut);
+    // Four bits per step through a table built from the tree: the same leaves in the same order as
+    // the walk one bit at a time, without a branch per bit.
+    uint8_t prev = input[0];
+    output[0] = prev;
+    int written = 1;
+    int state = InnerIndex(m_pRoot);
+    for (int i = 1; i < nIn; ++i) {
+        const unsigned byte = input[i];
+        for (unsigned nibble : {byte >> 4, byte & 0x0Fu}) {
+            const CNibbleStep& step = m_steps[static_cast<size_t>(state * 16) + nibble];
+            int count = step.nCount;
+            const bool last = written + count > nOut;
+            if (last)
+                count = nOut - written; // the walk stops at the first leaf beyond the line
+            for (int j = 0; j < count; ++j) {
+                prev = static_cast<uint8_t>(prev - step.delta[j]);
+                output[written++] = prev;
+            }
+            if (last)
+                return true;
+            state = step.nNext;
+        }
+    }
+    return true;
+}
+
+bool CHuffmanDecoder::DecodeLineByBits(const uint8_t* input, uint8_t* output, int nIn, int nOut) const {
     if (nIn <= 0 || nOut <= 0)
         return false;
     uint8_t prev = input[0];

@@ -31,11 +31,28 @@ public:
     // Decodes one line record into at most nOut pixels: the first byte is the first pixel, every
     // further bit walks the tree. FALSE when there was nothing to decode.
     bool DecodeLine(const uint8_t* input, uint8_t* output, int nIn, int nOut) const;
+    // The same, one bit at a time through the tree: the reference the table must agree with.
+    bool DecodeLineByBits(const uint8_t* input, uint8_t* output, int nIn, int nOut) const;
 
     const CHuffmanNode* GetRoot() const { return m_pRoot; }
 
 private:
+    // What four bits do from one inner node: the leaves reached on the way (their pixel steps) and
+    // the inner node where the walk stands afterwards.
+    struct CNibbleStep {
+        uint16_t nNext = 0;
+        uint8_t nCount = 0;
+        uint8_t delta[4] = {};
+    };
+    static constexpr int kInnerNodes = kCounts - 1;
+
+    void BuildNibbleTable();
+    int InnerIndex(const CHuffmanNode* node) const {
+        return static_cast<int>(node - m_pool.data()) - kCounts; // inner nodes follow the 512 leaves
+    }
+
     std::array<CHuffmanNode, kPoolSize> m_pool{};
     int m_nUsed = 0;
     const CHuffmanNode* m_pRoot = nullptr;
+    std::array<CNibbleStep, kInnerNodes * 16> m_steps{};
 };

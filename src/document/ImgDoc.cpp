@@ -80,7 +80,8 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
     uint8_t* const pixels = DIBPixels(lpbi);
 
     if (pLabel->GetImageRecord() != 0)
-        pFile->Seek(static_cast<int64_t>(pLabel->GetImageRecord() - 1) * pLabel->GetRecordBytes(), CFile::begin);
+        pFile->Seek(static_cast<int64_t>(pLabel->GetImageRecord() - 1) * pLabel->GetRecordBytes(),
+                    CFile::begin);
 
     if (sampleBits != 16) {
         // A line never holds more bytes than its row (both round the samples up to whole bytes).

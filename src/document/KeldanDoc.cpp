@@ -160,8 +160,8 @@ std::unique_ptr<CFile> CKeldanDoc::OpenDetachedLabel(const std::string& pathName
     // NAME.IMG -> NAME.LBL; archives copied from CD-ROM often carry lower-case names, so NAME.lbl next.
     const size_t nameStart = pathName.size() - PathFileName(pathName).size();
     const size_t dot = pathName.rfind('.');
-    const std::string stem = (dot != std::string::npos && dot >= nameStart) ? pathName.substr(0, dot + 1)
-                                                                            : pathName + ".";
+    const std::string stem =
+        (dot != std::string::npos && dot >= nameStart) ? pathName.substr(0, dot + 1) : pathName + ".";
     for (const char* ext : {"LBL", "lbl"}) {
         auto file = std::make_unique<CFile>();
         if (file->Open(stem + ext, CFile::modeRead | CFile::shareDenyNone))
@@ -177,8 +177,8 @@ std::unique_ptr<CPDSLabel> CKeldanDoc::ReadLabel(const std::string& pathName, CF
         pLabelFile = pFile;
     } else {
         detached = OpenDetachedLabel(pathName);
-        if (detached &&
-            (HasLabelMarker(detached.get(), IDS_MARKER_CCSD) || HasLabelMarker(detached.get(), IDS_MARKER_NJPL)))
+        if (detached && (HasLabelMarker(detached.get(), IDS_MARKER_CCSD) ||
+                         HasLabelMarker(detached.get(), IDS_MARKER_NJPL)))
             pLabelFile = detached.get();
         else
             detached.reset();
@@ -301,12 +301,22 @@ uint32_t* CKeldanDoc::ComputeHistogram(const BITMAPINFOHEADER* lpbi) {
 
 // ---- Reading steps the subclasses supply -----------------------------------------------------------
 
-uint32_t* CKeldanDoc::ReadImageHistogram(CFile*) { return nullptr; }
-void* CKeldanDoc::ReadEngineeringTable(CFile*) { return nullptr; }
-void* CKeldanDoc::ReadLineHeaderTable(CFile*) { return nullptr; }
-uint32_t* CKeldanDoc::ReadEncodingHistogram(CFile*) { return nullptr; }
+uint32_t* CKeldanDoc::ReadImageHistogram(CFile*) {
+    return nullptr;
+}
+void* CKeldanDoc::ReadEngineeringTable(CFile*) {
+    return nullptr;
+}
+void* CKeldanDoc::ReadLineHeaderTable(CFile*) {
+    return nullptr;
+}
+uint32_t* CKeldanDoc::ReadEncodingHistogram(CFile*) {
+    return nullptr;
+}
 void CKeldanDoc::ReadImage(CFile*, CPDSLabel*, BITMAPINFOHEADER*, uint32_t*) {}
-int CKeldanDoc::ReadRecord(CFile*, void*, int) { return 0; }
+int CKeldanDoc::ReadRecord(CFile*, void*, int) {
+    return 0;
+}
 
 void CKeldanDoc::ReadBytes(CFile* pFile, void* buffer, int count) {
     auto* p = static_cast<uint8_t*>(buffer);

@@ -4,8 +4,6 @@
 #include "document/KeldanDoc.h"
 #include "platform/Strings.h"
 
-#include <cstring>
-
 namespace {
 
 // Colour-table entry j becomes an exact copy of palette entry p (the reserved byte is left as it is).

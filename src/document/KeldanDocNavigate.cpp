@@ -14,7 +14,9 @@
 namespace {
 
 // The status text while the walk passes a directory; the root shows as "/".
-std::string DirectoryStatus(const std::string& dir) { return dir.empty() ? std::string("/") : ShortenPath(dir, 30); }
+std::string DirectoryStatus(const std::string& dir) {
+    return dir.empty() ? std::string("/") : ShortenPath(dir, 30);
+}
 
 // After a successful step: the Image Info summary, the dialog's mapping when the image keeps the user's
 // settings, and the views told that another image is shown.
@@ -38,9 +40,10 @@ std::string CKeldanDoc::OpenNeighbourFile(int nDirection) {
         if (path.empty())
             return {}; // nothing to step from
         if (path[0] != '/')
-            path = std::filesystem::absolute(path).lexically_normal().string(); // the walk needs the whole path
-        std::optional<std::string> file =
-            FindStepFile(path, nDirection, [](const std::string& dir) { AfxSetStatusText(DirectoryStatus(dir)); });
+            path =
+                std::filesystem::absolute(path).lexically_normal().string(); // the walk needs the whole path
+        std::optional<std::string> file = FindStepFile(
+            path, nDirection, [](const std::string& dir) { AfxSetStatusText(DirectoryStatus(dir)); });
         if (!file) {
             AfxSetStatusText(strReady);
             return {};
@@ -61,7 +64,8 @@ std::string CKeldanDoc::OpenNeighbourFile(int nDirection) {
             return OpenNeighbourFile(nDirection);
         case IDC_SKIP_DIRECTORY: {
             // The last file of this directory in the direction; the next search then leaves the directory.
-            std::optional<std::string> last = FindLastFile(PathDirectory(*file), PathExtension(*file), nDirection);
+            std::optional<std::string> last =
+                FindLastFile(PathDirectory(*file), PathExtension(*file), nDirection);
             m_strPathName = last ? *last : *file;
             return OpenNeighbourFile(nDirection);
         }

@@ -24,9 +24,11 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
+// Only a regular file is removed: a device or pipe chosen as the destination stays.
 void RemoveQuietly(const std::string& path) {
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    if (std::filesystem::is_regular_file(path, ec))
+        std::filesystem::remove(path, ec);
 }
 
 } // namespace
@@ -77,4 +79,6 @@ bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
     return true;
 }
 
-void CKeldanDoc::OnSaveAsBitmap() { DoSave("", false); }
+void CKeldanDoc::OnSaveAsBitmap() {
+    DoSave("", false);
+}

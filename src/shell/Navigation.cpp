@@ -17,15 +17,18 @@ unsigned char Fold(char c) {
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Fold(x) == Fold(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
 }
 
 // dir "" is the root, so its listing is "/".
-fs::path ListingPath(const std::string& dir) { return fs::path(dir.empty() ? std::string("/") : dir); }
+fs::path ListingPath(const std::string& dir) {
+    return fs::path(dir.empty() ? std::string("/") : dir);
+}
 
-bool IsHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
+bool IsHidden(const std::string& name) {
+    return !name.empty() && name[0] == '.';
+}
 
 // Extension as PathExtension takes it: the text after the last "."; empty when there is none.
 std::string NameExtension(const std::string& name) {
@@ -33,25 +36,49 @@ std::string NameExtension(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-template <class Keep> std::vector<std::string> ListSorted(const std::string& dir, Keep keep) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(ListingPath(dir), ec);
-    if (ec)
-        return names; // a directory that cannot be listed counts as empty
-    for (fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        std::string name = it->path().filename().string();
-        if (!IsHidden(name) && keep(*it, name))
-            names.push_back(std::move(name));
-    }
-    // Sorted once: stepping through tens of thousands of files must not wait on an insertion sort.
-    std::sort(names.begin(), names.end(), NameLess);
-    return names;
+std::string FoldName(const std::string& name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = static_cast<char>(Fold(c));
+    return folded;
 }
 
-std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+template <class Keep> std::vector<std::string> ListSorted(const std::string& dir, Keep keep) {
+    std::vector<std::string> names, folded;
+    std::error_code ec;
+    fs::directory_iterator it(ListingPath(dir), ec);
+    if (!ec) {
+        for (fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (ec)
+                break;
+            std::string name = it->path().filename().string();
+            if (!IsHidden(name) && keep(*it, name)) {
+                folded.push_back(FoldName(name));
+                names.push_back(std::move(name));
+            }
+        }
+    }
+    // A directory that cannot be listed counts as empty. The list is sorted once (stepping through tens
+    // of thousands of files must not wait on an insertion sort), by index over the folded names so the
+    // sort compares plain strings and moves only numbers; std::string orders bytes as unsigned, as
+    // NameLess does.
+    std::vector<size_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        int c = folded[a].compare(folded[b]);
+        return c != 0 ? c < 0 : names[a] < names[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(names[i]));
+    return sorted;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir + "/" + name;
+}
 
 // The deepest last descendant of dir (dir itself when it has no subdirectories): the directory the
 // backward walk enters a subtree at.
@@ -97,13 +124,15 @@ std::vector<std::string> ListDirectories(const std::string& dir) {
     });
 }
 
-std::optional<size_t> StepInList(const std::vector<std::string>& list, const std::string& name, int nDirection) {
+std::optional<size_t> StepInList(const std::vector<std::string>& list, const std::string& name,
+                                 int nDirection) {
     if (list.empty())
         return std::nullopt;
     // Exact first, so two names that differ only in case cannot send the step back to the first of them.
     auto it = std::find(list.begin(), list.end(), name);
     if (it == list.end())
-        it = std::find_if(list.begin(), list.end(), [&](const std::string& s) { return EqualNoCase(s, name); });
+        it = std::find_if(list.begin(), list.end(),
+                          [&](const std::string& s) { return EqualNoCase(s, name); });
     if (it == list.end())
         return nDirection == 0 ? 0 : list.size() - 1;
     size_t i = static_cast<size_t>(it - list.begin());
@@ -128,8 +157,8 @@ std::optional<std::string> FindLastFile(const std::string& dir, const std::strin
     return Join(dir, nDirection == 0 ? files.back() : files.front());
 }
 
-std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const std::string& name, int nDirection,
-                                                  const std::string& top) {
+std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const std::string& name,
+                                                  int nDirection, const std::string& top) {
     std::string from = dir;
     std::string child = name;
     for (;;) {

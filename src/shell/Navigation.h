@@ -23,7 +23,8 @@ std::vector<std::string> ListDirectories(const std::string& dir);
 // The index of the entry after (nDirection 0) or before (1) name in a sorted list; name is looked up
 // exactly first, then without regard to case. When name is not in the list: the first (0) or the last
 // (1) entry. None when the list is empty or name is its last entry in that direction.
-std::optional<size_t> StepInList(const std::vector<std::string>& list, const std::string& name, int nDirection);
+std::optional<size_t> StepInList(const std::vector<std::string>& list, const std::string& name,
+                                 int nDirection);
 
 // The file after (0) or before (1) name among dir's files with extension ext, as dir + "/" + entry.
 std::optional<std::string> FindNeighbourFile(const std::string& dir, const std::string& name,
@@ -36,8 +37,8 @@ std::optional<std::string> FindLastFile(const std::string& dir, const std::strin
 // narrower tree is asked for), continuing from dir's subdirectory name (empty name: from dir itself).
 // Forward the walk is pre-order and never returns top; backward it is the exact reverse and ends with
 // top. The walk never goes above top. None at the end of the walk.
-std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const std::string& name, int nDirection,
-                                                  const std::string& top = std::string());
+std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const std::string& name,
+                                                  int nDirection, const std::string& top = std::string());
 
 // The file one Next (0) or Previous (1) step from path opens: path's neighbour with the same extension,
 // else the first (last) such file of the next (previous) directory of the walk that has one. path need

@@ -6,11 +6,9 @@
 #include "brightness/BCState.h"
 #include "brightness/SliderLevel.h"
 #include "brightness/TransferLine.h"
-#include "document/KeldanDoc.h"
+#include "TestDoc.h"
 #include "resources/CommandIds.h"
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,21 +82,4 @@ public:
     BOOL16 optionsChoice[3] = {0, 0, 0};
     std::vector<bool> shownExpanded;
     std::string buttonText;
-};
-
-// A document whose histogram, label and settings a test sets directly.
-class TestDoc : public CKeldanDoc {
-public:
-    explicit TestDoc(std::vector<const char*> labelLines = {}) {
-        m_hHistogram.Allocate(256 * sizeof(uint32_t));
-        m_pHistogram = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
-        if (!labelLines.empty()) {
-            m_pLabel = std::make_unique<CPDSLabel>();
-            for (const char* line : labelLines)
-                m_pLabel->AddLine(line);
-            m_pLabel->ComputeLayout();
-        }
-        m_settings = DisplaySettings{50.0f, 50.0f, 0};
-    }
-    uint32_t* Bins() { return m_pHistogram; }
 };

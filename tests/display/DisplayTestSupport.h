@@ -38,8 +38,16 @@ public:
         const uint32_t stride = DIBStride(width, bitCount);
         m_hDIB.Allocate(40 + 4 * colours + stride * static_cast<uint32_t>(height));
         m_lpbi = reinterpret_cast<BITMAPINFOHEADER*>(m_hDIB.Data());
-        *m_lpbi = BITMAPINFOHEADER{40, width, height, 1, static_cast<uint16_t>(bitCount), BI_RGB,
-                                   stride * static_cast<uint32_t>(height), 0, 0, static_cast<uint32_t>(colours),
+        *m_lpbi = BITMAPINFOHEADER{40,
+                                   width,
+                                   height,
+                                   1,
+                                   static_cast<uint16_t>(bitCount),
+                                   BI_RGB,
+                                   stride * static_cast<uint32_t>(height),
+                                   0,
+                                   0,
+                                   static_cast<uint32_t>(colours),
                                    static_cast<uint32_t>(colours)};
         RGBQUAD* table = DIBColors(m_lpbi);
         for (int i = 0; i < colours && palette; ++i) {
@@ -126,4 +134,6 @@ inline void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
-inline std::string Source(const std::string& rel) { return std::string(KELDAN_SOURCE_DIR) + "/" + rel; }
+inline std::string Source(const std::string& rel) {
+    return std::string(KELDAN_SOURCE_DIR) + "/" + rel;
+}

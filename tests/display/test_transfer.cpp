@@ -64,7 +64,8 @@ TEST(ApplyTransfer, ColourTableIsExactCopyOfChosenPaletteEntries) {
         const TransferTable t = c.table();
         doc.ApplyTransfer(t.data(), c.negative);
         for (int j = 0; j < n; ++j) {
-            EXPECT_TRUE(SameColour(doc.Colours()[j], palette->GetEntry(c.expected(j)))) << c.what << ", j=" << j;
+            EXPECT_TRUE(SameColour(doc.Colours()[j], palette->GetEntry(c.expected(j))))
+                << c.what << ", j=" << j;
             EXPECT_EQ(doc.Colours()[j].rgbReserved, 0xAA) << c.what;
         }
         for (uint32_t i = 0; i < 3 * DIBStride(9, c.bits); ++i)

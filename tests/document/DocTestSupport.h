@@ -54,7 +54,9 @@ struct DocEnv {
     DocEnv() { frame.bcDialog = &dialog; }
 };
 
-inline std::string SamplePath(const std::string& name) { return std::string(KELDAN_SOURCE_DIR) + "/samples/" + name; }
+inline std::string SamplePath(const std::string& name) {
+    return std::string(KELDAN_SOURCE_DIR) + "/samples/" + name;
+}
 
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,7 +12,8 @@ const char* const kSfdu = "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL
 
 // An uncompressed file: the label padded to whole records, then each object from a record of its own.
 // In the label "{1}", "{2}", ... stand for the first record of object 1, 2, ...
-std::string ImgFile(int recordBytes, std::vector<std::string> lines, const std::vector<std::string>& objects) {
+std::string ImgFile(int recordBytes, std::vector<std::string> lines,
+                    const std::vector<std::string>& objects) {
     std::string label = std::string(kSfdu) + "\r\nRECORD_BYTES = " + std::to_string(recordBytes) + "\r\n";
     for (const std::string& l : lines)
         label += l + "\r\n";
@@ -47,20 +48,19 @@ TEST(Img16Bit, ByteOrderOfSamplesAndDisplayBytes) {
         uint16_t sample;
         uint8_t display;
     } cases[] = {
-        {"SAMPLE_TYPE = MSB_INTEGER", 0x1234, 0x12},
-        {"SAMPLE_TYPE = LSB_INTEGER", 0x3412, 0x34},
+        {"SAMPLE_TYPE = MSB_INTEGER", 0x1234, 0x12},     {"SAMPLE_TYPE = LSB_INTEGER", 0x3412, 0x34},
         {"SAMPLE_TYPE = \"MSB_INTEGER\"", 0x1234, 0x12}, // quotes are not part of the value
-        {"SAMPLE_TYPE = MSB_INTEGER_X", 0x3412, 0x34},
-        {"NOTE = none", 0x3412, 0x34},
+        {"SAMPLE_TYPE = MSB_INTEGER_X", 0x3412, 0x34},   {"NOTE = none", 0x3412, 0x34},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampleType);
         TempDir dir;
         DocEnv env;
         // Two lines of two samples; the second line's samples are 0xAB 0xCD twice.
-        auto doc = OpenImg(dir, ImgFile(4, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 2", "SAMPLE_BITS = 16",
-                                            c.sampleType},
-                                        {std::string("\x12\x34\x12\x34\xAB\xCD\xAB\xCD", 8)}));
+        auto doc = OpenImg(
+            dir,
+            ImgFile(4, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 2", "SAMPLE_BITS = 16", c.sampleType},
+                    {std::string("\x12\x34\x12\x34\xAB\xCD\xAB\xCD", 8)}));
         const uint8_t* s = doc->GetSamples16();
         ASSERT_NE(s, nullptr);
         // Bottom line first: the file's first line is the buffer's last, held least significant byte first.
@@ -103,8 +103,9 @@ TEST(Img1Bit, Width801) {
     line1[50] = '\x01';
     TempDir dir;
     DocEnv env;
-    auto doc = OpenImg(dir, ImgFile(101, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 801", "SAMPLE_BITS = 1"},
-                                    {line0 + line1}));
+    auto doc =
+        OpenImg(dir, ImgFile(101, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 801", "SAMPLE_BITS = 1"},
+                             {line0 + line1}));
     ASSERT_EQ(doc->GetLabel()->GetLineBytes(), 101);
     ASSERT_EQ(DIBStride(801, 1), 104u);
     EXPECT_EQ(std::memcmp(DocLine(*doc, 0), line0.data(), 101), 0);
@@ -120,8 +121,9 @@ TEST(Img1Bit, Width801) {
 TEST(Img8Bit, HistogramCountsOnlyThePixelsOfEachRow) {
     TempDir dir;
     DocEnv env;
-    auto doc = OpenImg(dir, ImgFile(801, {"^IMAGE = {1}", "LINES = 3", "LINE_SAMPLES = 801", "SAMPLE_BITS = 8"},
-                                    {std::string(3 * 801, '\x07')}));
+    auto doc =
+        OpenImg(dir, ImgFile(801, {"^IMAGE = {1}", "LINES = 3", "LINE_SAMPLES = 801", "SAMPLE_BITS = 8"},
+                             {std::string(3 * 801, '\x07')}));
     EXPECT_EQ(doc->GetHistogram()[7], 3u * 801u);
     EXPECT_EQ(doc->GetHistogram()[0], 0u);
 }
@@ -141,8 +143,8 @@ TEST(ImgHistogram, GatheredFromRecords) {
         TempDir dir;
         DocEnv env;
         auto doc = OpenImg(dir, ImgFile(recordBytes,
-                                        {"^IMAGE_HISTOGRAM = {1}", "^IMAGE = {2}", "LINES = 1", "LINE_SAMPLES = 4",
-                                         "SAMPLE_BITS = 8"},
+                                        {"^IMAGE_HISTOGRAM = {1}", "^IMAGE = {2}", "LINES = 1",
+                                         "LINE_SAMPLES = 4", "SAMPLE_BITS = 8"},
                                         {object, "\x01\x02\x03\x04"}));
         EXPECT_EQ(std::memcmp(doc->GetHistogram(), counts.data(), 1024), 0);
         EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "\x01\x02\x03\x04", 4), 0);
@@ -151,8 +153,8 @@ TEST(ImgHistogram, GatheredFromRecords) {
 
 // The file ends inside the image: what is there opens, the missing lines stay 0.
 TEST(Img8Bit, TruncatedFileLeavesZeroLinesAtTheBottom) {
-    std::string file = ImgFile(4, {"^IMAGE = {1}", "LINES = 4", "LINE_SAMPLES = 4", "SAMPLE_BITS = 8"},
-                               {"AAAABBBB"});
+    std::string file =
+        ImgFile(4, {"^IMAGE = {1}", "LINES = 4", "LINE_SAMPLES = 4", "SAMPLE_BITS = 8"}, {"AAAABBBB"});
     file += "CC";
     TempDir dir;
     DocEnv env;
@@ -169,8 +171,9 @@ TEST(Img8Bit, TruncatedFileLeavesZeroLinesAtTheBottom) {
 TEST(Img8Bit, LinePrefixAndSuffix) {
     TempDir dir;
     DocEnv env;
-    auto doc = OpenImg(dir, ImgFile(6, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 3", "SAMPLE_BITS = 8",
-                                        "LINE_PREFIX_BYTES = 2", "LINE_SUFFIX_BYTES = 1"},
+    auto doc = OpenImg(dir, ImgFile(6,
+                                    {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 3", "SAMPLE_BITS = 8",
+                                     "LINE_PREFIX_BYTES = 2", "LINE_SUFFIX_BYTES = 1"},
                                     {"ppABCsppDEFs"}));
     EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "ABC", 3), 0);
     EXPECT_EQ(std::memcmp(DocLine(*doc, 1), "DEF", 3), 0);
@@ -201,8 +204,8 @@ protected:
 };
 
 TEST_F(TextLabelLines, LineEndsAndLongLines) {
-    Open(std::string(600, 'a') + "\nB = 1\r\n" + std::string(511, 'c') + "\r\nlone\rcr\n" + std::string(511, 'd') +
-         "\n\nlast");
+    Open(std::string(600, 'a') + "\nB = 1\r\n" + std::string(511, 'c') + "\r\nlone\rcr\n" +
+         std::string(511, 'd') + "\n\nlast");
     EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 512);
     EXPECT_EQ(std::string(buffer), std::string(511, 'a'));
     EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 5);
@@ -240,9 +243,10 @@ TEST(ImgRecords, FixedLengthRecordReads) {
     FakeUI ui;
     ScopedServices services(&ui, nullptr);
     // A document whose label gives RECORD_BYTES 5.
-    WriteWholeFile(dir / "R.IMG", ImgFile(5, {"^IMAGE = {1}", "LINES = 1", "LINE_SAMPLES = 5", "SAMPLE_BITS = 8"},
-                                          {"abcdeFGHIJ"}) +
-                                       "k");
+    WriteWholeFile(
+        dir / "R.IMG",
+        ImgFile(5, {"^IMAGE = {1}", "LINES = 1", "LINE_SAMPLES = 5", "SAMPLE_BITS = 8"}, {"abcdeFGHIJ"}) +
+            "k");
     CPDSImgDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(dir / "R.IMG"));
     const int first = (doc.GetLabel()->GetImageRecord() - 1) * 5;

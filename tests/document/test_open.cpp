@@ -17,9 +17,12 @@ const char* const kSfdu = "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL
 
 // An uncompressed 8-bit image of 2 lines x 4 samples in records of 16 bytes: the label's records,
 // then one record per line.
-std::string SmallImg(std::initializer_list<std::string> extra = {}, const std::string& bits = "SAMPLE_BITS = 8") {
-    std::string label = std::string(kSfdu) + "\r\nRECORD_BYTES = 16\r\n^IMAGE = XX\r\nLINES = 2\r\n"
-                                             "LINE_SAMPLES = 4\r\n" + bits + "\r\n";
+std::string SmallImg(std::initializer_list<std::string> extra = {},
+                     const std::string& bits = "SAMPLE_BITS = 8") {
+    std::string label = std::string(kSfdu) +
+                        "\r\nRECORD_BYTES = 16\r\n^IMAGE = XX\r\nLINES = 2\r\n"
+                        "LINE_SAMPLES = 4\r\n" +
+                        bits + "\r\n";
     for (const std::string& e : extra)
         label += e + "\r\n";
     label += "END\r\n";
@@ -31,8 +34,8 @@ std::string SmallImg(std::initializer_list<std::string> extra = {}, const std::s
 
 // A compressed label whose file holds no encoding histogram.
 std::string CmprsWithoutEncodingHistogram() {
-    return Records({kSfdu, "RECORD_BYTES = 836", "^IMAGE = 9", "LINES = 1", "LINE_SAMPLES = 4", "SAMPLE_BITS = 8",
-                    "END", "\x10\x20"});
+    return Records({kSfdu, "RECORD_BYTES = 836", "^IMAGE = 9", "LINES = 1", "LINE_SAMPLES = 4",
+                    "SAMPLE_BITS = 8", "END", "\x10\x20"});
 }
 
 struct FailureCase {
@@ -64,28 +67,69 @@ std::vector<FailureCase> FailureCases() {
     std::string negativeRecords = SmallImg({"^IMAGE_HISTOGRAM = 2"});
     negativeRecords.replace(negativeRecords.find("RECORD_BYTES = 16"), 17, "RECORD_BYTES=40000");
     const std::string cmprsHist =
-        Records({kSfdu, "RECORD_BYTES = 836", "^IMAGE_HISTOGRAM = 2", "^IMAGE = 9", "LINES = 1", "LINE_SAMPLES = 4",
-                 "SAMPLE_BITS = 8", "END", std::string(1000, '\0')});
+        Records({kSfdu, "RECORD_BYTES = 836", "^IMAGE_HISTOGRAM = 2", "^IMAGE = 9", "LINES = 1",
+                 "LINE_SAMPLES = 4", "SAMPLE_BITS = 8", "END", std::string(1000, '\0')});
     return {
-        {"missing file", DocClass::Img, {}, "NONE.IMG", {"%1\nCannot find this file.\nPlease verify that the "
-                                                         "correct path and file name are given."},
+        {"missing file",
+         DocClass::Img,
+         {},
+         "NONE.IMG",
+         {"%1\nCannot find this file.\nPlease verify that the "
+          "correct path and file name are given."},
          FailureCase::Unchanged},
-        {"no marker", DocClass::Img, {{"X.IMG", "PDS_VERSION_ID = PDS3\r\nEND\r\n"}}, "X.IMG", {kUnsupported},
+        {"no marker",
+         DocClass::Img,
+         {{"X.IMG", "PDS_VERSION_ID = PDS3\r\nEND\r\n"}},
+         "X.IMG",
+         {kUnsupported},
          FailureCase::Ready},
-        {"detached label without marker", DocClass::Img, {{"X.IMG", "\x01\x02"}, {"X.LBL", "LINES = 1\r\nEND\r\n"}},
-         "X.IMG", {kUnsupported}, FailureCase::Ready},
-        {"unusable layout", DocClass::Img, {{"X.IMG", twelveBits}}, "X.IMG", {kUnsupported}, FailureCase::Ready},
-        {"end of file in the label", DocClass::Img, {{"X.IMG", noEnd}}, "X.IMG", {kEof, kReadError},
+        {"detached label without marker",
+         DocClass::Img,
+         {{"X.IMG", "\x01\x02"}, {"X.LBL", "LINES = 1\r\nEND\r\n"}},
+         "X.IMG",
+         {kUnsupported},
+         FailureCase::Ready},
+        {"unusable layout",
+         DocClass::Img,
+         {{"X.IMG", twelveBits}},
+         "X.IMG",
+         {kUnsupported},
+         FailureCase::Ready},
+        {"end of file in the label",
+         DocClass::Img,
+         {{"X.IMG", noEnd}},
+         "X.IMG",
+         {kEof, kReadError},
          FailureCase::Empty},
-        {"end of file in the histogram", DocClass::Img, {{"X.IMG", histogramPastEnd}}, "X.IMG", {kEof, kReadError},
+        {"end of file in the histogram",
+         DocClass::Img,
+         {{"X.IMG", histogramPastEnd}},
+         "X.IMG",
+         {kEof, kReadError},
          FailureCase::Empty},
-        {"end of file in a compressed histogram", DocClass::Cmprs, {{"X.IMQ", cmprsHist}}, "X.IMQ",
-         {kEof, kReadError}, FailureCase::Empty},
-        {"end of file in a compressed label", DocClass::Cmprs, {{"X.IMQ", Records({kSfdu, "LINES = 1"})}}, "X.IMQ",
-         {kEof, kReadError}, FailureCase::Empty},
-        {"compressed without encoding histogram", DocClass::Cmprs, {{"X.IMQ", CmprsWithoutEncodingHistogram()}},
-         "X.IMQ", {kNoMemory}, FailureCase::Empty},
-        {"negative record size", DocClass::Img, {{"X.IMG", negativeRecords}}, "X.IMG", {"Failed to open document."},
+        {"end of file in a compressed histogram",
+         DocClass::Cmprs,
+         {{"X.IMQ", cmprsHist}},
+         "X.IMQ",
+         {kEof, kReadError},
+         FailureCase::Empty},
+        {"end of file in a compressed label",
+         DocClass::Cmprs,
+         {{"X.IMQ", Records({kSfdu, "LINES = 1"})}},
+         "X.IMQ",
+         {kEof, kReadError},
+         FailureCase::Empty},
+        {"compressed without encoding histogram",
+         DocClass::Cmprs,
+         {{"X.IMQ", CmprsWithoutEncodingHistogram()}},
+         "X.IMQ",
+         {kNoMemory},
+         FailureCase::Empty},
+        {"negative record size",
+         DocClass::Img,
+         {{"X.IMG", negativeRecords}},
+         "X.IMG",
+         {"Failed to open document."},
          FailureCase::Empty},
     };
 }
@@ -222,9 +266,9 @@ TEST(DocumentLifecycle, DestructorStopsScanning) {
 // Uncompressed image with ^IMAGE 0 in pointer form: the lines follow the END line directly.
 TEST(LabelPlacement, AttachedLabelImageContinuesAfterEnd) {
     TempDir dir;
-    const std::string label = std::string(kSfdu) +
-                              "\r\nRECORD_BYTES = 4\r\n^IMAGE = \"X.IMG\"\r\nLINES = 2\r\nLINE_SAMPLES = 4\r\n"
-                              "SAMPLE_BITS = 8\r\nEND\r\n";
+    const std::string label =
+        std::string(kSfdu) + "\r\nRECORD_BYTES = 4\r\n^IMAGE = \"X.IMG\"\r\nLINES = 2\r\nLINE_SAMPLES = 4\r\n"
+                             "SAMPLE_BITS = 8\r\nEND\r\n";
     WriteWholeFile(dir / "X.IMG", label + "ABCDEFGH");
     DocEnv env;
     CPDSImgDoc doc;
@@ -235,9 +279,9 @@ TEST(LabelPlacement, AttachedLabelImageContinuesAfterEnd) {
 
 // A detached label: found as NAME.LBL, failing that NAME.lbl; the image starts the image file.
 TEST(LabelPlacement, DetachedLabelInEitherCase) {
-    const std::string label = std::string(kSfdu) +
-                              "\r\nRECORD_BYTES = 4\r\n^IMAGE = \"x.img\"\r\nLINES = 1\r\nLINE_SAMPLES = 4\r\n"
-                              "SAMPLE_BITS = 8\r\nEND\r\n";
+    const std::string label =
+        std::string(kSfdu) + "\r\nRECORD_BYTES = 4\r\n^IMAGE = \"x.img\"\r\nLINES = 1\r\nLINE_SAMPLES = 4\r\n"
+                             "SAMPLE_BITS = 8\r\nEND\r\n";
     for (const char* labelName : {"x.LBL", "x.lbl"}) {
         SCOPED_TRACE(labelName);
         TempDir dir;
@@ -284,7 +328,8 @@ TEST(ReopenInPlace, KeepsThePaletteAndColoursTheNewImageWithIt) {
     DocEnv env;
     std::vector<PaletteEntry> entries(256);
     for (int i = 0; i < 256; ++i)
-        entries[static_cast<size_t>(i)] = PaletteEntry{static_cast<uint8_t>(i), 7, static_cast<uint8_t>(255 - i), 0};
+        entries[static_cast<size_t>(i)] =
+            PaletteEntry{static_cast<uint8_t>(i), 7, static_cast<uint8_t>(255 - i), 0};
     const CPalette red(entries);
     CPaletteDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(dir / "A.IMG"));
@@ -323,14 +368,17 @@ TEST(DisplayBuffer, HeaderAndGreyRamp) {
         uint32_t stride;
         uint8_t entry1;
     } cases[] = {
-        {8, 801, 8, 256, 804, 1}, {16, 3, 8, 256, 4, 1}, {4, 3, 4, 16, 4, 16}, {1, 801, 1, 2, 104, 128},
+        {8, 801, 8, 256, 804, 1},
+        {16, 3, 8, 256, 4, 1},
+        {4, 3, 4, 16, 4, 16},
+        {1, 801, 1, 2, 104, 128},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bits);
         CPDSLabel label;
-        for (std::string line : {std::string("RECORD_BYTES = 2000"), std::string("^IMAGE = 1"),
-                                 std::string("LINES = 3"), "LINE_SAMPLES = " + std::to_string(c.samples),
-                                 "SAMPLE_BITS = " + std::to_string(c.bits)})
+        for (std::string line :
+             {std::string("RECORD_BYTES = 2000"), std::string("^IMAGE = 1"), std::string("LINES = 3"),
+              "LINE_SAMPLES = " + std::to_string(c.samples), "SAMPLE_BITS = " + std::to_string(c.bits)})
             label.AddLine(line.c_str());
         ASSERT_TRUE(label.ComputeLayout());
         CPDSImgDoc doc;

@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleDecode,
                                            // Its second line's record is longer than the line.
                                            SampleCase{"F427A03.IMQ", DocClass::Cmprs, "F427A03.pgm"},
                                            SampleCase{"C2064910.IMG", DocClass::Img, "C2064910.pgm"},
-                                           SampleCase{"FF17.IMG", DocClass::Img, "ff17_cropped.pgm"}));
+                                           SampleCase{"FF17.IMG", DocClass::Img, "ff17_cropped.pgm"}),
+                         [](const ::testing::TestParamInfo<SampleCase>& info) {
+                             std::string name = info.param.file;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 // The image histogram is the file's own: 1024 bytes from record 4, running into record 5.
 TEST(SampleHistogram, UncompressedHistogramSpansTwoRecords) {

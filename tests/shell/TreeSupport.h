@@ -24,4 +24,6 @@ inline void MakeTree(const std::string& root, std::initializer_list<const char*>
     }
 }
 
-inline bool RunningAsRoot() { return geteuid() == 0; }
+inline bool RunningAsRoot() {
+    return geteuid() == 0;
+}

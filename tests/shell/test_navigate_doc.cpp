@@ -123,9 +123,9 @@ TEST_F(NavigateDoc, SuccessRefreshesInfoMappingAndViews) {
 TEST_F(NavigateDoc, StatusShowsEachDirectoryPassed) {
     Show("d4/f.img");
     EXPECT_EQ(doc.OpenNeighbourFile(0), P("d4/g/g.img"));
-    EXPECT_THAT(frame.statusTexts, ElementsAre(ShortenPath(P("d4/e1"), 30), ShortenPath(P("d4/e2"), 30),
-                                               ShortenPath(P("d4/e2/sub"), 30), ShortenPath(P("d4/g"), 30),
-                                               "Ready"));
+    EXPECT_THAT(frame.statusTexts,
+                ElementsAre(ShortenPath(P("d4/e1"), 30), ShortenPath(P("d4/e2"), 30),
+                            ShortenPath(P("d4/e2/sub"), 30), ShortenPath(P("d4/g"), 30), "Ready"));
 }
 
 TEST_F(NavigateDoc, SkipFileGoesOnFromTheFailedFile) {

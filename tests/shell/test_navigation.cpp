@@ -35,10 +35,14 @@ std::vector<std::string> Walk(const std::string& start, int nDirection, const st
 class WalkTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeTree(tmp.Path(), {"a.img", "B.IMG", "b.img", "c.IMG", "d.red", "noext", "Other", ".hidden.img",
-                              ".hid/x.img", "dir.img/in.img", "A/a1.img", "A/a1.red", "A/sub/s2.IMG",
-                              "A/sub/s1.img", "b/", "C/damaged.img", "C/c1.img", "C/deep/deeper/z.img",
-                              "MOON/m.img", "moon/m.img", "Moon/m.img", "e/.x/hidden.img"});
+        MakeTree(tmp.Path(), {"a.img",          "B.IMG",        "b.img",
+                              "c.IMG",          "d.red",        "noext",
+                              "Other",          ".hidden.img",  ".hid/x.img",
+                              "dir.img/in.img", "A/a1.img",     "A/a1.red",
+                              "A/sub/s2.IMG",   "A/sub/s1.img", "b/",
+                              "C/damaged.img",  "C/c1.img",     "C/deep/deeper/z.img",
+                              "MOON/m.img",     "moon/m.img",   "Moon/m.img",
+                              "e/.x/hidden.img"});
         fs::create_symlink(tmp / "a.img", tmp / "link.img");
         fs::create_directory_symlink(tmp.Path(), tmp / "loop");
         mkfifo((tmp / "fifo.img").c_str(), 0600);
@@ -51,8 +55,8 @@ protected:
 } // namespace
 
 TEST(NameOrder, CaseIgnoredFirstThenByCharacterCode) {
-    std::vector<std::string> names = {"moon", "b2",  "Moon", "B10", "a_b", "aab", "MOON",
-                                      "9z",   "b1",  "ab",   "abc", "Ab",  "A.IMG", "a.img"};
+    std::vector<std::string> names = {"moon", "b2", "Moon", "B10", "a_b", "aab",   "MOON",
+                                      "9z",   "b1", "ab",   "abc", "Ab",  "A.IMG", "a.img"};
     std::sort(names.begin(), names.end(), NameLess);
     EXPECT_THAT(names, ElementsAre("9z", "A.IMG", "a.img", "a_b", "aab", "Ab", "ab", "abc", "b1", "B10", "b2",
                                    "MOON", "Moon", "moon"));
@@ -66,10 +70,14 @@ TEST(StepInList, ExactNameFirstThenIgnoringCase) {
         int dir;
         std::optional<size_t> expect;
     } cases[] = {
-        {"MOON.IMG", 0, 1},  {"Moon.img", 0, 2},     {"moon.img", 0, std::nullopt}, // no loop among variants
-        {"moon.img", 1, 1},  {"MOON.IMG", 1, std::nullopt},
-        {"moon.IMG", 0, 1},  // no exact match: the first one equal but for case
-        {"gone.img", 0, 0},  {"gone.img", 1, 2}, // not listed: the first or the last entry
+        {"MOON.IMG", 0, 1},
+        {"Moon.img", 0, 2},
+        {"moon.img", 0, std::nullopt}, // no loop among variants
+        {"moon.img", 1, 1},
+        {"MOON.IMG", 1, std::nullopt},
+        {"moon.IMG", 0, 1}, // no exact match: the first one equal but for case
+        {"gone.img", 0, 0},
+        {"gone.img", 1, 2}, // not listed: the first or the last entry
     };
     for (const Case& c : cases)
         EXPECT_EQ(StepInList(list, c.name, c.dir), c.expect) << c.name << " " << c.dir;
@@ -82,7 +90,8 @@ TEST_F(WalkTree, ListingKeepsRegularFilesOfTheExtensionSorted) {
     EXPECT_THAT(ListFiles(tmp.Path(), "IMG"), ElementsAre("a.img", "B.IMG", "b.img", "c.IMG", "link.img"));
     EXPECT_THAT(ListFiles(tmp.Path(), "red"), ElementsAre("d.red"));
     EXPECT_THAT(ListFiles(tmp.Path(), ""), ElementsAre("noext", "Other"));
-    EXPECT_THAT(ListDirectories(tmp.Path()), ElementsAre("A", "b", "C", "dir.img", "e", "MOON", "Moon", "moon"));
+    EXPECT_THAT(ListDirectories(tmp.Path()),
+                ElementsAre("A", "b", "C", "dir.img", "e", "MOON", "Moon", "moon"));
     EXPECT_TRUE(ListFiles(P("missing"), "img").empty());
     EXPECT_TRUE(ListDirectories(P("a.img")).empty());
 }
@@ -90,10 +99,9 @@ TEST_F(WalkTree, ListingKeepsRegularFilesOfTheExtensionSorted) {
 TEST_F(WalkTree, ForwardIsPreOrderAndBackwardItsExactReverse) {
     const std::vector<std::string> forward = Walk(P("a.img"), 0, tmp.Path());
     const std::vector<std::string> expected = {
-        P("B.IMG"),         P("b.img"),         P("c.IMG"),         P("link.img"),
-        P("A/a1.img"),      P("A/sub/s1.img"),  P("A/sub/s2.IMG"),  P("C/c1.img"),
-        P("C/damaged.img"), P("C/deep/deeper/z.img"), P("dir.img/in.img"), P("MOON/m.img"),
-        P("Moon/m.img"),    P("moon/m.img")};
+        P("B.IMG"),          P("b.img"),        P("c.IMG"),      P("link.img"),      P("A/a1.img"),
+        P("A/sub/s1.img"),   P("A/sub/s2.IMG"), P("C/c1.img"),   P("C/damaged.img"), P("C/deep/deeper/z.img"),
+        P("dir.img/in.img"), P("MOON/m.img"),   P("Moon/m.img"), P("moon/m.img")};
     EXPECT_EQ(forward, expected);
 
     std::vector<std::string> all = {P("a.img")};
@@ -115,12 +123,12 @@ TEST_F(WalkTree, SingleSteps) {
         int dir;
         const char* expect; // nullptr: the end of the walk
     } cases[] = {
-        {"b.img", 0, "c.IMG"},             // case variants do not trap the step
+        {"b.img", 0, "c.IMG"}, // case variants do not trap the step
         {"B.IMG", 0, "b.img"},
-        {"link.img", 0, "A/a1.img"},       // the last file of a directory with subdirectories
-        {"C/c1.img", 1, "A/sub/s2.IMG"},   // the previous sibling's deepest last directory, past empty b
+        {"link.img", 0, "A/a1.img"},     // the last file of a directory with subdirectories
+        {"C/c1.img", 1, "A/sub/s2.IMG"}, // the previous sibling's deepest last directory, past empty b
         {"C/deep/deeper/z.img", 1, "C/damaged.img"},
-        {"gone.img", 0, "a.img"},          // a vanished current file: the first or the last file
+        {"gone.img", 0, "a.img"}, // a vanished current file: the first or the last file
         {"gone.img", 1, "link.img"},
         {"A/gone/x.img", 0, "A/sub/s1.img"}, // a vanished directory: on from the parent's first subdirectory
         {"moon/m.img", 0, nullptr},
@@ -137,12 +145,14 @@ TEST_F(WalkTree, SingleSteps) {
 
 TEST_F(WalkTree, DirectoryWalkReportsEveryDirectoryPassed) {
     std::vector<std::string> passed;
-    auto next = FindStepFile(P("A/sub/s2.IMG"), 0, [&](const std::string& d) { passed.push_back(d); }, tmp.Path());
+    auto next = FindStepFile(
+        P("A/sub/s2.IMG"), 0, [&](const std::string& d) { passed.push_back(d); }, tmp.Path());
     EXPECT_EQ(next, P("C/c1.img"));
     EXPECT_THAT(passed, ElementsAre(P("b"), P("C")));
 
     passed.clear();
-    next = FindStepFile(P("dir.img/in.img"), 1, [&](const std::string& d) { passed.push_back(d); }, tmp.Path());
+    next = FindStepFile(
+        P("dir.img/in.img"), 1, [&](const std::string& d) { passed.push_back(d); }, tmp.Path());
     EXPECT_EQ(next, P("C/deep/deeper/z.img"));
     EXPECT_THAT(passed, ElementsAre(P("C/deep/deeper")));
 }

@@ -61,9 +61,9 @@ TEST_F(ScanModeTest, ToggleAndReverse) {
         std::vector<char> presses; // 'F' Scan Forward, 'B' Scan Back
         int16_t state;
     } cases[] = {
-        {{'F'}, 1},      {{'B'}, -1},      {{'F', 'F'}, 0}, // pressed again: stopped
-        {{'F', 'B'}, 0}, // Scan Back during a forward scan stops it
-        {{'B', 'F'}, 1}, // Scan Forward during a backward scan turns it forward
+        {{'F'}, 1},      {{'B'}, -1}, {{'F', 'F'}, 0}, // pressed again: stopped
+        {{'F', 'B'}, 0},                               // Scan Back during a forward scan stops it
+        {{'B', 'F'}, 1},                               // Scan Forward during a backward scan turns it forward
         {{'B', 'B'}, 0},
     };
     for (const Case& c : cases) {

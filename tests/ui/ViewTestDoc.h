@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QSignalSpy>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -28,8 +27,17 @@ public:
         uint32_t stride = DIBStride(w, bits);
         m_hDIB.Allocate(sizeof(BITMAPINFOHEADER) + 4 * colors.size() + stride * uint32_t(h));
         m_lpbi = reinterpret_cast<BITMAPINFOHEADER*>(m_hDIB.Data());
-        *m_lpbi = BITMAPINFOHEADER{40, w, h, 1, uint16_t(bits), BI_RGB, stride * uint32_t(h), 0, 0,
-                                   uint32_t(colors.size()), uint32_t(colors.size())};
+        *m_lpbi = BITMAPINFOHEADER{40,
+                                   w,
+                                   h,
+                                   1,
+                                   uint16_t(bits),
+                                   BI_RGB,
+                                   stride * uint32_t(h),
+                                   0,
+                                   0,
+                                   uint32_t(colors.size()),
+                                   uint32_t(colors.size())};
         std::memcpy(DIBColors(m_lpbi), colors.data(), 4 * colors.size());
         uint8_t* pixels = DIBPixels(m_lpbi);
         for (int y = 0; y < h; ++y) {
@@ -50,7 +58,9 @@ public:
         MakeImage(w, h, 8, [](int x, int y) { return (x + y) & 255; });
     }
     void SetColor(int j, uint8_t r, uint8_t g, uint8_t b) { DIBColors(m_lpbi)[j] = RGBQUAD{b, g, r, 0}; }
-    void SetPixel8(int x, int y, uint8_t v) { DIBPixels(m_lpbi)[size_t(m_lpbi->biHeight - 1 - y) * DIBStride(m_lpbi->biWidth, 8) + x] = v; }
+    void SetPixel8(int x, int y, uint8_t v) {
+        DIBPixels(m_lpbi)[size_t(m_lpbi->biHeight - 1 - y) * DIBStride(m_lpbi->biWidth, 8) + x] = v;
+    }
     void Mark16Bit(bool on) { m_pSamples16 = on ? reinterpret_cast<uint8_t*>(this) : nullptr; }
     void Empty() {
         m_pSamples16 = nullptr;
@@ -100,10 +110,11 @@ struct MdiHost {
     }
 };
 
-inline void SendClick(QWidget* viewport, Qt::MouseButton button, QPoint pos, bool press = true, bool release = true) {
+inline void SendClick(QWidget* viewport, Qt::MouseButton button, QPoint pos, bool press = true,
+                      bool release = true) {
     if (press) {
-        QMouseEvent ev(QEvent::MouseButtonPress, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), button, button,
-                       Qt::NoModifier);
+        QMouseEvent ev(QEvent::MouseButtonPress, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), button,
+                       button, Qt::NoModifier);
         QApplication::sendEvent(viewport, &ev);
     }
     if (release) {

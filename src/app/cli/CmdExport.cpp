@@ -45,8 +45,8 @@ struct SpngCtx {
 bool WritePng(const BITMAPINFOHEADER* lpbi, const std::string& out, std::string& error) {
     const int bits = lpbi->biBitCount;
     const uint32_t colours = DIBNumColors(lpbi);
-    if ((bits != 1 && bits != 4 && bits != 8) || colours == 0 || colours > (1u << bits) || lpbi->biWidth <= 0 ||
-        lpbi->biHeight <= 0) {
+    if ((bits != 1 && bits != 4 && bits != 8) || colours == 0 || colours > (1u << bits) ||
+        lpbi->biWidth <= 0 || lpbi->biHeight <= 0) {
         error = "the display buffer cannot be written as PNG";
         return false;
     }
@@ -76,7 +76,8 @@ bool WritePng(const BITMAPINFOHEADER* lpbi, const std::string& out, std::string&
     if (!rc)
         rc = spng_set_plte(png.ctx, &plte);
     if (!rc)
-        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,
+                               SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
     const uint8_t* pixels = DIBPixels(lpbi);
     // The buffer's rows run bottom-up: its last row is the top of the picture.
     for (uint32_t y = 0; !rc && y < height; ++y) {
@@ -143,7 +144,8 @@ int CmdExport(int argc, char** argv) {
         }
     }
     if (in.empty() || out.empty()) {
-        std::fputs("usage: keldan-cli export FILE OUT.png|OUT.bmp [--palette PALFILE] [--negative]\n", stderr);
+        std::fputs("usage: keldan-cli export FILE OUT.png|OUT.bmp [--palette PALFILE] [--negative]\n",
+                   stderr);
         return 2;
     }
     const bool bPng = HasExtension(out, "png");

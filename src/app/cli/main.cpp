@@ -7,7 +7,7 @@
 namespace {
 void Usage(std::FILE* out) {
     std::fputs("usage: keldan-cli info FILE [--json]\n"
-               "       keldan-cli export FILE OUT.png|OUT.bmp\n"
+               "       keldan-cli export FILE OUT.png|OUT.bmp [--palette PALFILE] [--negative]\n"
                "       keldan-cli walk FILE [--back] [--limit N]\n",
                out);
 }

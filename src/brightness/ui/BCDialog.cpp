@@ -1,14 +1,169 @@
 #include "brightness/ui/BCDialog.h"
 
-// Placeholder window until the full dialog lands: an identity table and default settings.
-CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent) {
-    setWindowTitle("Brightness/Contrast");
-    for (int i = 0; i < 256; ++i)
-        m_table[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+#include "brightness/ui/BCNotify.h"
+#include "brightness/ui/DialogUnits.h"
+#include "brightness/ui/ExpandButton.h"
+#include "brightness/ui/LumGraph.h"
+#include "brightness/ui/OptionsDlg.h"
+#include "brightness/ui/Slider.h"
+#include "platform/ui/CmdTarget.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<IBCControls&>(*this)) {
+    setWindowTitle(QStringLiteral("Brightness/Contrast"));
+    SetDialogColours(this);
+    const QFont f = font();
+    auto place = [&](QWidget* w, unsigned id, int x, int y, int cx, int cy) {
+        if (id)
+            w->setProperty("controlId", id);
+        w->setGeometry(MapDialogRect(f, x, y, cx, cy));
+    };
+    auto button = [&](const char* text, unsigned id, int x, int y, int cx, int cy) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setAutoDefault(false); // Enter in a field presses nothing
+        place(b, id, x, y, cx, cy);
+        return b;
+    };
+    auto field = [&](unsigned id, int x, int y) {
+        auto* e = new QLineEdit(this);
+        e->setTextMargins(0, 0, 0, 0);
+        place(e, id, x, y, 15, 12);
+        connect(e, &QLineEdit::textEdited, this, [this] { m_state.OnFieldChange(); });
+        return e;
+    };
+
+    // Controls in the template's order, which is also the tab order.
+    m_pBrightness = field(IDC_BRIGHTNESS, 1, 109);
+    m_pContrast = field(IDC_CONTRAST, 17, 109);
+    place(new QLabel(QStringLiteral("Brt."), this), 0, 3, 39, 12, 9);
+    place(new QLabel(QStringLiteral("Cnt."), this), 0, 16, 39, 13, 9);
+    m_pGraph = new CLumGraph(this, IDC_LUMGRAPH);
+    place(m_pGraph, IDC_LUMGRAPH, 46, 2, 130, 130);
+    m_pBrightSlider = new CSlider(this, IDC_BRIGHTSLIDER);
+    place(m_pBrightSlider, IDC_BRIGHTSLIDER, 2, 45, 15, 65);
+    m_pContrastSlider = new CSlider(this, IDC_CONTRASTSLIDER);
+    place(m_pContrastSlider, IDC_CONTRASTSLIDER, 14, 45, 15, 65);
+    auto* reset = button("Reset", IDC_RESET, 0, 2, 23, 11);
+    auto* help = button("Help", ID_HELP, 26, 14, 18, 11);
+    auto* hideButton = button("Hide", IDC_HIDE, 0, 14, 23, 11);
+    m_pNegative = new QCheckBox(QStringLiteral("Negative"), this);
+    place(m_pNegative, IDC_NEGATIVE, 1, 123, 40, 10);
+    m_pExpand = new CExpandButton(this, IDC_EXPAND);
+    place(m_pExpand, IDC_EXPAND, 31, 68, 8, 21);
+    auto* options = button("Options", IDC_OPTIONS, 0, 26, 36, 11);
+    auto* autoButton = button("Auto", IDC_AUTO, 26, 2, 18, 11);
+
+    connect(reset, &QPushButton::clicked, this, [this] { m_state.OnReset(); });
+    connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
+    connect(hideButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(m_pNegative, &QCheckBox::clicked, this, [this] { m_state.OnNegative(); });
+    connect(m_pExpand, &QAbstractButton::clicked, this, [this] { m_state.OnExpand(); });
+    connect(options, &QPushButton::clicked, this, [this] { m_state.OnOptions(); });
+    connect(autoButton, &QPushButton::clicked, this, [this] { m_state.OnAuto(); });
+
+    // The whole window, and the part left of the graph.
+    m_sizeFull = MapDialogRect(f, 0, 0, 176, 137).size();
+    m_sizePart = QSize(m_pGraph->x(), m_sizeFull.height());
+    setFixedSize(m_sizeFull);
+
+    m_pBrightness->setText(QStringLiteral("50"));
+    m_pContrast->setText(QStringLiteral("50"));
+    m_state.OnInitDialog();
 }
+
 CBCDialog::~CBCDialog() = default;
-void CBCDialog::SetDocument(CKeldanDoc*, bool) {}
-void CBCDialog::AutoStretch() {}
-const TransferTable& CBCDialog::GetTransferTable() const { return m_table; }
-bool CBCDialog::GetNegative() const { return false; }
-DisplaySettings CBCDialog::GetDefaultSettings() const { return DisplaySettings{}; }
+
+void CBCDialog::SetDocument(CKeldanDoc* pDoc, bool bForce) { m_state.SetDocument(pDoc, bForce); }
+void CBCDialog::AutoStretch() { m_state.AutoStretch(); }
+const TransferTable& CBCDialog::GetTransferTable() const { return m_state.GetTransferTable(); }
+bool CBCDialog::GetNegative() const { return m_state.GetNegative(); }
+DisplaySettings CBCDialog::GetDefaultSettings() const { return CBCState::GetDefaultSettings(); }
+
+QWidget* CBCDialog::GetDlgItem(unsigned nID) const {
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->property("controlId").toUInt() == nID)
+            return w;
+    return nullptr;
+}
+
+CSlider* CBCDialog::GetSlider(unsigned nID) const {
+    return nID == IDC_BRIGHTSLIDER ? m_pBrightSlider : nID == IDC_CONTRASTSLIDER ? m_pContrastSlider : nullptr;
+}
+
+bool CBCDialog::event(QEvent* e) {
+    if (CBCNotifyEvent::IsNotify(e)) {
+        auto* n = static_cast<CBCNotifyEvent*>(e);
+        m_state.OnNotify(n->ControlID(), n->Code());
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void CBCDialog::OnHelp() {
+    // The framework's help command, routed through the owner.
+    if (auto* target = dynamic_cast<CCmdTarget*>(parentWidget()))
+        target->OnCmdMsg(ID_HELP, nullptr);
+}
+
+void CBCDialog::GraphSetBrightnessContrast(float brightness, float contrast, bool bNegative) {
+    m_pGraph->SetBrightnessContrast(brightness, contrast, bNegative);
+}
+void CBCDialog::GraphSetEnds(int low, int high) { m_pGraph->SetEnds(low, high); }
+void CBCDialog::GraphSetHistogram(const uint32_t* histogram) { m_pGraph->SetHistogram(histogram); }
+const uint32_t* CBCDialog::GraphGetHistogram() const { return m_pGraph->GetLine().GetHistogram(); }
+void CBCDialog::GraphSetSampleBits(int bits) { m_pGraph->SetSampleBits(bits); }
+void CBCDialog::GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) {
+    m_pGraph->SetOptions(bShowDN, bShowHistogram, bShowGrid);
+}
+void CBCDialog::GraphRedraw() { m_pGraph->update(); }
+float CBCDialog::GraphGetBrightness() const { return m_pGraph->GetBrightness(); }
+float CBCDialog::GraphGetContrast() const { return m_pGraph->GetContrast(); }
+uint8_t CBCDialog::GraphTransferValue(int dn) const { return m_pGraph->TransferValue(dn); }
+
+void CBCDialog::SliderSetLevel(unsigned nID, float level) {
+    if (CSlider* s = GetSlider(nID))
+        s->SetLevel(level);
+}
+float CBCDialog::SliderGetLevel(unsigned nID) const {
+    CSlider* s = GetSlider(nID);
+    return s ? s->GetLevel() : 0.0f;
+}
+
+QLineEdit* CBCDialog::Field(unsigned nID) const { return nID == IDC_BRIGHTNESS ? m_pBrightness : m_pContrast; }
+void CBCDialog::SetFieldText(unsigned nID, const std::string& text) {
+    Field(nID)->setText(QString::fromStdString(text));
+}
+std::string CBCDialog::GetFieldText(unsigned nID) const { return Field(nID)->text().toStdString(); }
+void CBCDialog::FailField(unsigned nID) {
+    QLineEdit* e = Field(nID);
+    e->setFocus();
+    e->selectAll();
+}
+
+void CBCDialog::SetNegativeCheck(bool bChecked) { m_pNegative->setChecked(bChecked); }
+bool CBCDialog::GetNegativeCheck() const { return m_pNegative->isChecked(); }
+
+void CBCDialog::SendApplyTransfer() { emit applyTransfer(); }
+
+bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram) {
+    COptionsDlg dlg(this);
+    dlg.m_bShowDN = bShowDN;
+    dlg.m_bShowGrid = bShowGrid;
+    dlg.m_bShowHistogram = bShowHistogram;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    bShowDN = dlg.m_bShowDN;
+    bShowGrid = dlg.m_bShowGrid;
+    bShowHistogram = dlg.m_bShowHistogram;
+    return true;
+}
+
+void CBCDialog::ShowExpanded(bool bExpanded, const std::string& buttonText) {
+    m_pExpand->setText(QString::fromStdString(buttonText));
+    m_pExpand->LoadBitmaps();
+    setFixedSize(bExpanded ? m_sizeFull : m_sizePart);
+}

@@ -1,11 +1,21 @@
-// The Brightness/Contrast tool window (dialog 109).
+// The Brightness/Contrast tool window (dialog 109): two numeric fields, two sliders, the luminance
+// graph and the Negative check box kept in step by CBCState, the Reset, Help, Hide, Auto and Options
+// buttons and the expand button that hides or shows the graph half of the window.
 #pragma once
 
+#include "brightness/BCState.h"
 #include "platform/Services.h"
 
 #include <QDialog>
+#include <QSize>
 
-class CBCDialog : public QDialog, public IBCDialog {
+class CLumGraph;
+class CSlider;
+class CExpandButton;
+class QCheckBox;
+class QLineEdit;
+
+class CBCDialog : public QDialog, public IBCDialog, private IBCControls {
     Q_OBJECT
 public:
     // Creates the window at once, modeless and hidden, owned by the main frame.
@@ -18,10 +28,54 @@ public:
     bool GetNegative() const override;
     DisplaySettings GetDefaultSettings() const override;
 
+    const CBCState& GetState() const { return m_state; }
+    // The child control with this identifier, as the dialog template numbers them.
+    QWidget* GetDlgItem(unsigned nID) const;
+    CLumGraph* GetGraph() const { return m_pGraph; }
+    CSlider* GetSlider(unsigned nID) const;
+    QSize GetFullSize() const { return m_sizeFull; }
+    QSize GetPartSize() const { return m_sizePart; }
+
 signals:
     // WMU_APPLYTRANSFER to the main frame, delivered at once: apply the table to the active document.
     void applyTransfer();
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
-    TransferTable m_table{};
+    // IBCControls: what the dialog's logic asks of the window.
+    void GraphSetBrightnessContrast(float brightness, float contrast, bool bNegative) override;
+    void GraphSetEnds(int low, int high) override;
+    void GraphSetHistogram(const uint32_t* histogram) override;
+    const uint32_t* GraphGetHistogram() const override;
+    void GraphSetSampleBits(int bits) override;
+    void GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) override;
+    void GraphRedraw() override;
+    float GraphGetBrightness() const override;
+    float GraphGetContrast() const override;
+    uint8_t GraphTransferValue(int dn) const override;
+    void SliderSetLevel(unsigned nID, float level) override;
+    float SliderGetLevel(unsigned nID) const override;
+    void SetFieldText(unsigned nID, const std::string& text) override;
+    std::string GetFieldText(unsigned nID) const override;
+    void FailField(unsigned nID) override;
+    void SetNegativeCheck(bool bChecked) override;
+    bool GetNegativeCheck() const override;
+    void SendApplyTransfer() override;
+    bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram) override;
+    void ShowExpanded(bool bExpanded, const std::string& buttonText) override;
+
+    QLineEdit* Field(unsigned nID) const;
+    void OnHelp();
+
+    QLineEdit* m_pBrightness;
+    QLineEdit* m_pContrast;
+    CLumGraph* m_pGraph;
+    CSlider* m_pBrightSlider;
+    CSlider* m_pContrastSlider;
+    QCheckBox* m_pNegative;
+    CExpandButton* m_pExpand;
+    QSize m_sizeFull, m_sizePart;
+    CBCState m_state;
 };

@@ -60,9 +60,10 @@ void CopyImageToClipboard(const CKeldanDoc& doc) {
         return;
     QByteArray block = CopyGlobalBlock(hBlock);
     if (block.isNull())
-        return; // no memory: nothing is placed
+        return;                 // no memory: nothing is placed
     auto* data = new QMimeData; // the clipboard takes it
-    QImage image = DibToImage(reinterpret_cast<const BITMAPINFOHEADER*>(block.constData()), size_t(block.size()));
+    QImage image =
+        DibToImage(reinterpret_cast<const BITMAPINFOHEADER*>(block.constData()), size_t(block.size()));
     if (!image.isNull())
         data->setImageData(image);
     QByteArray file = BitmapFileBytes(block);

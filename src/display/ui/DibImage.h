@@ -11,9 +11,9 @@
 // A checked view of a packed bitmap block: the numbers the pixel walk depends on.
 struct DibGeometry {
     int width = 0;
-    int height = 0;     // rows, always positive
+    int height = 0; // rows, always positive
     bool bTopDown = false;
-    int bitCount = 0;   // 1, 4 or 8
+    int bitCount = 0; // 1, 4 or 8
     uint32_t stride = 0;
     uint32_t colors = 0; // colour-table entries
     const RGBQUAD* pColors = nullptr;

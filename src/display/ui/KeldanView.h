@@ -88,6 +88,8 @@ public:
     const QImage& GetImage() const { return m_image.Image(); }
 
     QSize sizeHint() const override;
+    // No minimum of its own: the frame may fit an image of any size down to its title bar's width.
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
 
 signals:
     // WMU_ZOOM to the main frame: the text for the zoom pane. Connected queued.

@@ -68,5 +68,6 @@ void DrawPrintedPage(QPainter& dc, QPrinter& printer, const CKeldanDoc& doc) {
     CSize size = doc.GetImageSize();
     QRect rcPage = PrintPageRect(size, GetPrinterMetrics(printer));
     const CMemBlock* block = doc.GetHDIB();
-    DrawDIB(dc, rcPage, doc.GetDIB(), QRect(0, 0, size.cx, size.cy), doc.GetPalette(), block ? block->Size() : 0);
+    DrawDIB(dc, rcPage, doc.GetDIB(), QRect(0, 0, size.cx, size.cy), doc.GetPalette(),
+            block ? block->Size() : 0);
 }

@@ -44,5 +44,11 @@ void CRecentFileList::Remove(int nIndex) {
 std::string CRecentFileList::GetMenuText(int nIndex) const {
     if (nIndex < 0 || nIndex >= GetSize())
         return {};
-    return "&" + std::to_string(nIndex + 1) + " " + ShortenPath((*this)[nIndex], 40);
+    std::string text = "&" + std::to_string(nIndex + 1) + " ";
+    for (char c : ShortenPath((*this)[nIndex], 40)) {
+        text += c;
+        if (c == '&')
+            text += '&'; // an ampersand in a file name is no mnemonic
+    }
+    return text;
 }

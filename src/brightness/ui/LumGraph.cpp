@@ -1,0 +1,149 @@
+#include "brightness/ui/LumGraph.h"
+
+#include "brightness/ui/BCNotify.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CPoint CLumGraph::s_ptPrevious0;
+CPoint CLumGraph::s_ptPrevious1;
+
+namespace {
+
+const QColor kGrey(192, 192, 192);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+
+QPen CosmeticPen(const QColor& colour) {
+    QPen pen(colour, 0);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// Logical rectangle (left, top, right, bottom) as the window system fills it: right and bottom outside.
+QRectF Box(int left, int top, int right, int bottom) { return QRectF(left, top, right - left, bottom - top); }
+
+} // namespace
+
+CLumGraph::CLumGraph(QWidget* pParent, unsigned nID) : QWidget(pParent), m_nID(nID) {
+    setProperty("controlId", nID);
+    setObjectName(kClassName);
+}
+
+CLogicalMapping CLumGraph::Mapping() const {
+    return {CTransferLine::kLogicalSize, CTransferLine::kLogicalSize, width(), height()};
+}
+
+void CLumGraph::SetBrightnessContrast(float brightness, float contrast, bool bNegative) {
+    m_line.SetBrightnessContrast(brightness, contrast, bNegative);
+    update();
+}
+
+void CLumGraph::SetEnds(int low, int high) {
+    m_line.SetEnds(low, high);
+    update();
+    NotifyParent(this, m_nID, BCN_CHANGED);
+}
+
+EHandle CLumGraph::HitTest(QPoint point) const { return m_line.HitTest(CPoint{point.x(), point.y()}); }
+
+void CLumGraph::paintEvent(QPaintEvent*) {
+    const CLogicalMapping map = Mapping();
+    m_line.BeginPaint(map);
+    m_bMovedUnpainted = false;
+    const CPoint p0 = m_line.GetP0(), p1 = m_line.GetP1();
+    constexpr int o = CTransferLine::kOrigin;
+
+    QPainter painter(this);
+    painter.setWindow(0, 0, CTransferLine::kLogicalSize, CTransferLine::kLogicalSize);
+
+    // Cover the old handle frames, which may stick out of the chart.
+    for (CPoint prev : {s_ptPrevious0, s_ptPrevious1})
+        painter.fillRect(Box(prev.x, prev.y, prev.x + 11, prev.y + 11), kGrey);
+    s_ptPrevious0 = p0;
+    s_ptPrevious1 = p1;
+
+    painter.setPen(CosmeticPen(Qt::black));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(o, o, 255, 255));
+
+    if (m_line.GetShowGrid()) {
+        painter.setPen(CosmeticPen(kGrey));
+        for (int g : {63, 127, 191}) {
+            painter.drawLine(QLineF(o, o + g, 260, o + g));
+            painter.drawLine(QLineF(o + g, o, o + g, 260));
+        }
+    }
+
+    const uint32_t* histogram = m_line.GetHistogram();
+    if (histogram && m_line.GetShowHistogram()) {
+        const uint32_t scale = CTransferLine::HistogramScale(histogram);
+        if (scale > 0) {
+            painter.setPen(CosmeticPen(kGreen));
+            for (int i = 0; i < 256; ++i)
+                if (histogram[i] != 0)
+                    painter.drawLine(QLineF(o + i, 260, o + i, 260 - CTransferLine::BarHeight(histogram[i], scale)));
+        }
+    }
+
+    // Handle frames: P0 blue and P1 red, swapped for a negative.
+    const bool negative = m_line.GetNegative();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(CosmeticPen(negative ? kRed : kBlue));
+    painter.drawRect(QRectF(p0.x + 1, p0.y + 1, 8, 8));
+    painter.setPen(CosmeticPen(negative ? kBlue : kRed));
+    painter.drawRect(QRectF(p1.x + 1, p1.y + 1, 8, 8));
+
+    painter.setPen(CosmeticPen(Qt::black));
+    painter.drawLine(QLineF(p0.x + o, p0.y + o, p1.x + o, p1.y + o));
+
+    if (m_line.GetShowDN()) {
+        // The texts in window pixels, with a font 16 logical units high, in the default colours.
+        painter.resetTransform();
+        painter.setViewTransformEnabled(false);
+        QFont font = this->font();
+        font.setPixelSize(std::max(1, RoundMulDiv(16, height(), CTransferLine::kLogicalSize)));
+        font.setWeight(QFont::Normal);
+        font.setStyleHint(QFont::SansSerif);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.setBackground(Qt::white);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        const QFontMetrics fm(font);
+        const int lineHeight = fm.boundingRect(QStringLiteral("DN High = 65535")).height();
+        const CPoint at = map.LPtoDP(CPoint{15, 15});
+        painter.drawText(at.x, at.y + fm.ascent(), QString::fromStdString(m_line.HighText()));
+        painter.drawText(at.x, at.y + lineHeight + fm.ascent(), QString::fromStdString(m_line.LowText()));
+    }
+    painter.end();
+
+    if (m_line.EndPaint(map))
+        NotifyParent(this, m_nID, BCN_CHANGED);
+}
+
+void CLumGraph::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(e);
+    // The press starts a drag only on a handle; the window system then keeps the pointer here.
+    m_line.OnLButtonDown(CPoint{e->position().toPoint().x(), e->position().toPoint().y()});
+}
+
+void CLumGraph::mouseMoveEvent(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    if (m_line.OnMouseMove(CPoint{p.x(), p.y()})) {
+        m_bMovedUnpainted = true;
+        update();
+    }
+}
+
+void CLumGraph::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(e);
+    if (m_line.OnLButtonUp()) {
+        // The line the table is taken from is the one the handles show.
+        if (m_bMovedUnpainted)
+            repaint();
+        NotifyParent(this, m_nID, BCN_RELEASED);
+    }
+}

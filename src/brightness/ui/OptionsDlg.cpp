@@ -1,0 +1,47 @@
+#include "brightness/ui/OptionsDlg.h"
+
+#include "brightness/BCState.h"
+#include "platform/Services.h"
+#include "brightness/ui/DialogUnits.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
+    setWindowTitle(QStringLiteral("Options"));
+    SetDialogColours(this);
+    const QFont f = font();
+    auto place = [&](QWidget* w, unsigned id, int x, int y, int cx, int cy) {
+        w->setProperty("controlId", id);
+        w->setGeometry(MapDialogRect(f, x, y, cx, cy));
+    };
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    place(ok, IDOK, 52, 6, 29, 14);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    place(cancel, IDCANCEL, 52, 23, 29, 14);
+    cancel->setAutoDefault(false);
+    m_pHistogram = new QCheckBox(QStringLiteral("Histogram"), this);
+    place(m_pHistogram, IDC_OPT_HISTOGRAM, 3, 7, 43, 10);
+    m_pGrid = new QCheckBox(QStringLiteral("Grid"), this);
+    place(m_pGrid, IDC_OPT_GRID, 3, 17, 25, 10);
+    m_pDN = new QCheckBox(QStringLiteral("DN Values"), this);
+    place(m_pDN, IDC_OPT_DN, 3, 27, 44, 10);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(MapDialogRect(f, 0, 0, 84, 40).size());
+}
+
+int COptionsDlg::exec() {
+    m_pDN->setChecked(m_bShowDN != 0);
+    m_pGrid->setChecked(m_bShowGrid != 0);
+    m_pHistogram->setChecked(m_bShowHistogram != 0);
+    return QDialog::exec();
+}
+
+void COptionsDlg::accept() {
+    m_bShowDN = m_pDN->isChecked() ? 1 : 0;
+    m_bShowGrid = m_pGrid->isChecked() ? 1 : 0;
+    m_bShowHistogram = m_pHistogram->isChecked() ? 1 : 0;
+    QDialog::accept();
+}

@@ -1,0 +1,26 @@
+// The graph Options dialog (dialog 131): which parts of the luminance graph are drawn.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <QDialog>
+
+class QCheckBox;
+
+class COptionsDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit COptionsDlg(QWidget* pParent);
+    // The flags are shown when the dialog runs and read back on OK.
+    int exec() override;
+    void accept() override;
+
+    BOOL16 m_bShowDN = 0;
+    BOOL16 m_bShowGrid = 0;
+    BOOL16 m_bShowHistogram = 0;
+
+private:
+    QCheckBox* m_pHistogram;
+    QCheckBox* m_pGrid;
+    QCheckBox* m_pDN;
+};

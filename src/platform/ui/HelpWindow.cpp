@@ -1,0 +1,66 @@
+#include "platform/ui/HelpWindow.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+// The help pages live in the ui library's resources; a static library needs them registered by hand.
+static void InitHelpResources() { Q_INIT_RESOURCE(keldan); }
+
+namespace {
+QPointer<QWidget>& HelpOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+QPointer<CHelpWindow>& HelpWindow() {
+    static QPointer<CHelpWindow> window;
+    return window;
+}
+} // namespace
+
+CHelpWindow::CHelpWindow(QWidget* pOwner) : QWidget(pOwner, Qt::Window) {
+    InitHelpResources();
+    setWindowTitle(QStringLiteral("KELDAN Help"));
+    m_pBrowser = new QTextBrowser(this);
+    m_pBrowser->setOpenExternalLinks(false);
+    m_pBrowser->setSearchPaths({QStringLiteral(":/help")});
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(m_pBrowser);
+    resize(560, 480);
+}
+
+QString CHelpWindow::PageOf(const QString& topic) {
+    InitHelpResources();
+    const QString page = QStringLiteral(":/help/%1.html").arg(topic);
+    return QFile::exists(page) ? page : QStringLiteral(":/help/index.html");
+}
+
+void CHelpWindow::ShowTopic(const QString& topic) {
+    m_pBrowser->setSource(QUrl(QStringLiteral("qrc") + PageOf(topic)));
+    show();
+    raise();
+    activateWindow();
+}
+
+QString CHelpWindow::CurrentTopic() const {
+    const QString path = m_pBrowser->source().path();
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    QString name = path.mid(slash + 1);
+    name.chop(name.endsWith(QStringLiteral(".html")) ? 5 : 0);
+    return name;
+}
+
+void AfxSetHelpOwner(QWidget* pOwner) { HelpOwner() = pOwner; }
+
+void AfxWinHelp(const std::string& topic) {
+    QPointer<CHelpWindow>& window = HelpWindow();
+    if (!window || window->parentWidget() != HelpOwner().data()) {
+        delete window.data();
+        window = new CHelpWindow(HelpOwner());
+    }
+    window->ShowTopic(QString::fromStdString(topic));
+}
+
+CHelpWindow* AfxGetHelpWindow() { return HelpWindow(); }

@@ -1,0 +1,142 @@
+#include "platform/ui/QtUserInterface.h"
+
+#include "platform/ui/FrameworkDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// A file-system path as the host spells it.
+QString FromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string ToLocal(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Dialogs show the arrow even while a long operation has the wait cursor up.
+class CArrowWhileModal {
+public:
+    CArrowWhileModal() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~CArrowWhileModal() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QWidget* CQtUserInterface::Owner() const {
+    if (QWidget* pModal = QApplication::activeModalWidget())
+        return pModal;
+    if (QWidget* pActive = QApplication::activeWindow())
+        return pActive;
+    return m_pMain;
+}
+
+int CQtUserInterface::MessageBox(const std::string& text, unsigned type, const std::string& caption) {
+    QMessageBox box(Owner());
+    box.setWindowTitle(QString::fromStdString(caption.empty() ? std::string("KELDAN") : caption));
+    box.setText(QString::fromStdString(text));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    CArrowWhileModal arrow;
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        // Closing a Yes/No box by its window answers No; any other box, OK.
+        return (type & MB_TYPEMASK) == MB_YESNO && box.clickedButton() == nullptr ? IDNO : IDOK;
+    }
+}
+
+void CQtUserInterface::BeginWaitCursor() {
+    ++m_nWaitDepth;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CQtUserInterface::EndWaitCursor() {
+    if (m_nWaitDepth == 0)
+        return; // an end without a begin leaves the cursor alone
+    --m_nWaitDepth;
+    QApplication::restoreOverrideCursor();
+}
+
+QStringList CQtUserInterface::NameFilters(const CFileDialogSpec& spec) {
+    QStringList filters;
+    for (const auto& [name, pattern] : spec.filters) {
+        QString qPattern = QString::fromStdString(pattern).trimmed();
+        if (qPattern == QStringLiteral("*.*"))
+            qPattern = QStringLiteral("*"); // every file, with an extension or without
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(name).trimmed(), qPattern);
+    }
+    return filters;
+}
+
+void CQtUserInterface::PrepareFileDialog(QFileDialog& dialog, const CFileDialogSpec& spec) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The names already show their patterns: "Image Files (*.img)".
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setWindowTitle(QString::fromStdString(spec.strTitle));
+    dialog.setAcceptMode(spec.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(spec.bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, spec.bOpen || !(spec.nFlags & OFN_OVERWRITEPROMPT));
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    const QStringList filters = NameFilters(spec);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) {
+        const int nIndex = spec.nFilterIndex >= 1 && spec.nFilterIndex <= filters.size() ? spec.nFilterIndex - 1 : 0;
+        dialog.selectNameFilter(filters[nIndex]);
+    }
+    if (!spec.strDefExt.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(spec.strDefExt));
+    if (!spec.strInitialDir.empty())
+        dialog.setDirectory(FromLocal(spec.strInitialDir));
+    if (!spec.strFileName.empty())
+        dialog.selectFile(FromLocal(spec.strFileName));
+}
+
+bool CQtUserInterface::RunFileDialog(CFileDialogSpec& spec) {
+    QFileDialog dialog(Owner());
+    PrepareFileDialog(dialog, spec);
+    CArrowWhileModal arrow;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    spec.strFileName = ToLocal(dialog.selectedFiles().front());
+    const int nFilter = NameFilters(spec).indexOf(dialog.selectedNameFilter());
+    spec.nFilterIndex = nFilter < 0 ? 1 : nFilter + 1;
+    return true;
+}
+
+int CQtUserInterface::RunNextFileDialog() {
+    CNextFileDlg dialog(Owner());
+    CArrowWhileModal arrow;
+    return dialog.exec();
+}

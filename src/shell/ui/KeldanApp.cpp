@@ -1,0 +1,249 @@
+#include "shell/ui/KeldanApp.h"
+
+#include "display/FilePrompt.h"
+#include "display/PaletteFiles.h"
+#include "display/ui/Print.h"
+#include "document/DocTemplates.h"
+#include "platform/Profile.h"
+#include "platform/Strings.h"
+#include "platform/ui/CommandRegistry.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/IdleProcessor.h"
+#include "platform/ui/SingleInstance.h"
+#include "resources/CommandIds.h"
+#include "shell/CommandLine.h"
+#include "shell/FrameProfile.h"
+#include "shell/ui/KeldanViewClass.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/ShellDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPageSetupDialog>
+#include <QPalette>
+#include <QWhatsThis>
+
+CKeldanApp::CKeldanApp()
+    : m_savedServices(AfxServices()), m_pRouter(std::make_unique<CCommandRouter>()),
+      m_pIdle(std::make_unique<CIdleProcessor>([this](long lCount) { return OnIdle(lCount); })) {}
+
+CKeldanApp::~CKeldanApp() {
+    // The framework closes the documents (while the frame can still answer them), then the frame goes;
+    // the palettes go last of all.
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments();
+    m_pInstance.reset();
+    m_pMainFrame.reset();
+    m_pDocManager.reset();
+    m_pViewClass.reset();
+    m_pIdle.reset();
+    AfxServices() = m_savedServices;
+}
+
+void CKeldanApp::SetDialogBkColor() {
+    QPalette dialogPalette = QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dialogPalette.setColor(group, QPalette::Window, QColor(192, 192, 192));
+        if (group != QPalette::Disabled)
+            dialogPalette.setColor(group, QPalette::WindowText, Qt::black);
+    }
+    QApplication::setPalette(dialogPalette, "QDialog");
+}
+
+bool CKeldanApp::InitInstance(const QStringList& args) {
+    std::vector<std::string> argv;
+    for (const QString& arg : args)
+        argv.push_back(QFile::encodeName(arg).toStdString());
+    const CCommandLineRequest request = ParseCommandLine(argv);
+    // The shell's open request goes to the user's running instance when there is one.
+    if (request.nKind == CCommandLineRequest::ShellOpen &&
+        CSingleInstance::SendOpenRequest(QFile::decodeName(QByteArray::fromStdString(request.strPath))))
+        return false;
+
+    // 1. Dialog colours.
+    SetDialogBkColor();
+    AfxServices().pUI = &m_ui;
+    AfxServices().pApp = this;
+
+    // 2. The recent-file list and the preview page count.
+    m_recentFiles.ReadList();
+    m_nPreviewPages = AfxGetProfileInt("Settings", "PreviewPages", 0);
+    m_bProfileRead = true;
+
+    // 3. The seven document templates, in registration order.
+    m_pDocManager = std::make_unique<CDocManager>(GetDocTemplates());
+    m_pDocManager->SetRecentFileList(&m_recentFiles);
+
+    // 4. The grey palettes of 256, 16 and 2 entries.
+    m_store.emplace();
+
+    // 5. The main frame.
+    m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocManager, *m_pRouter, *m_pIdle);
+    AfxServices().pFrame = m_pMainFrame.get();
+    m_pViewClass = std::make_unique<CKeldanViewClass>(*m_pMainFrame);
+    m_pRouter->SetActiveTargets([this] { return m_pDocManager->GetActiveTargets(); });
+    m_pRouter->SetAppTarget(this);
+    if (!m_pMainFrame->Create())
+        return false;
+    m_pDocManager->AttachFrame(m_pMainFrame->GetMdiArea(), m_pViewClass.get());
+    m_ui.SetMainWindow(m_pMainFrame.get());
+    AfxSetHelpOwner(m_pMainFrame.get());
+
+    // 6. The placement the frame had when it was last closed.
+    const CPlacementProfile placement = ReadPlacementProfile();
+    if (placement.bUseRect) {
+        const CRect& r = placement.rect;
+        m_pMainFrame->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+
+    // 7. Shown, and painted at once.
+    if (placement.bMaximized)
+        m_pMainFrame->showMaximized();
+    else
+        m_pMainFrame->show();
+    m_pMainFrame->repaint();
+
+    // 8. Files dropped on the frame open.
+    m_pMainFrame->setAcceptDrops(true);
+
+    // 9. Open requests from the shell.
+    m_pInstance = std::make_unique<CSingleInstance>();
+    connect(m_pInstance.get(), &CSingleInstance::openRequested, this, &CKeldanApp::OnShellOpen);
+    m_pInstance->Listen();
+
+    // 10. The command line.
+    if (request.nKind != CCommandLineRequest::None)
+        m_pDocManager->OpenDocumentFile(request.strPath);
+
+    m_pIdle->Install();
+    m_pIdle->MarkPending();
+    return true;
+}
+
+int CKeldanApp::ExitInstance(int nExitCode) {
+    // A run that handed its file to another instance leaves that instance's list alone.
+    if (!m_bProfileRead)
+        return nExitCode;
+    m_recentFiles.WriteList();
+    if (m_nPreviewPages != 0)
+        AfxWriteProfileString("Settings", "PreviewPages", std::to_string(m_nPreviewPages));
+    return nExitCode;
+}
+
+const CPalette* CKeldanApp::GetGreyPalette(int nColors) { return m_store ? m_store->GetGreyPalette(nColors) : nullptr; }
+
+const CPalette* CKeldanApp::LoadPaletteFile(int nColors) {
+    return m_store ? ::LoadPaletteFile(*m_store, nColors) : nullptr;
+}
+
+bool CKeldanApp::OnIdle(long lCount) {
+    if (lCount == 0 && m_pMainFrame)
+        m_pMainFrame->OnIdleUpdate();
+    return lCount < 1;
+}
+
+void CKeldanApp::OnShellOpen(const QString& path) {
+    if (m_pMainFrame) {
+        if (m_pMainFrame->isMinimized())
+            m_pMainFrame->showNormal();
+        m_pMainFrame->raise();
+        m_pMainFrame->activateWindow();
+    }
+    if (m_pDocManager)
+        m_pDocManager->OpenDocumentFile(QFile::encodeName(path).toStdString());
+}
+
+bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
+    if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_FILE4) {
+        if (pCmdUI)
+            UpdateRecentFileMenu(nID, *pCmdUI);
+        else
+            OpenRecentFile(static_cast<int>(nID - ID_FILE_MRU_FILE1));
+        return true;
+    }
+    switch (nID) {
+    case ID_APP_ABOUT:
+        if (!pCmdUI) {
+            CAboutDlg about(m_pMainFrame.get());
+            about.exec();
+        }
+        return true;
+    case ID_FILE_OPEN:
+        if (!pCmdUI)
+            OnFileOpen();
+        return true;
+    case ID_FILE_NEW:
+        if (!pCmdUI && m_pDocManager)
+            m_pDocManager->OnFileNew();
+        return true;
+    case ID_FILE_PRINT_SETUP:
+        if (!pCmdUI) {
+            QPageSetupDialog setup(&AfxGetPrinter(), m_pMainFrame.get());
+            setup.exec();
+        }
+        return true;
+    case ID_HELP_INDEX:
+    case ID_DEFAULT_HELP:
+    case ID_HELP:
+        if (!pCmdUI)
+            AfxWinHelp("index");
+        return true;
+    case ID_HELP_USING:
+        if (!pCmdUI)
+            AfxWinHelp("using");
+        return true;
+    case ID_CONTEXT_HELP:
+        // The next click on a button, menu item or window shows its help.
+        if (!pCmdUI)
+            QWhatsThis::enterWhatsThisMode();
+        return true;
+    case ID_APP_EXIT:
+        if (!pCmdUI && m_pMainFrame)
+            m_pMainFrame->close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKeldanApp::OnFileOpen() {
+    std::string path;
+    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true, nullptr))
+        return;
+    m_pDocManager->OpenDocumentFile(path);
+}
+
+void CKeldanApp::UpdateRecentFileMenu(unsigned nID, CCmdUI& cmdUI) {
+    const int nIndex = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    const int nSize = m_recentFiles.GetSize();
+    // An empty list shows the greyed "Recent File"; otherwise one item per entry.
+    if (m_pMainFrame)
+        if (QAction* pAction = m_pMainFrame->GetRegistry().Find(nID))
+            pAction->setVisible(nIndex < nSize || nIndex == 0);
+    if (nSize == 0) {
+        cmdUI.Enable(false);
+        cmdUI.SetText("Recent File");
+        return;
+    }
+    cmdUI.Enable(nIndex < nSize);
+    if (nIndex < nSize)
+        cmdUI.SetText(m_recentFiles.GetMenuText(nIndex));
+}
+
+void CKeldanApp::OpenRecentFile(int nIndex) {
+    if (nIndex < 0 || nIndex >= m_recentFiles.GetSize())
+        return;
+    const std::string path = m_recentFiles[nIndex];
+    // A file that no longer opens leaves the list.
+    if (!m_pDocManager->OpenDocumentFile(path)) {
+        for (int i = 0; i < m_recentFiles.GetSize(); ++i)
+            if (m_recentFiles[i] == path) {
+                m_recentFiles.Remove(i);
+                break;
+            }
+    }
+}

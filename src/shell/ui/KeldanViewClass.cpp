@@ -1,0 +1,28 @@
+#include "shell/ui/KeldanViewClass.h"
+
+#include "display/ui/KeldanView.h"
+#include "shell/ui/MainFrame.h"
+
+QWidget* CKeldanViewClass::CreateView(CKeldanDoc* pDoc, QWidget* pParent) {
+    auto* pView = new CKeldanView(pDoc, pParent);
+    QObject::connect(pView, &CKeldanView::zoomTextPosted, &m_frame, &CMainFrame::OnZoomText, Qt::QueuedConnection);
+    QObject::connect(pView, &CKeldanView::drawn, &m_frame, &CMainFrame::OnDrawn, Qt::QueuedConnection);
+    return pView;
+}
+
+CCmdTarget* CKeldanViewClass::GetCmdTarget(QWidget* pView) { return qobject_cast<CKeldanView*>(pView); }
+
+void CKeldanViewClass::OnInitialUpdate(QWidget* pView) {
+    if (auto* pKeldanView = qobject_cast<CKeldanView*>(pView))
+        pKeldanView->OnInitialUpdate();
+}
+
+void CKeldanViewClass::OnUpdate(QWidget* pView, long lHint) {
+    if (auto* pKeldanView = qobject_cast<CKeldanView*>(pView))
+        pKeldanView->OnUpdate(lHint);
+}
+
+void CKeldanViewClass::OnActivateView(QWidget* pView, bool bActivate) {
+    if (auto* pKeldanView = qobject_cast<CKeldanView*>(pView))
+        pKeldanView->OnActivateView(bActivate);
+}

@@ -1,0 +1,494 @@
+#include "shell/ui/MainFrame.h"
+
+#include "brightness/ui/BCDialog.h"
+#include "display/ui/KeldanView.h"
+#include "document/KeldanDoc.h"
+#include "info/ui/ImageInfoDlg.h"
+#include "platform/Strings.h"
+#include "platform/ui/CommandRegistry.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/IdleProcessor.h"
+#include "platform/ui/Messages.h"
+#include "resources/CommandIds.h"
+#include "resources/Menus.h"
+#include "shell/FrameProfile.h"
+#include "shell/ui/FrameNavigation.h"
+#include "shell/ui/ToolbarImages.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+constexpr unsigned kDocumentMenu = 3; // menus 3 to 9 are alike
+
+QString ReadyText() { return QString::fromStdString(AfxLoadString(AFX_IDS_IDLEMESSAGE)); }
+
+CKeldanView* AsView(QWidget* pWidget) { return qobject_cast<CKeldanView*>(pWidget); }
+
+} // namespace
+
+CMainFrame::CMainFrame(CDocManager& docs, CCommandRouter& router, CIdleProcessor& idle)
+    : m_docs(docs), m_router(router), m_idle(idle) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QString::fromStdString(AfxLoadString(IDR_MAINFRAME)));
+    setWindowIcon(AppIcon());
+}
+
+CMainFrame::~CMainFrame() {
+    // The tool windows go first; they refer to documents the frame no longer shows.
+    delete m_pInfoWnd;
+    delete m_pBCDlg;
+}
+
+bool CMainFrame::Create() {
+    // 1. The frame itself: the MDI client and the framework's pieces, at the platform's default size.
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setBackground(palette().dark());
+    setCentralWidget(m_pMdiArea);
+    if (QScreen* pScreen = screen()) {
+        const QRect avail = pScreen->availableGeometry();
+        resize(avail.width() * 3 / 4, avail.height() * 3 / 4);
+        move(avail.x() + avail.width() / 16, avail.y() + avail.height() / 16);
+    }
+    m_pRegistry = new CCommandRegistry(this);
+    connect(m_pRegistry, &CCommandRegistry::commandTriggered, this, [this](unsigned nID) {
+        m_router.Execute(nID);
+        m_idle.MarkPending();
+    });
+    connect(m_pRegistry, &CCommandRegistry::menuAboutToShow, this, [this](QMenu* pMenu) {
+        m_router.UpdateActions(pMenu->actions());
+        UpdateWindowList(pMenu);
+    });
+    m_menus[IDR_MAINFRAME] = m_pRegistry->BuildMenus(IDR_MAINFRAME, this);
+    m_menus[kDocumentMenu] = m_pRegistry->BuildMenus(kDocumentMenu, this);
+    m_pNavigation = new CFrameNavigation(m_docs, m_idle, this);
+    m_router.SetFrameTarget(this);
+    connect(&m_docs, &CDocManager::activeFrameChanged, this, &CMainFrame::OnActiveFrameChanged);
+    connect(&m_docs, &CDocManager::titleChanged, this, &CMainFrame::UpdateTitle);
+    ShowMenu(IDR_MAINFRAME);
+
+    // 2, 3. The bars.
+    const CFrameProfile profile = ReadFrameProfile();
+    if (!CreateToolBar(profile.bToolBar) || !CreateStatusBar(profile.bStatusBar))
+        return false;
+    m_pNavigation->SetToolBar(m_pToolBar);
+
+    // 4, 5. The tool windows, against the frame's present position.
+    CreateToolWindows(profile.bLabelDialog, profile.bBrightDialog);
+
+    // 6 to 8. The switches.
+    m_bZoomMode = profile.bZoomMode ? 1 : 0;
+    m_bAutoBright = profile.bAutoBright ? 1 : 0;
+    m_pNavigation->Scan().SetScanPause(profile.nScanPause);
+    return true;
+}
+
+bool CMainFrame::CreateToolBar(bool bVisible) {
+    m_pToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_pToolBar->setProperty("controlId", int(ID_VIEW_TOOLBAR));
+    m_pToolBar->setMovable(false);
+    m_pToolBar->setFloatable(false);
+    m_pToolBar->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
+    m_pToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_pRegistry->BuildToolBar(m_pToolBar, GetToolbarButtons(), ToolbarImage);
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    m_pToolBar->setVisible(bVisible);
+    return true;
+}
+
+bool CMainFrame::CreateStatusBar(bool bVisible) {
+    QStatusBar* pBar = statusBar();
+    pBar->setProperty("controlId", int(ID_VIEW_STATUS_BAR));
+    m_pMessageLine = new QLabel(ReadyText(), pBar);
+    m_pMessageLine->setObjectName(QStringLiteral("MessageLine"));
+    m_pMessageLine->setMinimumWidth(1);
+    pBar->addWidget(m_pMessageLine, 1);
+    // The zoom pane takes its width and first text from its string.
+    m_strZoomText = QString::fromStdString(AfxLoadString(ID_INDICATOR_ZOOM));
+    m_pZoomPane = new QLabel(pBar);
+    m_pZoomPane->setObjectName(QStringLiteral("ZoomPane"));
+    m_pZoomPane->setProperty("controlId", int(ID_INDICATOR_ZOOM));
+    m_pZoomPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pZoomPane->setMinimumWidth(m_pZoomPane->fontMetrics().horizontalAdvance(m_strZoomText) + 8);
+    pBar->addPermanentWidget(m_pZoomPane);
+    UpdateZoomPane(false);
+    pBar->setVisible(bVisible);
+    return true;
+}
+
+void CMainFrame::CreateToolWindows(bool bShowInfo, bool bShowBright) {
+    m_pInfoWnd = new CImageInfoDlg(this);
+    PlaceToolWindow(m_pInfoWnd, 0, bShowInfo);
+    m_pBCDlg = new CBCDialog(this);
+    // Sent, not posted: the active image follows the dialog while the user drags.
+    connect(m_pBCDlg, &CBCDialog::applyTransfer, this, &CMainFrame::OnApplyTransfer, Qt::DirectConnection);
+    PlaceToolWindow(m_pBCDlg, 40, bShowBright);
+}
+
+void CMainFrame::PlaceToolWindow(QWidget* pWindow, int nOffsetY, bool bShow) {
+    // Right-aligned with the frame, its top at the top of the frame's client area.
+    const QRect frame = frameGeometry();
+    const int nMenuHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
+    const int nClientHeight = geometry().height() - nMenuHeight;
+    const int x = frame.x() + frame.width() - pWindow->frameGeometry().width();
+    const int y = frame.y() + frame.height() - nClientHeight + nOffsetY;
+    pWindow->move(x, y);
+    pWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+    pWindow->setVisible(bShow);
+}
+
+void CMainFrame::ToggleToolWindow(QWidget* pWindow) {
+    if (!pWindow)
+        return;
+    if (pWindow->isVisible()) {
+        pWindow->hide();
+    } else {
+        pWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        pWindow->show();
+    }
+}
+
+// --- IMainFrame ----------------------------------------------------------------------------------
+
+void CMainFrame::SetStatusText(const std::string& text) {
+    if (!m_pMessageLine)
+        return;
+    m_pMessageLine->setText(QString::fromStdString(text));
+    // Painted now: the text must show while a long operation keeps the event loop from running.
+    if (m_pMessageLine->isVisible())
+        m_pMessageLine->repaint();
+}
+
+void CMainFrame::StopScan() {
+    if (m_pNavigation)
+        m_pNavigation->Scan().StopScan();
+}
+
+bool CMainFrame::HasActiveDocument() const { return m_docs.GetActiveFrame() != nullptr; }
+
+IBCDialog* CMainFrame::GetBCDialog() { return m_pBCDlg; }
+
+IInfoWindow* CMainFrame::GetInfoWindow() { return m_pInfoWnd; }
+
+QWidget* CMainFrame::ActiveViewWidget() const { return m_docs.GetActiveView(); }
+
+void CMainFrame::PostRealizeToActiveView() {
+    QPointer<CKeldanView> pView = AsView(ActiveViewWidget());
+    if (!pView)
+        return;
+    QTimer::singleShot(0, pView, [pView] {
+        if (pView)
+            pView->OnRealize(pView);
+    });
+}
+
+// --- Commands ------------------------------------------------------------------------------------
+
+bool CMainFrame::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
+    if (m_pNavigation && m_pNavigation->OnCmdMsg(nID, pCmdUI))
+        return true;
+    const bool bActive = HasActiveDocument();
+    switch (nID) {
+    case ID_VIEW_ZOOM:
+        if (pCmdUI) {
+            pCmdUI->SetCheck(m_bZoomMode);
+        } else {
+            m_bZoomMode = m_bZoomMode ? 0 : 1;
+            // WMU_ZOOM to every view, at once.
+            for (QWidget* pWidget : m_docs.GetAllViews())
+                if (CKeldanView* pView = AsView(pWidget))
+                    pView->SetZoomMode(m_bZoomMode != 0);
+        }
+        return true;
+    case ID_VIEW_IMAGEINFO:
+        if (pCmdUI) {
+            pCmdUI->SetCheck(m_pInfoWnd && m_pInfoWnd->isVisible() ? 1 : 0);
+            if (!bActive && m_pInfoWnd)
+                m_pInfoWnd->UpdateInfo(nullptr);
+        } else {
+            ToggleToolWindow(m_pInfoWnd);
+        }
+        return true;
+    case ID_VIEW_BRIGHTNESS:
+        if (pCmdUI)
+            pCmdUI->SetCheck(m_pBCDlg && m_pBCDlg->isVisible() ? 1 : 0);
+        else
+            ToggleToolWindow(m_pBCDlg);
+        return true;
+    case ID_OPTIONS_AUTOBRIGHT:
+        if (pCmdUI)
+            pCmdUI->SetCheck(m_bAutoBright);
+        else
+            m_bAutoBright = m_bAutoBright ? 0 : 1;
+        return true;
+    case ID_INDICATOR_ZOOM:
+        if (pCmdUI)
+            pCmdUI->Enable(bActive);
+        return true;
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR: {
+        QWidget* pBar = nID == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(m_pToolBar) : statusBar();
+        if (pCmdUI)
+            pCmdUI->SetCheck(pBar && pBar->isVisibleTo(this) ? 1 : 0);
+        else if (pBar)
+            pBar->setVisible(!pBar->isVisibleTo(this));
+        return true;
+    }
+    case ID_WINDOW_NEW:
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_ARRANGE:
+        if (pCmdUI) {
+            pCmdUI->Enable(bActive);
+        } else if (nID == ID_WINDOW_NEW) {
+            m_docs.OnWindowNew();
+        } else if (nID == ID_WINDOW_CASCADE) {
+            m_pMdiArea->cascadeSubWindows();
+        } else if (nID == ID_WINDOW_TILE_HORZ) {
+            m_pMdiArea->tileSubWindows();
+        } else {
+            // Minimised windows in a row along the bottom of the client area.
+            int x = 0;
+            for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList())
+                if (pWindow->isMinimized()) {
+                    pWindow->move(x, m_pMdiArea->viewport()->height() - pWindow->height());
+                    x += pWindow->width();
+                }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::OnIdleUpdate() {
+    if (!m_pRegistry)
+        return;
+    for (const auto& [nID, pAction] : m_pRegistry->Actions())
+        m_router.UpdateAction(pAction);
+    CCmdUI pane(ID_INDICATOR_ZOOM);
+    UpdateZoomPane(m_router.Update(pane) && pane.m_bEnabled);
+}
+
+void CMainFrame::UpdateZoomPane(bool bEnabled) {
+    if (!m_pZoomPane)
+        return;
+    // A disabled pane shows no text.
+    const QString shown = bEnabled ? m_strZoomText : QString();
+    if (m_pZoomPane->text() != shown)
+        m_pZoomPane->setText(shown);
+}
+
+QString CMainFrame::GetMessageText() const { return m_pMessageLine ? m_pMessageLine->text() : QString(); }
+
+QString CMainFrame::GetZoomPaneText() const { return m_pZoomPane ? m_pZoomPane->text() : QString(); }
+
+QList<QMenu*> CMainFrame::GetMenus(unsigned nIDResource) const {
+    auto it = m_menus.find(nIDResource == IDR_MAINFRAME ? IDR_MAINFRAME : kDocumentMenu);
+    return it == m_menus.end() ? QList<QMenu*>() : it->second;
+}
+
+// --- Messages ------------------------------------------------------------------------------------
+
+void CMainFrame::OnZoomText(const QString& text) {
+    m_strZoomText = text;
+    UpdateZoomPane(HasActiveDocument());
+    m_idle.MarkPending();
+}
+
+void CMainFrame::OnDrawn(QWidget* pChildFrame) {
+    if (m_pNavigation)
+        m_pNavigation->OnDrawn(pChildFrame);
+}
+
+void CMainFrame::OnApplyTransfer() {
+    if (CKeldanDoc* pDoc = m_docs.GetActiveDocument())
+        pDoc->ApplyDialog(m_pBCDlg);
+}
+
+bool CMainFrame::OnQueryNewPalette() {
+    CKeldanView* pView = AsView(ActiveViewWidget());
+    if (!pView)
+        return false;
+    pView->OnRealize(pView);
+    return true;
+}
+
+void CMainFrame::OnPaletteChanged() {
+    QWidget* pActive = ActiveViewWidget();
+    if (!pActive)
+        return;
+    // Every view realises: the active one in the foreground, the others in the background.
+    for (QWidget* pWidget : m_docs.GetAllViews())
+        if (CKeldanView* pView = AsView(pWidget))
+            pView->OnRealize(pActive);
+}
+
+bool CMainFrame::event(QEvent* pEvent) {
+    if (CWindowMessage::IsWindowMessage(pEvent)) {
+        auto* pMsg = static_cast<CWindowMessage*>(pEvent);
+        switch (pMsg->m_nMsg) {
+        case WM_COMMAND:
+            m_router.Execute(static_cast<unsigned>(pMsg->m_wParam));
+            m_idle.MarkPending();
+            return true;
+        case WM_TIMER:
+            if (pMsg->m_wParam == 1 && m_pNavigation)
+                m_pNavigation->OnPauseTimer();
+            return true;
+        case WMU_APPLYTRANSFER:
+            OnApplyTransfer();
+            return true;
+        default:
+            break;
+        }
+    }
+    switch (pEvent->type()) {
+    case QEvent::StatusTip: {
+        // Prompts go into the message line; leaving an item brings back "Ready".
+        const QString tip = static_cast<QStatusTipEvent*>(pEvent)->tip();
+        if (m_pMessageLine)
+            m_pMessageLine->setText(tip.isEmpty() ? ReadyText() : tip);
+        return true;
+    }
+    case QEvent::WindowActivate:
+        OnQueryNewPalette();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(pEvent);
+}
+
+void CMainFrame::SaveSettings() {
+    CFrameCloseState state;
+    state.bMaximized = isMaximized();
+    state.bMinimized = isMinimized();
+    state.bStatusBar = statusBar()->isVisibleTo(this);
+    state.bToolBar = m_pToolBar && m_pToolBar->isVisibleTo(this);
+    state.bBrightDialog = m_pBCDlg && m_pBCDlg->isVisible();
+    state.bLabelDialog = m_pInfoWnd && m_pInfoWnd->isVisible();
+    state.bZoomMode = m_bZoomMode != 0;
+    state.bAutoBright = m_bAutoBright != 0;
+    // The window's own rectangle: start-up gives it back exactly, whatever the decorations measure.
+    const QRect r = geometry();
+    state.rect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    WriteFrameProfile(state);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    if (!m_bClosed) {
+        m_bClosed = true;
+        SaveSettings();
+        m_docs.CloseAllDocuments();
+        if (m_pNavigation)
+            m_pNavigation->StopPauseTimer();
+        if (m_pInfoWnd)
+            m_pInfoWnd->hide();
+        if (m_pBCDlg)
+            m_pBCDlg->hide();
+    }
+    pEvent->accept();
+    emit closed();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent) {
+    if (pEvent->mimeData()->hasUrls())
+        for (const QUrl& url : pEvent->mimeData()->urls())
+            if (url.isLocalFile()) {
+                pEvent->acceptProposedAction();
+                return;
+            }
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent) {
+    QList<QString> paths;
+    for (const QUrl& url : pEvent->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    pEvent->acceptProposedAction();
+    activateWindow();
+    OpenDroppedFiles(paths);
+}
+
+void CMainFrame::OpenDroppedFiles(const QList<QString>& paths) {
+    for (const QString& path : paths)
+        m_docs.OpenDocumentFile(QFile::encodeName(path).toStdString());
+}
+
+// --- Menus and title -----------------------------------------------------------------------------
+
+void CMainFrame::OnActiveFrameChanged(CChildFrame* pFrame) {
+    ShowMenu(pFrame ? kDocumentMenu : IDR_MAINFRAME);
+    if (pFrame)
+        connect(pFrame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle, Qt::UniqueConnection);
+    UpdateTitle();
+    UpdateZoomPane(pFrame != nullptr);
+    m_idle.MarkPending();
+}
+
+void CMainFrame::ShowMenu(unsigned nIDResource) {
+    const unsigned nMenu = nIDResource == IDR_MAINFRAME ? IDR_MAINFRAME : kDocumentMenu;
+    if (nMenu == m_nShownMenu)
+        return;
+    m_nShownMenu = nMenu;
+    QMenuBar* pBar = menuBar();
+    pBar->clear();
+    for (QMenu* pMenu : m_menus[nMenu])
+        pBar->addMenu(pMenu);
+}
+
+void CMainFrame::UpdateTitle() {
+    QString title = QString::fromStdString(AfxLoadString(IDR_MAINFRAME));
+    CChildFrame* pFrame = m_docs.GetActiveFrame();
+    // A maximised document window puts its own title into the frame's, as the MDI client does.
+    if (pFrame && !pFrame->isMaximized() && pFrame->GetHost())
+        title += QStringLiteral(" - ") + QString::fromStdString(pFrame->GetHost()->GetTitle());
+    if (!pFrame || !pFrame->isMaximized())
+        setWindowTitle(title);
+}
+
+void CMainFrame::UpdateWindowList(QMenu* pMenu) {
+    // The Window menu lists the document windows after its own items.
+    const QList<QMenu*> docMenus = m_menus[kDocumentMenu];
+    if (!docMenus.contains(pMenu) || !pMenu->title().contains(QStringLiteral("&Window")))
+        return;
+    for (QAction* pAction : m_windowListActions) {
+        pMenu->removeAction(pAction);
+        delete pAction;
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowListActions.append(pMenu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* pWindow : windows) {
+        QAction* pAction = pMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(pWindow->windowTitle()));
+        pAction->setCheckable(true);
+        pAction->setChecked(pWindow == m_docs.GetActiveFrame());
+        QPointer<QMdiSubWindow> pTarget = pWindow;
+        connect(pAction, &QAction::triggered, this, [this, pTarget] {
+            if (auto* pChild = qobject_cast<CChildFrame*>(pTarget.data()))
+                m_docs.ActivateFrame(pChild);
+        });
+        m_windowListActions.append(pAction);
+    }
+}
