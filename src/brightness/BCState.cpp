@@ -18,9 +18,13 @@ bool ReadFlag(const char* section, const char* key) {
     return AfxGetProfileString(section, key, "TRUE", kProfileBuffer) == "TRUE";
 }
 
-int16_t FieldInteger(float value) { return static_cast<int16_t>(std::trunc(static_cast<double>(value) + 0.5)); }
+int16_t FieldInteger(float value) {
+    return static_cast<int16_t>(std::trunc(static_cast<double>(value) + 0.5));
+}
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // An integer with optional surrounding blanks and one sign, as the framework's field exchange reads
 // it; large values saturate so that they fail the range check rather than wrap into it.

@@ -26,10 +26,12 @@ struct CLogicalMapping {
     int nClientHeight = 1;
 
     CPoint LPtoDP(CPoint p) const {
-        return {RoundMulDiv(p.x, nClientWidth, nLogicalWidth), RoundMulDiv(p.y, nClientHeight, nLogicalHeight)};
+        return {RoundMulDiv(p.x, nClientWidth, nLogicalWidth),
+                RoundMulDiv(p.y, nClientHeight, nLogicalHeight)};
     }
     CPoint DPtoLP(CPoint p) const {
-        return {RoundMulDiv(p.x, nLogicalWidth, nClientWidth), RoundMulDiv(p.y, nLogicalHeight, nClientHeight)};
+        return {RoundMulDiv(p.x, nLogicalWidth, nClientWidth),
+                RoundMulDiv(p.y, nLogicalHeight, nClientHeight)};
     }
     CRect LPtoDP(const CRect& r) const {
         CPoint a = LPtoDP(CPoint{r.left, r.top}), b = LPtoDP(CPoint{r.right, r.bottom});

@@ -7,6 +7,7 @@
 void CSliderLevel::SetLevel(float level) {
     m_nPosition = static_cast<int16_t>(std::trunc(100.5 - static_cast<double>(level)));
     m_thumb = CPoint{};
+    m_nEnd = 0;
 }
 
 bool CSliderLevel::OnLButtonDown(CPoint point) {
@@ -20,6 +21,7 @@ bool CSliderLevel::OnMouseMove(CPoint point) {
     if (!m_bCaptured)
         return false;
     m_thumb.y = std::clamp(point.y, std::min(m_nTop, m_nBottom), std::max(m_nTop, m_nBottom));
+    m_nEnd = m_thumb.y == m_nTop ? -1 : m_thumb.y == m_nBottom ? 1 : 0;
     return true;
 }
 
@@ -31,8 +33,16 @@ bool CSliderLevel::OnLButtonUp() {
 }
 
 std::optional<CRect> CSliderLevel::BeginPaint(const CLogicalMapping& map) {
-    if (ThumbSet())
-        m_nPosition = static_cast<int16_t>(map.DPtoLP(m_thumb).y - kTrackTop);
+    if (ThumbSet()) {
+        int position = map.DPtoLP(m_thumb).y - kTrackTop;
+        // A thumb dragged to a track end stands for that end: converting its pixel back could miss
+        // the end by a unit when the control has fewer pixels than logical units.
+        if (m_nEnd < 0)
+            position = 0;
+        else if (m_nEnd > 0)
+            position = kTrackBottom - kTrackTop;
+        m_nPosition = static_cast<int16_t>(position);
+    }
     // The part of the old thumb that the new one leaves uncovered, one unit taller at both ends.
     CRect old = ThumbRect(m_nDrawn), now = ThumbRect(m_nPosition);
     std::optional<CRect> erase;

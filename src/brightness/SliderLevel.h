@@ -49,4 +49,5 @@ private:
     CPoint m_thumb; // window pixels; (0, 0) = not set
     int m_nTop = 0, m_nBottom = 0;
     bool m_bCaptured = false;
+    int m_nEnd = 0; // -1 / +1: the thumb was dragged to the top / bottom end of the track
 };

@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kPi = 3.14159265359;
 
-int16_t To16(int v) { return static_cast<int16_t>(v); }
+int16_t To16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 } // namespace
 
@@ -88,8 +90,9 @@ void CTransferLine::ComputeValues() {
     if (m_x0 == m_x1)
         m_fContrast = 100.0f;
     else
-        m_fContrast = static_cast<float>(std::atan2(static_cast<double>(m_y0 - m_y1), static_cast<double>(m_x1 - m_x0)) *
-                                         (1.0 / kPi) * 200.0);
+        m_fContrast = static_cast<float>(
+            std::atan2(static_cast<double>(m_y0 - m_y1), static_cast<double>(m_x1 - m_x0)) * (1.0 / kPi) *
+            200.0);
 }
 
 uint8_t CTransferLine::TransferValue(int dn) const {
@@ -105,7 +108,9 @@ uint8_t CTransferLine::TransferValue(int dn) const {
 
 EHandle CTransferLine::HitTest(CPoint point) const {
     // A handle that is not placed yet (no paint since the last change) cannot be hit.
-    auto near = [&](CPoint h) { return IsSet(h) && std::abs(point.x - h.x) < 6 && std::abs(point.y - h.y) < 6; };
+    auto near = [&](CPoint h) {
+        return IsSet(h) && std::abs(point.x - h.x) < 6 && std::abs(point.y - h.y) < 6;
+    };
     if (near(m_handle0))
         return HANDLE_0;
     if (near(m_handle1))
@@ -200,7 +205,8 @@ bool CTransferLine::EndPaint(const CLogicalMapping& map) {
 std::string CTransferLine::HighText() const {
     int m = m_nSampleBits == 16 ? 256 : 1;
     char text[32];
-    std::snprintf(text, sizeof text, "DN High = %u", static_cast<unsigned>(static_cast<uint16_t>((m_x1 + 1) * m - 1)));
+    std::snprintf(text, sizeof text, "DN High = %u",
+                  static_cast<unsigned>(static_cast<uint16_t>((m_x1 + 1) * m - 1)));
     return text;
 }
 

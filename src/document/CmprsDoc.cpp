@@ -111,11 +111,10 @@ void CPDSCmprsDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* 
     // The codes of a noisy line can take more room than the line itself, and more than RECORD_BYTES
     // says: the whole record is decoded, whatever its length.
     CMemBlock line(kMaxRecordBytes);
-    if (lpbi->biHeight == lines)
-        for (int32_t k = 0; k < lines; ++k) {
-            const int nIn = ReadRecord(pFile, line.Data(), kMaxRecordBytes);
-            decoder->DecodeLine(line.Data(), pixels + static_cast<size_t>(lines - 1 - k) * stride, nIn, nOut);
-        }
+    for (int32_t k = 0; k < lines; ++k) {
+        const int nIn = ReadRecord(pFile, line.Data(), kMaxRecordBytes);
+        decoder->DecodeLine(line.Data(), pixels + static_cast<size_t>(lines - 1 - k) * stride, nIn, nOut);
+    }
     line.Free();
     m_hEncodingHistogram.Free();
     m_pEncodingHistogram = nullptr;

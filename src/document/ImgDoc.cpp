@@ -75,8 +75,6 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
     const int32_t prefix = pLabel->GetLinePrefixBytes();
     const int32_t suffix = pLabel->GetLineSuffixBytes();
     const uint32_t stride = DIBStride(lpbi->biWidth, lpbi->biBitCount);
-    if (lines <= 0 || lineBytes <= 0 || lpbi->biHeight != lines)
-        return;
     uint8_t* const pixels = DIBPixels(lpbi);
 
     if (pLabel->GetImageRecord() != 0)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -38,12 +39,17 @@ std::string CKeldanDoc::OpenNeighbourFile(int nDirection) {
         const std::string strReady = AfxLoadString(AFX_IDS_IDLEMESSAGE);
         std::string path = GetPathName();
         if (path.empty())
-            return {}; // nothing to step from
-        if (path[0] != '/')
-            path =
-                std::filesystem::absolute(path).lexically_normal().string(); // the walk needs the whole path
+            return {};        // nothing to step from
+        if (path[0] != '/') { // the walk needs the whole path
+            std::error_code ec;
+            std::filesystem::path whole = std::filesystem::absolute(path, ec);
+            if (ec)
+                return {};
+            path = whole.lexically_normal().string();
+        }
         std::optional<std::string> file = FindStepFile(
-            path, nDirection, [](const std::string& dir) { AfxSetStatusText(DirectoryStatus(dir)); });
+            path, nDirection, [](const std::string& dir) { AfxSetStatusText(DirectoryStatus(dir)); },
+            GetWalkTop());
         if (!file) {
             AfxSetStatusText(strReady);
             return {};

@@ -3,6 +3,7 @@
 #include "shell/Path.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -203,4 +204,18 @@ std::optional<std::string> FindStepFile(const std::string& path, int nDirection,
             onDirectory(dir);
         name.clear();
     }
+}
+
+std::string GetWalkTop() {
+    const char* env = std::getenv("KELDAN_WALK_TOP");
+    if (!env || !*env)
+        return std::string();
+    std::error_code ec;
+    fs::path top = fs::absolute(env, ec);
+    if (ec)
+        return std::string();
+    std::string s = top.lexically_normal().string();
+    while (!s.empty() && s.back() == '/')
+        s.pop_back();
+    return s;
 }

@@ -46,3 +46,7 @@ std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const 
 std::optional<std::string> FindStepFile(const std::string& path, int nDirection,
                                         const std::function<void(const std::string&)>& onDirectory = {},
                                         const std::string& top = std::string());
+
+// The top of the tree Next and Previous walk: $KELDAN_WALK_TOP when set (a mounted archive, or a test's
+// temporary folder), in the walk's form (whole, no trailing "/"); else the root "".
+std::string GetWalkTop();

@@ -3,10 +3,10 @@
 // the edit controls do, so the dialog's own writes must not be taken for the user's.
 #pragma once
 
+#include "TestDoc.h"
 #include "brightness/BCState.h"
 #include "brightness/SliderLevel.h"
 #include "brightness/TransferLine.h"
-#include "TestDoc.h"
 #include "resources/CommandIds.h"
 
 #include <string>
@@ -14,7 +14,9 @@
 
 class FakeControls : public IBCControls {
 public:
-    void GraphSetBrightnessContrast(float b, float c, bool n) override { line.SetBrightnessContrast(b, c, n); }
+    void GraphSetBrightnessContrast(float b, float c, bool n) override {
+        line.SetBrightnessContrast(b, c, n);
+    }
     void GraphSetEnds(int low, int high) override {
         line.SetEnds(low, high);
         if (state)

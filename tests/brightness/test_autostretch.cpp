@@ -35,10 +35,17 @@ TEST(AutoStretch, TailCountsUseTheSinglePrecisionFractions) {
         uint32_t total;
         uint32_t count;
     } cases[] = {
-        {0.005f, 1000, 4},   {0.01f, 1000, 9},          {0.004f, 1000, 4},
-        {0.02f, 1000, 19},   {0.00001f, 100000, 0},     {0.00001f, 200000, 1},
-        {0.0f, 1000, 0},     {0.005f, 200, 0},          {0.005f, 201, 1},
-        {0.005f, 0, 0},      {0.005f, 4294967295u, 21474835},
+        {0.005f, 1000, 4},
+        {0.01f, 1000, 9},
+        {0.004f, 1000, 4},
+        {0.02f, 1000, 19},
+        {0.00001f, 100000, 0},
+        {0.00001f, 200000, 1},
+        {0.0f, 1000, 0},
+        {0.005f, 200, 0},
+        {0.005f, 201, 1},
+        {0.005f, 0, 0},
+        {0.005f, 4294967295u, 21474835},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TailCount(c.frac, c.total), c.count) << c.frac << " x " << c.total;
@@ -52,9 +59,9 @@ TEST(AutoStretch, LabelLimitsWhenNotStretched) {
         CStretchEnds ends;
     } cases[] = {
         {"(10,12)", "(200,210)", 8, {10, 200}},
-        {"(10,12)", "(200,210)", 16, {10, 200}}, // no 16-bit adjustment on this path
+        {"(10,12)", "(200,210)", 16, {10, 200}},  // no 16-bit adjustment on this path
         {"( 10, 12)", "(300,310)", 8, {10, 300}}, // used as they stand, beyond 255 too
-        {"10", "(200)", 8, {0, 200}},            // no parenthesis reads as 0
+        {"10", "(200)", 8, {0, 200}},             // no parenthesis reads as 0
         {"(-5)", "(20)", 8, {-5, 20}},
     };
     Bins h;
@@ -145,7 +152,8 @@ TEST(AutoStretch, VoyagerExposureRule) {
         ASSERT_TRUE(label->ComputeLayout());
         ASSERT_EQ(label->GetProduct(), PRODUCT_VOYAGER);
         CStretchSettings s = GetStretchSettings(label.get());
-        EXPECT_EQ(s.first, c.first) << (c.instrument ? c.instrument : "-") << " " << (c.exposure ? c.exposure : "-");
+        EXPECT_EQ(s.first, c.first) << (c.instrument ? c.instrument : "-") << " "
+                                    << (c.exposure ? c.exposure : "-");
         EXPECT_EQ(s.last, 254);
         EXPECT_EQ(s.fracHigh, 0.005f);
         EXPECT_EQ(s.fracLow, 0.01f);

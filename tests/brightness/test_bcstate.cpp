@@ -138,10 +138,8 @@ TEST_F(BCStateTest, SliderNotifications) {
         float brightness, contrast;
     } cases[] = {
         {IDC_BRIGHTSLIDER, 100.0f, 99.0f, 50.0f}, // the brightness slider stops at 99
-        {IDC_BRIGHTSLIDER, 0.0f, 1.0f, 50.0f},
-        {IDC_BRIGHTSLIDER, 73.0f, 73.0f, 50.0f},
-        {IDC_CONTRASTSLIDER, 100.0f, 50.0f, 100.0f},
-        {IDC_CONTRASTSLIDER, 0.0f, 50.0f, 0.0f},
+        {IDC_BRIGHTSLIDER, 0.0f, 1.0f, 50.0f},       {IDC_BRIGHTSLIDER, 73.0f, 73.0f, 50.0f},
+        {IDC_CONTRASTSLIDER, 100.0f, 50.0f, 100.0f}, {IDC_CONTRASTSLIDER, 0.0f, 50.0f, 0.0f},
     };
     for (const auto& c : cases) {
         state.SetState(50.0f, 50.0f, false);
@@ -288,7 +286,9 @@ TEST(BCStateProfile, ExpandStateFromTheProfile) {
         const char* value;
         bool expanded;
         const char* button;
-    } cases[] = {{nullptr, true, "EXPANDF"}, {"Part", false, "EXPANDT"}, {"part", true, "EXPANDF"},
+    } cases[] = {{nullptr, true, "EXPANDF"},
+                 {"Part", false, "EXPANDT"},
+                 {"part", true, "EXPANDF"},
                  {"Full", true, "EXPANDF"}};
     for (const auto& c : cases) {
         ScopedProfile profile;
@@ -349,7 +349,8 @@ TEST(BCStateProfile, OptionsOkWritesCancelDoesNot) {
     EXPECT_EQ(AfxGetProfileString("Graph", "Grid", "none", 19), "none");
 
     controls.optionsAnswer = true;
-    controls.optionsChoice[0] = 1, controls.optionsChoice[1] = 0, controls.optionsChoice[2] = 1; // Grid cleared
+    controls.optionsChoice[0] = 1, controls.optionsChoice[1] = 0,
+    controls.optionsChoice[2] = 1; // Grid cleared
     state.OnOptions();
     EXPECT_FALSE(state.GetShowGrid());
     EXPECT_FALSE(controls.line.GetShowGrid());

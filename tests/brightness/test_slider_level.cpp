@@ -51,7 +51,7 @@ TEST(SliderLevel, GrabsWithinTwentyPixels) {
         CPoint press;
         bool grabbed;
     } cases[] = {
-        {{13, 65}, true}, {{32, 84}, true}, {{-6, 46}, true}, {{33, 65}, false},
+        {{13, 65}, true},  {{32, 84}, true},  {{-6, 46}, true},  {{33, 65}, false},
         {{13, 85}, false}, {{13, 45}, false}, {{-7, 65}, false},
     };
     for (const auto& c : cases) {
@@ -111,4 +111,31 @@ TEST(SliderLevel, EraseRectOfTheOldThumb) {
         }
         EXPECT_EQ(s.GetDrawnPosition(), c.to);
     }
+}
+
+TEST(SliderLevel, TrackEndsAreReachedWhenPixelsAreFewerThanUnits) {
+    // 114 pixels for 120 units: the top end, pixel 10 (9.5 rounded), converts back to 11.
+    const CLogicalMapping map{40, 120, 23, 114};
+    CSliderLevel s;
+    s.BeginPaint(map);
+    s.EndPaint(map);
+    ASSERT_EQ(s.GetTopLimit(), 10);
+    ASSERT_TRUE(s.OnLButtonDown(s.GetThumb()));
+    s.OnMouseMove({12, -40});
+    s.BeginPaint(map);
+    EXPECT_EQ(s.GetLevel(), 100.0f);
+    s.OnMouseMove({12, 11}); // just inside: the conversion as it falls
+    s.BeginPaint(map);
+    EXPECT_EQ(s.GetLevel(), 98.0f);
+    s.OnMouseMove({12, 400});
+    s.BeginPaint(map);
+    EXPECT_EQ(s.GetLevel(), 0.0f);
+    s.OnLButtonUp();
+    // A level set from outside keeps its own pixel: 99 sits on the top pixel too, yet stays 99.
+    s.SetLevel(99.0f);
+    s.BeginPaint(map);
+    s.EndPaint(map);
+    EXPECT_EQ(s.GetThumb().y, 10);
+    s.BeginPaint(map);
+    EXPECT_EQ(s.GetLevel(), 99.0f);
 }

@@ -44,12 +44,12 @@ TEST(TransferLine, FitEndPoint) {
         double slope;
         CPoint p1;
     } cases[] = {
-        {{0, 255}, 0.0, {255, 255}},   // flat to the right edge
-        {{40, 200}, 0.0, {255, 200}},  //
-        {{0, 255}, 1e50, {0, 0}},      // vertical
+        {{0, 255}, 0.0, {255, 255}},    // flat to the right edge
+        {{40, 200}, 0.0, {255, 200}},   //
+        {{0, 255}, 1e50, {0, 0}},       // vertical
         {{255, 255}, 1e50, {255, 255}}, // no room to the right: stays on the bottom
-        {{0, 255}, 2.0, {128, 0}},     // x1 = trunc(0.5 + 127.5)
-        {{100, 255}, 0.5, {255, 177}}, // y1 = 255 - trunc(0.5 + 77.5)
+        {{0, 255}, 2.0, {128, 0}},      // x1 = trunc(0.5 + 127.5)
+        {{100, 255}, 0.5, {255, 177}},  // y1 = 255 - trunc(0.5 + 77.5)
     };
     for (const auto& c : cases) {
         CTransferLine line;
@@ -157,7 +157,7 @@ TEST(TransferLine, HitTest) {
     CTransferLine line;
     EXPECT_EQ(line.HitTest({0, 0}), HANDLE_NONE); // handles not placed yet
     line.SetPoints({0, 255}, {3, 250});
-    FirstPaint(line); // handles at (5, 260) and (8, 255)
+    FirstPaint(line);                            // handles at (5, 260) and (8, 255)
     EXPECT_EQ(line.HitTest({6, 258}), HANDLE_0); // within reach of both: handle0 wins
     EXPECT_EQ(line.HitTest({10, 255}), HANDLE_0);
     EXPECT_EQ(line.HitTest({11, 255}), HANDLE_1);

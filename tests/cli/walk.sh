@@ -49,6 +49,7 @@ $t/VG1/C2064911.IMG" "$("$cli" walk "$t/VG1/C2064910.IMG" --top "$t" --limit 2)"
 check "only the same extension" "" "$("$cli" walk "$t/VG2/C2064910.IMQ" --top "$t")"
 check "files without an extension" "$t/Z/noext" "$("$cli" walk "$t/noext2" --top "$t")"
 check "end of the walk" "" "$("$cli" walk "$t/Z/last.IMG" --top "$t")"
+check "walk top from the environment" "$t/Z/last.IMG" "$(KELDAN_WALK_TOP=$t "$cli" walk "$t/XMGN/FF17.IMG")"
 # A file that is gone: Next starts with the first file of its directory.
 check "vanished current file" "$t/VG1/C2064910.IMG" "$("$cli" walk "$t/VG1/GONE.IMG" --top "$t" --limit 1)"
 # Relative paths are taken from the working directory.

@@ -340,6 +340,24 @@ TEST(CmprsFileDecode, ObjectsInOrderThenLines) {
     }
 }
 
+// A compressed label of 16-bit samples asks for two bytes a pixel; decoding stays inside each row.
+TEST(CmprsFileDecode, SixteenBitLabelStaysInsideItsRows) {
+    std::string file = CmprsFile(
+        {},
+        {"\x0A" + Bits("1 1 1 1 1 1 1 1 1 1 1 1 1 1"), "\x14" + Bits("00 00 00 00 00 00 00 00 00 00 00 00")},
+        false);
+    file.replace(file.find("SAMPLE_BITS = 8"), 15, "SAMPLE_BITS =16");
+    TempDir dir;
+    WriteWholeFile(dir / "C.IMQ", file);
+    DocEnv env;
+    CPDSCmprsDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir / "C.IMQ"));
+    ASSERT_EQ(doc.GetLabel()->GetLineBytes(), 12);
+    ASSERT_EQ(DIBStride(6, 8), 8u);
+    EXPECT_EQ(std::memcmp(DocLine(doc, 0), "\x0A\x0A\x0A\x0A\x0A\x0A\x0A\x0A", 8), 0);
+    EXPECT_EQ(std::memcmp(DocLine(doc, 1), "\x14\x15\x16\x17\x18\x19\x1A\x1B", 8), 0);
+}
+
 // The objects are read by presence, not position: without ^IMAGE_HISTOGRAM the encoding histogram
 // is taken from the image histogram's records, and the codes come out wrong.
 TEST(CmprsFileDecode, MissingPointerShiftsTheObjects) {

@@ -64,8 +64,10 @@ std::vector<FailureCase> FailureCases() {
     std::string histogramPastEnd = SmallImg({"^IMAGE_HISTOGRAM = 40"});
     const std::string twelveBits = SmallImg({}, "SAMPLE_BITS = 12");
     // RECORD_BYTES above 32767 keeps its low 16 bits, a negative record size.
-    std::string negativeRecords = SmallImg({"^IMAGE_HISTOGRAM = 2"});
+    std::string negativeRecords = SmallImg({"^IMAGE_HISTOGRAM = 1"});
     negativeRecords.replace(negativeRecords.find("RECORD_BYTES = 16"), 17, "RECORD_BYTES=40000");
+    std::string negativeSeek = negativeRecords;
+    negativeSeek.replace(negativeSeek.find("^IMAGE_HISTOGRAM = 1"), 20, "^IMAGE_HISTOGRAM = 2");
     const std::string cmprsHist =
         Records({kSfdu, "RECORD_BYTES = 836", "^IMAGE_HISTOGRAM = 2", "^IMAGE = 9", "LINES = 1",
                  "LINE_SAMPLES = 4", "SAMPLE_BITS = 8", "END", std::string(1000, '\0')});
@@ -190,6 +192,21 @@ TEST(OpenFailure, MemoryExhausted) {
     EXPECT_EQ(env.frame.LastStatus(), "");
     EXPECT_EQ(doc.GetLabel(), nullptr);
     EXPECT_EQ(env.ui.waitDepth, 0);
+}
+
+// The base document reads no label lines and no records: it fails instead of reading for ever.
+TEST(OpenFailure, BaseDocumentReadsNothing) {
+    TempDir dir;
+    WriteWholeFile(dir / "X.IMG", SmallImg());
+    DocEnv env;
+    CKeldanDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(dir / "X.IMG"));
+    ASSERT_EQ(env.ui.messages.size(), 2u);
+    EXPECT_EQ(env.ui.messages[0].text, kEof);
+    CFile file;
+    ASSERT_TRUE(file.Open(dir / "X.IMG", CFile::modeRead));
+    char buffer[4];
+    EXPECT_THROW(doc.ReadBytes(&file, buffer, 4), CFileException);
 }
 
 TEST(OpenSequence, DrivesStatusDialogAndSettings) {

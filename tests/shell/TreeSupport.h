@@ -3,6 +3,7 @@
 
 #include "support/FakeServices.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -23,6 +24,18 @@ inline void MakeTree(const std::string& root, std::initializer_list<const char*>
         }
     }
 }
+
+// Sets an environment variable for the life of the object (unset again at the end).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) { setenv(name, value.c_str(), 1); }
+    ~ScopedEnv() { unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+};
 
 inline bool RunningAsRoot() {
     return geteuid() == 0;

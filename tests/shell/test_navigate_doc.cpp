@@ -200,6 +200,18 @@ TEST_F(NavigateDoc, EndOfTheWalkOpensNothing) {
     EXPECT_EQ(doc.deletes, 0);
 }
 
+TEST_F(NavigateDoc, EndOfTheWalkBelowTheWalkTop) {
+    ScopedEnv env("KELDAN_WALK_TOP", tmp.Path());
+    Show("d4/g/g.img");
+    EXPECT_EQ(doc.OpenNeighbourFile(0), "");
+    EXPECT_TRUE(doc.opened.empty());
+    EXPECT_EQ(frame.LastStatus(), "Ready");
+    EXPECT_EQ(doc.GetPathName(), P("d4/g/g.img")); // the document keeps its image
+    EXPECT_EQ(doc.deletes, 0);
+    Show("d1/a.img");
+    EXPECT_EQ(doc.OpenNeighbourFile(1), "");
+}
+
 TEST_F(NavigateDoc, FrameworkExceptionEndsTheStep) {
     MakeTree(tmp.Path(), {"d5/a.img", "d5/throw.img"});
     Show("d5/a.img");

@@ -179,6 +179,16 @@ TEST(WalkRoot, TheRootIsTheEmptyDirectory) {
     EXPECT_EQ(FindStepFile("/keldan-no-such-file.kq7zx", 1), std::nullopt);
 }
 
+TEST_F(WalkTree, WalkTopFromTheEnvironment) {
+    EXPECT_EQ(GetWalkTop(), "");
+    {
+        ScopedEnv env("KELDAN_WALK_TOP", tmp.Path() + "/A/../");
+        EXPECT_EQ(GetWalkTop(), tmp.Path());
+    }
+    ScopedEnv env("KELDAN_WALK_TOP", "/");
+    EXPECT_EQ(GetWalkTop(), "");
+}
+
 TEST(WalkUnreadable, UnlistableDirectoryCountsAsEmpty) {
     if (RunningAsRoot())
         GTEST_SKIP() << "permissions do not keep root from listing a directory";

@@ -1,6 +1,7 @@
 // walk FILE [--back] [--limit N] [--top DIR]: the files that pressing Next (or Previous) again and again
 // would try to open, found exactly as a step searches; nothing is opened, so a damaged file is listed
-// too. --top keeps the walk inside DIR's tree (a mounted volume, say) instead of the whole file system.
+// too. --top keeps the walk inside DIR's tree (a mounted volume, say) instead of the whole file system;
+// without it $KELDAN_WALK_TOP does, as it does for the viewer.
 #include "app/cli/Commands.h"
 
 #include "shell/Navigation.h"
@@ -70,7 +71,7 @@ int CmdWalk(int argc, char** argv) {
         return WalkUsage();
 
     // The walk works on whole paths; the given file need not exist.
-    std::string path, strTop;
+    std::string path, strTop = GetWalkTop(); // as a step in the viewer, unless --top says otherwise
     if (!WalkPath(file, path) || (top && !WalkPath(top, strTop)))
         return 1;
     if (top && path.compare(0, strTop.size() + 1, strTop + "/") != 0) {

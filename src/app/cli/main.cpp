@@ -8,7 +8,7 @@ namespace {
 void Usage(std::FILE* out) {
     std::fputs("usage: keldan-cli info FILE [--json]\n"
                "       keldan-cli export FILE OUT.png|OUT.bmp [--palette PALFILE] [--negative]\n"
-               "       keldan-cli walk FILE [--back] [--limit N]\n",
+               "       keldan-cli walk FILE [--back] [--limit N] [--top DIR]\n",
                out);
 }
 } // namespace

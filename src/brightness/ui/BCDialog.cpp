@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<IBCControls&>(*this)) {
     setWindowTitle(QStringLiteral("Brightness/Contrast"));
     SetDialogColours(this);
@@ -65,6 +67,36 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
     connect(options, &QPushButton::clicked, this, [this] { m_state.OnOptions(); });
     connect(autoButton, &QPushButton::clicked, this, [this] { m_state.OnAuto(); });
 
+    // The template lets the sliders overlap each other, the captions and the fields a little. Each
+    // of the custom controls is painted only when it is itself redrawn or uncovered, as a window of
+    // its own is: a paint re-derives its value and reports it, so it must not be set off by a
+    // neighbour's redraw (a blinking cursor, a slider moving next to it). Where two custom controls
+    // overlap, the later one keeps the shared strip.
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : {static_cast<QWidget*>(m_pGraph), static_cast<QWidget*>(m_pBrightSlider),
+                             static_cast<QWidget*>(m_pContrastSlider)}) {
+        QRegion visible(control->rect());
+        bool earlier = true;
+        for (QWidget* other : children) {
+            if (other == control) {
+                earlier = false;
+                continue;
+            }
+            const bool custom = qobject_cast<CSlider*>(other) || qobject_cast<CLumGraph*>(other);
+            if (custom && earlier)
+                continue;
+            if (other->geometry().intersects(control->geometry()))
+                visible -= QRegion(other->geometry().translated(-control->pos()));
+        }
+        if (visible != QRegion(control->rect()))
+            control->setMask(visible);
+    }
+
+    // The check box's indicator takes more room than the template allowed for: it may grow to its
+    // text's width in the free space left of the graph.
+    if (int want = m_pNegative->sizeHint().width(); want > m_pNegative->width())
+        m_pNegative->resize(std::min(want, m_pGraph->x() - m_pNegative->x()), m_pNegative->height());
+
     // The whole window, and the part left of the graph.
     m_sizeFull = MapDialogRect(f, 0, 0, 176, 137).size();
     m_sizePart = QSize(m_pGraph->x(), m_sizeFull.height());
@@ -77,11 +109,21 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
 
 CBCDialog::~CBCDialog() = default;
 
-void CBCDialog::SetDocument(CKeldanDoc* pDoc, bool bForce) { m_state.SetDocument(pDoc, bForce); }
-void CBCDialog::AutoStretch() { m_state.AutoStretch(); }
-const TransferTable& CBCDialog::GetTransferTable() const { return m_state.GetTransferTable(); }
-bool CBCDialog::GetNegative() const { return m_state.GetNegative(); }
-DisplaySettings CBCDialog::GetDefaultSettings() const { return CBCState::GetDefaultSettings(); }
+void CBCDialog::SetDocument(CKeldanDoc* pDoc, bool bForce) {
+    m_state.SetDocument(pDoc, bForce);
+}
+void CBCDialog::AutoStretch() {
+    m_state.AutoStretch();
+}
+const TransferTable& CBCDialog::GetTransferTable() const {
+    return m_state.GetTransferTable();
+}
+bool CBCDialog::GetNegative() const {
+    return m_state.GetNegative();
+}
+DisplaySettings CBCDialog::GetDefaultSettings() const {
+    return CBCState::GetDefaultSettings();
+}
 
 QWidget* CBCDialog::GetDlgItem(unsigned nID) const {
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -91,7 +133,9 @@ QWidget* CBCDialog::GetDlgItem(unsigned nID) const {
 }
 
 CSlider* CBCDialog::GetSlider(unsigned nID) const {
-    return nID == IDC_BRIGHTSLIDER ? m_pBrightSlider : nID == IDC_CONTRASTSLIDER ? m_pContrastSlider : nullptr;
+    return nID == IDC_BRIGHTSLIDER     ? m_pBrightSlider
+           : nID == IDC_CONTRASTSLIDER ? m_pContrastSlider
+                                       : nullptr;
 }
 
 bool CBCDialog::event(QEvent* e) {
@@ -112,17 +156,33 @@ void CBCDialog::OnHelp() {
 void CBCDialog::GraphSetBrightnessContrast(float brightness, float contrast, bool bNegative) {
     m_pGraph->SetBrightnessContrast(brightness, contrast, bNegative);
 }
-void CBCDialog::GraphSetEnds(int low, int high) { m_pGraph->SetEnds(low, high); }
-void CBCDialog::GraphSetHistogram(const uint32_t* histogram) { m_pGraph->SetHistogram(histogram); }
-const uint32_t* CBCDialog::GraphGetHistogram() const { return m_pGraph->GetLine().GetHistogram(); }
-void CBCDialog::GraphSetSampleBits(int bits) { m_pGraph->SetSampleBits(bits); }
+void CBCDialog::GraphSetEnds(int low, int high) {
+    m_pGraph->SetEnds(low, high);
+}
+void CBCDialog::GraphSetHistogram(const uint32_t* histogram) {
+    m_pGraph->SetHistogram(histogram);
+}
+const uint32_t* CBCDialog::GraphGetHistogram() const {
+    return m_pGraph->GetLine().GetHistogram();
+}
+void CBCDialog::GraphSetSampleBits(int bits) {
+    m_pGraph->SetSampleBits(bits);
+}
 void CBCDialog::GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) {
     m_pGraph->SetOptions(bShowDN, bShowHistogram, bShowGrid);
 }
-void CBCDialog::GraphRedraw() { m_pGraph->update(); }
-float CBCDialog::GraphGetBrightness() const { return m_pGraph->GetBrightness(); }
-float CBCDialog::GraphGetContrast() const { return m_pGraph->GetContrast(); }
-uint8_t CBCDialog::GraphTransferValue(int dn) const { return m_pGraph->TransferValue(dn); }
+void CBCDialog::GraphRedraw() {
+    m_pGraph->update();
+}
+float CBCDialog::GraphGetBrightness() const {
+    return m_pGraph->GetBrightness();
+}
+float CBCDialog::GraphGetContrast() const {
+    return m_pGraph->GetContrast();
+}
+uint8_t CBCDialog::GraphTransferValue(int dn) const {
+    return m_pGraph->TransferValue(dn);
+}
 
 void CBCDialog::SliderSetLevel(unsigned nID, float level) {
     if (CSlider* s = GetSlider(nID))
@@ -133,21 +193,31 @@ float CBCDialog::SliderGetLevel(unsigned nID) const {
     return s ? s->GetLevel() : 0.0f;
 }
 
-QLineEdit* CBCDialog::Field(unsigned nID) const { return nID == IDC_BRIGHTNESS ? m_pBrightness : m_pContrast; }
+QLineEdit* CBCDialog::Field(unsigned nID) const {
+    return nID == IDC_BRIGHTNESS ? m_pBrightness : m_pContrast;
+}
 void CBCDialog::SetFieldText(unsigned nID, const std::string& text) {
     Field(nID)->setText(QString::fromStdString(text));
 }
-std::string CBCDialog::GetFieldText(unsigned nID) const { return Field(nID)->text().toStdString(); }
+std::string CBCDialog::GetFieldText(unsigned nID) const {
+    return Field(nID)->text().toStdString();
+}
 void CBCDialog::FailField(unsigned nID) {
     QLineEdit* e = Field(nID);
     e->setFocus();
     e->selectAll();
 }
 
-void CBCDialog::SetNegativeCheck(bool bChecked) { m_pNegative->setChecked(bChecked); }
-bool CBCDialog::GetNegativeCheck() const { return m_pNegative->isChecked(); }
+void CBCDialog::SetNegativeCheck(bool bChecked) {
+    m_pNegative->setChecked(bChecked);
+}
+bool CBCDialog::GetNegativeCheck() const {
+    return m_pNegative->isChecked();
+}
 
-void CBCDialog::SendApplyTransfer() { emit applyTransfer(); }
+void CBCDialog::SendApplyTransfer() {
+    emit applyTransfer();
+}
 
 bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram) {
     COptionsDlg dlg(this);

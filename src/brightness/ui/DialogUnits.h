@@ -5,13 +5,23 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
-// Dialog units to pixels from the dialog font: x in quarters of the average character width, y in
-// eighths of the character height; each corner converted with rounding.
-inline QRect MapDialogRect(const QFont& font, int x, int y, int cx, int cy) {
+// The dialog base units of a font: the average width of the 52 letters, as the dialog manager
+// measures it (half the width of 26 letters, rounded), and the character height.
+inline QSize DialogBaseUnits(const QFont& font) {
     QFontMetrics fm(font);
-    const int bx = fm.averageCharWidth(), by = fm.height();
+    const int letters =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((letters / 26 + 1) / 2, fm.height());
+}
+
+// Dialog units to pixels: x in quarters of the average character width, y in eighths of the
+// character height; each corner converted with rounding.
+inline QRect MapDialogRect(const QFont& font, int x, int y, int cx, int cy) {
+    const QSize base = DialogBaseUnits(font);
+    const int bx = base.width(), by = base.height();
     auto mx = [bx](int v) { return (v * bx + (v >= 0 ? 2 : -2)) / 4; };
     auto my = [by](int v) { return (v * by + (v >= 0 ? 4 : -4)) / 8; };
     const int left = mx(x), top = my(y);

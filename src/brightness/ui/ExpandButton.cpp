@@ -33,13 +33,15 @@ QPixmap DrawFace(QSize size, bool bRight, bool bPressed) {
     }
     const double shift = bPressed ? 1.0 : 0.0;
     const double cx = w / 2.0 + shift, cy = h / 2.0 + shift;
-    const double half = std::max(2.0, std::min(w * 0.28, h * 0.2)); // half the arrowhead's height
-    const double depth = half;                                      // its width
+    const double half = std::max(2.0, std::min(w * 0.36, h * 0.2)); // half the arrowhead's height
+    const double depth = std::max(2.0, w * 0.45);                   // its width
     QPolygonF arrow;
     if (bRight)
-        arrow << QPointF(cx - depth / 2, cy - half) << QPointF(cx + depth / 2, cy) << QPointF(cx - depth / 2, cy + half);
+        arrow << QPointF(cx - depth / 2, cy - half) << QPointF(cx + depth / 2, cy)
+              << QPointF(cx - depth / 2, cy + half);
     else
-        arrow << QPointF(cx + depth / 2, cy - half) << QPointF(cx - depth / 2, cy) << QPointF(cx + depth / 2, cy + half);
+        arrow << QPointF(cx + depth / 2, cy - half) << QPointF(cx - depth / 2, cy)
+              << QPointF(cx + depth / 2, cy + half);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);

@@ -22,7 +22,9 @@ QPen CosmeticPen(const QColor& colour) {
 }
 
 // Logical rectangle (left, top, right, bottom) as the window system fills it: right and bottom outside.
-QRectF Box(int left, int top, int right, int bottom) { return QRectF(left, top, right - left, bottom - top); }
+QRectF Box(int left, int top, int right, int bottom) {
+    return QRectF(left, top, right - left, bottom - top);
+}
 
 } // namespace
 
@@ -46,7 +48,9 @@ void CLumGraph::SetEnds(int low, int high) {
     NotifyParent(this, m_nID, BCN_CHANGED);
 }
 
-EHandle CLumGraph::HitTest(QPoint point) const { return m_line.HitTest(CPoint{point.x(), point.y()}); }
+EHandle CLumGraph::HitTest(QPoint point) const {
+    return m_line.HitTest(CPoint{point.x(), point.y()});
+}
 
 void CLumGraph::paintEvent(QPaintEvent*) {
     const CLogicalMapping map = Mapping();
@@ -83,7 +87,8 @@ void CLumGraph::paintEvent(QPaintEvent*) {
             painter.setPen(CosmeticPen(kGreen));
             for (int i = 0; i < 256; ++i)
                 if (histogram[i] != 0)
-                    painter.drawLine(QLineF(o + i, 260, o + i, 260 - CTransferLine::BarHeight(histogram[i], scale)));
+                    painter.drawLine(
+                        QLineF(o + i, 260, o + i, 260 - CTransferLine::BarHeight(histogram[i], scale)));
         }
     }
 
@@ -99,17 +104,19 @@ void CLumGraph::paintEvent(QPaintEvent*) {
     painter.drawLine(QLineF(p0.x + o, p0.y + o, p1.x + o, p1.y + o));
 
     if (m_line.GetShowDN()) {
-        // The texts in window pixels, with a font 16 logical units high, in the default colours.
+        // The texts in window pixels, in a font whose character cell is 16 logical units high,
+        // in the default colours.
         painter.resetTransform();
         painter.setViewTransformEnabled(false);
+        const int cell = std::max(1, RoundMulDiv(16, height(), CTransferLine::kLogicalSize));
         QFont font = this->font();
-        font.setPixelSize(std::max(1, RoundMulDiv(16, height(), CTransferLine::kLogicalSize)));
-        font.setWeight(QFont::Normal);
         font.setStyleHint(QFont::SansSerif);
+        font.setWeight(QFont::Normal);
+        font.setPixelSize(cell);
+        while (font.pixelSize() > 1 && QFontMetrics(font).height() > cell)
+            font.setPixelSize(font.pixelSize() - 1);
         painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.setBackground(Qt::white);
-        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setPen(palette().color(QPalette::WindowText));
         const QFontMetrics fm(font);
         const int lineHeight = fm.boundingRect(QStringLiteral("DN High = 65535")).height();
         const CPoint at = map.LPtoDP(CPoint{15, 15});

@@ -1,11 +1,13 @@
 #include "brightness/ui/OptionsDlg.h"
 
 #include "brightness/BCState.h"
-#include "platform/Services.h"
 #include "brightness/ui/DialogUnits.h"
+#include "platform/Services.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("Options"));
@@ -27,6 +29,11 @@ COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
     place(m_pGrid, IDC_OPT_GRID, 3, 17, 25, 10);
     m_pDN = new QCheckBox(QStringLiteral("DN Values"), this);
     place(m_pDN, IDC_OPT_DN, 3, 27, 44, 10);
+    // The indicators take more room than the template allowed for: the check boxes may grow to
+    // their texts' width in the free space left of the buttons.
+    for (QCheckBox* box : {m_pHistogram, m_pGrid, m_pDN})
+        if (int want = box->sizeHint().width(); want > box->width())
+            box->resize(std::min(want, ok->x() - box->x()), box->height());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(MapDialogRect(f, 0, 0, 84, 40).size());

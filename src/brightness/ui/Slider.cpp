@@ -43,8 +43,9 @@ void CSlider::paintEvent(QPaintEvent*) {
     painter.setWindow(0, 0, CSliderLevel::kLogicalWidth, CSliderLevel::kLogicalHeight);
 
     if (erase)
-        painter.fillRect(QRectF(erase->left, erase->top, erase->right - erase->left, erase->bottom - erase->top),
-                         kLightGrey);
+        painter.fillRect(
+            QRectF(erase->left, erase->top, erase->right - erase->left, erase->bottom - erase->top),
+            kLightGrey);
 
     // The track.
     painter.setPen(QPen(kDarkGrey, 2));

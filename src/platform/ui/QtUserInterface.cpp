@@ -123,6 +123,16 @@ void CQtUserInterface::PrepareFileDialog(QFileDialog& dialog, const CFileDialogS
         dialog.selectFile(FromLocal(spec.strFileName));
 }
 
+int CQtUserInterface::SelectedFilterIndex(const QFileDialog& dialog, const CFileDialogSpec& spec) {
+    // The dialog answers with the filter as shown, which hides the pattern it added.
+    const QStringList filters = NameFilters(spec);
+    const QString selected = dialog.selectedNameFilter();
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i] == selected || filters[i].startsWith(selected + QStringLiteral(" (")))
+            return i + 1;
+    return 1;
+}
+
 bool CQtUserInterface::RunFileDialog(CFileDialogSpec& spec) {
     QFileDialog dialog(Owner());
     PrepareFileDialog(dialog, spec);
@@ -130,8 +140,7 @@ bool CQtUserInterface::RunFileDialog(CFileDialogSpec& spec) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     spec.strFileName = ToLocal(dialog.selectedFiles().front());
-    const int nFilter = NameFilters(spec).indexOf(dialog.selectedNameFilter());
-    spec.nFilterIndex = nFilter < 0 ? 1 : nFilter + 1;
+    spec.nFilterIndex = SelectedFilterIndex(dialog, spec);
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     static void PrepareFileDialog(QFileDialog& dialog, const CFileDialogSpec& spec);
     // The dialog's "name (pattern)" filters: "*.*" means every file here.
     static QStringList NameFilters(const CFileDialogSpec& spec);
+    // The 1-based index of the filter the user left selected.
+    static int SelectedFilterIndex(const QFileDialog& dialog, const CFileDialogSpec& spec);
 
 private:
     QWidget* Owner() const;

@@ -18,6 +18,7 @@
 #include "shell/ui/KeldanViewClass.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShellDialogs.h"
+#include "shell/ui/ToolbarImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +67,8 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
 
     // 1. Dialog colours.
     SetDialogBkColor();
-    AfxServices().pUI = &m_ui;
+    QApplication::setWindowIcon(AppIcon());
+    AfxServices().pUI = m_pUI;
     AfxServices().pApp = this;
 
     // 2. The recent-file list and the preview page count.
@@ -87,6 +89,7 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     m_pViewClass = std::make_unique<CKeldanViewClass>(*m_pMainFrame);
     m_pRouter->SetActiveTargets([this] { return m_pDocManager->GetActiveTargets(); });
     m_pRouter->SetAppTarget(this);
+    connect(m_pRouter.get(), &CCommandRouter::commandExecuted, m_pIdle.get(), &CIdleProcessor::MarkPending);
     if (!m_pMainFrame->Create())
         return false;
     m_pDocManager->AttachFrame(m_pMainFrame->GetMdiArea(), m_pViewClass.get());

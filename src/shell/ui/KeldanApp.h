@@ -50,6 +50,9 @@ public:
     CSingleInstance* GetSingleInstance() const { return m_pInstance.get(); }
     CQtUserInterface& GetUserInterface() { return m_ui; }
 
+    // The user-interface services start-up installs: the Qt ones unless others are given first.
+    void SetUserInterface(IUserInterface* pUI) { m_pUI = pUI ? pUI : &m_ui; }
+
     // The dialog colours every dialog of the application gets: light grey, black text.
     static void SetDialogBkColor();
 
@@ -62,6 +65,7 @@ private:
     std::optional<CPaletteStore> m_store;
     CRecentFileList m_recentFiles;
     CQtUserInterface m_ui;
+    IUserInterface* m_pUI = &m_ui;
     CServices m_savedServices;
     std::unique_ptr<CCommandRouter> m_pRouter;
     std::unique_ptr<CIdleProcessor> m_pIdle;

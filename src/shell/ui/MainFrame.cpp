@@ -16,6 +16,8 @@
 #include "shell/ui/FrameNavigation.h"
 #include "shell/ui/ToolbarImages.h"
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -32,10 +34,20 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
 constexpr unsigned kDocumentMenu = 3; // menus 3 to 9 are alike
+
+// Widget painters draw into their window's backing store, so an open one shows there.
+bool AnyWidgetPainting() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        QBackingStore* pStore = w->backingStore();
+        return w->paintingActive() || (pStore && pStore->paintDevice() && pStore->paintDevice()->paintingActive());
+    });
+}
 
 QString ReadyText() { return QString::fromStdString(AfxLoadString(AFX_IDS_IDLEMESSAGE)); }
 
@@ -107,6 +119,8 @@ bool CMainFrame::CreateToolBar(bool bVisible) {
     m_pToolBar->setFloatable(false);
     m_pToolBar->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
     m_pToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Separators come in pairs: each pair is a plain gap between groups of buttons.
+    m_pToolBar->setStyleSheet(QStringLiteral("QToolBar::separator { width: 4px; background: transparent; }"));
     m_pRegistry->BuildToolBar(m_pToolBar, GetToolbarButtons(), ToolbarImage);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
     m_pToolBar->setVisible(bVisible);
@@ -134,6 +148,7 @@ bool CMainFrame::CreateStatusBar(bool bVisible) {
 }
 
 void CMainFrame::CreateToolWindows(bool bShowInfo, bool bShowBright) {
+    winId(); // the frame's window rectangle, decorations included, is what they line up with
     m_pInfoWnd = new CImageInfoDlg(this);
     PlaceToolWindow(m_pInfoWnd, 0, bShowInfo);
     m_pBCDlg = new CBCDialog(this);
@@ -143,7 +158,9 @@ void CMainFrame::CreateToolWindows(bool bShowInfo, bool bShowBright) {
 }
 
 void CMainFrame::PlaceToolWindow(QWidget* pWindow, int nOffsetY, bool bShow) {
-    // Right-aligned with the frame, its top at the top of the frame's client area.
+    // Right-aligned with the frame, its top at the top of the frame's client area. The window exists
+    // first, so that its width and position both count its frame.
+    pWindow->winId();
     const QRect frame = frameGeometry();
     const int nMenuHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
     const int nClientHeight = geometry().height() - nMenuHeight;
@@ -171,8 +188,10 @@ void CMainFrame::SetStatusText(const std::string& text) {
     if (!m_pMessageLine)
         return;
     m_pMessageLine->setText(QString::fromStdString(text));
-    // Painted now: the text must show while a long operation keeps the event loop from running.
-    if (m_pMessageLine->isVisible())
+    // Painted now: the text must show while a long operation keeps the event loop from running. Not
+    // while some window is painting (a view shows "Drawing" from its paint): a repaint inside a paint
+    // would end the painting under that window's painter.
+    if (m_pMessageLine->isVisible() && !AnyWidgetPainting())
         m_pMessageLine->repaint();
 }
 

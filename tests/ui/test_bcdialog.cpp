@@ -1,0 +1,484 @@
+#include "BCTestSupport.h"
+#include "brightness/TestDoc.h"
+#include "brightness/ui/BCDialog.h"
+#include "brightness/ui/DialogUnits.h"
+#include "brightness/ui/ExpandButton.h"
+#include "brightness/ui/LumGraph.h"
+#include "brightness/ui/OptionsDlg.h"
+#include "brightness/ui/Slider.h"
+#include "platform/Profile.h"
+#include "platform/ui/CmdTarget.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const std::vector<const char*> kStretchLabel = {"RECORD_BYTES = 1",
+                                                "^IMAGE = 1",
+                                                "LINES = 1",
+                                                "LINE_SAMPLES = 1",
+                                                "SAMPLE_BITS = 8",
+                                                "STRETCHED_FLAG = FALSE",
+                                                "STRETCH_MINIMUM = (10,12)",
+                                                "STRETCH_MAXIMUM = (200,210)"};
+
+class BCDialogTest : public ::testing::Test {
+protected:
+    BCDialogTest() : services(&ui, &frame) {}
+
+    void Make(QWidget* parent = nullptr) {
+        dlg = std::make_unique<CBCDialog>(parent);
+        QObject::connect(dlg.get(), &CBCDialog::applyTransfer, [this] {
+            ++applies;
+            applied.push_back(dlg->GetTransferTable());
+        });
+        ShowExposed(dlg.get());
+        PaintAll();
+        counter = std::make_unique<NotifyCounter>(dlg.get());
+    }
+    // A control's own paint places its handles or thumb, so each is painted before it is pressed.
+    void PaintAll() {
+        Slider(IDC_BRIGHTSLIDER)->repaint();
+        Slider(IDC_CONTRASTSLIDER)->repaint();
+        Graph()->repaint();
+    }
+
+    QLineEdit* Field(unsigned id) { return qobject_cast<QLineEdit*>(dlg->GetDlgItem(id)); }
+    QAbstractButton* Button(unsigned id) { return qobject_cast<QAbstractButton*>(dlg->GetDlgItem(id)); }
+    CLumGraph* Graph() { return dlg->GetGraph(); }
+    CSlider* Slider(unsigned id) { return dlg->GetSlider(id); }
+    QCheckBox* Negative() { return qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_NEGATIVE)); }
+
+    // Keystrokes into a field, replacing its text when bReplace is set.
+    void Type(unsigned id, const QString& text, bool bReplace = true) {
+        QLineEdit* e = Field(id);
+        e->setFocus();
+        if (bReplace)
+            e->selectAll();
+        else
+            e->end(false);
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(e, &press);
+        }
+    }
+
+    // The state is the given one (within tol), and every view shows it: the fields as whole
+    // numbers, the sliders and the graph up to the rounding of their pixels.
+    void ExpectInStep(float brightness, float contrast, bool negative, float tol = 1e-4f) {
+        const CBCState& s = dlg->GetState();
+        const float b = s.GetBrightness(), c = s.GetContrast();
+        EXPECT_NEAR(b, brightness, tol);
+        EXPECT_NEAR(c, contrast, tol);
+        EXPECT_EQ(s.GetNegative(), negative);
+        EXPECT_EQ(Field(IDC_BRIGHTNESS)->text(), QString::number(static_cast<int>(b + 0.5f)));
+        EXPECT_EQ(Field(IDC_CONTRAST)->text(), QString::number(static_cast<int>(c + 0.5f)));
+        EXPECT_NEAR(Slider(IDC_BRIGHTSLIDER)->GetLevel(), b, 1.0f);
+        EXPECT_NEAR(Slider(IDC_CONTRASTSLIDER)->GetLevel(), c, 1.0f);
+        EXPECT_NEAR(Graph()->GetBrightness(), b, 1.0f);
+        EXPECT_NEAR(Graph()->GetContrast(), c, 1.0f);
+        EXPECT_EQ(Graph()->GetLine().GetNegative(), negative);
+        EXPECT_EQ(Negative()->isChecked(), negative);
+    }
+
+    // A chart point of the graph in the graph's pixels.
+    QPoint GraphPixel(int x, int y) {
+        CPoint p = Graph()->Mapping().LPtoDP(CPoint{x + 5, y + 5});
+        return {p.x, p.y};
+    }
+    QPoint ThumbOf(unsigned id) {
+        CPoint p = Slider(id)->GetSliderLevel().GetThumb();
+        return {p.x, p.y};
+    }
+
+    ScopedProfile profile;
+    FakeUI ui;
+    FakeFrame frame;
+    ScopedServices services;
+    std::unique_ptr<CBCDialog> dlg;
+    std::unique_ptr<NotifyCounter> counter;
+    int applies = 0;
+    std::vector<TransferTable> applied;
+};
+
+} // namespace
+
+TEST_F(BCDialogTest, ControlsSitAtTheirTemplatePositions) {
+    dlg = std::make_unique<CBCDialog>(nullptr);
+    EXPECT_FALSE(dlg->isVisible()); // created hidden
+    EXPECT_EQ(dlg->windowTitle(), "Brightness/Contrast");
+    const QFont f = dlg->font();
+    EXPECT_EQ(dlg->size(), MapDialogRect(f, 0, 0, 176, 137).size());
+    struct Case {
+        unsigned id;
+        const char* text;
+        int x, y, cx, cy;
+    } cases[] = {
+        {IDC_BRIGHTNESS, "50", 1, 109, 15, 12},
+        {IDC_CONTRAST, "50", 17, 109, 15, 12},
+        {IDC_LUMGRAPH, nullptr, 46, 2, 130, 130},
+        {IDC_BRIGHTSLIDER, nullptr, 2, 45, 15, 65},
+        {IDC_CONTRASTSLIDER, nullptr, 14, 45, 15, 65},
+        {IDC_RESET, "Reset", 0, 2, 23, 11},
+        {ID_HELP, "Help", 26, 14, 18, 11},
+        {IDC_HIDE, "Hide", 0, 14, 23, 11},
+        {IDC_NEGATIVE, "Negative", 1, 123, 40, 10},
+        {IDC_EXPAND, "EXPANDF", 31, 68, 8, 21},
+        {IDC_OPTIONS, "Options", 0, 26, 36, 11},
+        {IDC_AUTO, "Auto", 26, 2, 18, 11},
+    };
+    for (const auto& c : cases) {
+        QWidget* w = dlg->GetDlgItem(c.id);
+        ASSERT_NE(w, nullptr) << c.id;
+        const QRect want = MapDialogRect(f, c.x, c.y, c.cx, c.cy);
+        if (c.id == IDC_NEGATIVE) {
+            // The check box may grow to fit its text, up to the graph.
+            EXPECT_EQ(w->pos(), want.topLeft());
+            EXPECT_EQ(w->height(), want.height());
+            EXPECT_GE(w->width(), want.width());
+            EXPECT_LE(w->geometry().right(), dlg->GetGraph()->x());
+        } else {
+            EXPECT_EQ(w->geometry(), want) << c.id;
+        }
+        if (c.text) {
+            QString text = w->property("text").toString();
+            EXPECT_EQ(text, c.text) << c.id;
+        }
+    }
+    QStringList labels;
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains("Brt.") && labels.contains("Cnt."));
+    EXPECT_EQ(dlg->GetGraph()->objectName(), "lumgrph");
+    EXPECT_EQ(dlg->GetSlider(IDC_BRIGHTSLIDER)->objectName(), "slider");
+    EXPECT_EQ(dlg->palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_EQ(dlg->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(BCDialogTest, DraggingTheGraphMovesFieldsAndSlidersAndAppliesAtRelease) {
+    Make();
+    Press(Graph(), GraphPixel(0, 255));
+    Move(Graph(), GraphPixel(100, 255));
+    Graph()->repaint();
+    EXPECT_EQ(counter->Count(BCN_CHANGED), 1);
+    EXPECT_EQ(applies, 0);
+    const CPoint p0 = Graph()->GetLine().GetP0();
+    EXPECT_NEAR(p0.x, 100, 1); // up to the pixel rounding
+    EXPECT_EQ(p0.y, 255);
+    ExpectInStep(Graph()->GetBrightness(), Graph()->GetContrast(), false);
+    Release(Graph(), GraphPixel(100, 255));
+    ASSERT_EQ(applies, 1);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(applied[0][static_cast<size_t>(i)], Graph()->TransferValue(i)) << i;
+    EXPECT_EQ(applied[0][static_cast<size_t>(p0.x)], 0);
+    EXPECT_EQ(applied[0][255], 255);
+}
+
+TEST_F(BCDialogTest, DraggingTheHighHandleAlongTheTop) {
+    Make();
+    Press(Graph(), GraphPixel(255, 0));
+    Move(Graph(), GraphPixel(128, 0));
+    Release(Graph(), GraphPixel(128, 0));
+    EXPECT_NEAR(Graph()->GetLine().GetP1().x, 128, 1);
+    EXPECT_EQ(Graph()->GetLine().GetP1().y, 0);
+    EXPECT_GT(Graph()->GetContrast(), 60.0f);
+    ExpectInStep(Graph()->GetBrightness(), Graph()->GetContrast(), false);
+    EXPECT_EQ(applies, 1);
+    EXPECT_EQ(applied[0][200], 255);
+}
+
+TEST_F(BCDialogTest, BrightnessSliderStopsAt99ContrastSliderReaches100) {
+    Make();
+    CSlider* bright = Slider(IDC_BRIGHTSLIDER);
+    bright->repaint();
+    Press(bright, ThumbOf(IDC_BRIGHTSLIDER));
+    Move(bright, {ThumbOf(IDC_BRIGHTSLIDER).x(), -50});
+    bright->repaint();
+    EXPECT_EQ(bright->GetLevel(), 100.0f);
+    EXPECT_FLOAT_EQ(dlg->GetState().GetBrightness(), 99.0f);
+    EXPECT_EQ(Field(IDC_BRIGHTNESS)->text(), "99");
+    EXPECT_EQ(Graph()->GetBrightness(), 99.0f);
+    Release(bright, {0, -50});
+    EXPECT_EQ(applies, 1);
+
+    CSlider* contrast = Slider(IDC_CONTRASTSLIDER);
+    contrast->repaint();
+    Press(contrast, ThumbOf(IDC_CONTRASTSLIDER));
+    Move(contrast, {ThumbOf(IDC_CONTRASTSLIDER).x(), -50});
+    Release(contrast, {0, -50});
+    EXPECT_FLOAT_EQ(dlg->GetState().GetContrast(), 100.0f);
+    EXPECT_EQ(Field(IDC_CONTRAST)->text(), "100");
+    EXPECT_EQ(applies, 2);
+    EXPECT_EQ(Graph()->GetLine().GetP0().x, Graph()->GetLine().GetP1().x); // vertical line
+}
+
+TEST_F(BCDialogTest, SliderDragToTheMiddleOfTheTrack) {
+    Make();
+    CSlider* contrast = Slider(IDC_CONTRASTSLIDER);
+    contrast->repaint();
+    const int top = contrast->GetSliderLevel().GetTopLimit(),
+              bottom = contrast->GetSliderLevel().GetBottomLimit();
+    Press(contrast, ThumbOf(IDC_CONTRASTSLIDER));
+    Move(contrast, {ThumbOf(IDC_CONTRASTSLIDER).x(), top + (bottom - top) / 4});
+    Release(contrast, {0, 0});
+    EXPECT_NEAR(dlg->GetState().GetContrast(), 75.0f, 1.5f);
+    ExpectInStep(50.0f, dlg->GetState().GetContrast(), false);
+}
+
+TEST_F(BCDialogTest, TypingAppliesEachValidValueAndRejects150) {
+    Make();
+    Type(IDC_BRIGHTNESS, "15");
+    EXPECT_EQ(applies, 2); // "1", then "15"
+    ExpectInStep(15.0f, 50.0f, false);
+    const TransferTable before = dlg->GetTransferTable();
+
+    Type(IDC_BRIGHTNESS, "0", false); // now "150"
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Please enter an integer between 0 and 100.");
+    EXPECT_EQ(applies, 2);
+    EXPECT_EQ(dlg->GetTransferTable(), before);
+    EXPECT_FLOAT_EQ(dlg->GetState().GetBrightness(), 15.0f);
+    EXPECT_EQ(Slider(IDC_BRIGHTSLIDER)->GetLevel(), 15.0f);
+    EXPECT_EQ(Graph()->GetBrightness(), 15.0f);
+    EXPECT_TRUE(Field(IDC_BRIGHTNESS)->hasSelectedText()); // ready to be typed over
+
+    Field(IDC_BRIGHTNESS)->setText("15");
+    Type(IDC_CONTRAST, "x");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "Please enter an integer.");
+}
+
+TEST_F(BCDialogTest, ProgrammaticChangeRepaintsQuietlyThenRepaintsNotify) {
+    Make();
+    TestDoc doc;
+    doc.SetDisplaySettings({30.0f, 70.0f, 0});
+    dlg->SetDocument(&doc, true);
+    dlg->repaint();
+    EXPECT_TRUE(counter->log.empty());
+    // Uncovering the window: the graph re-derives its line from its handles and reports it.
+    dlg->repaint();
+    ASSERT_FALSE(counter->log.empty());
+    EXPECT_EQ(counter->log[0], std::make_pair(unsigned(IDC_LUMGRAPH), unsigned(BCN_CHANGED)));
+    EXPECT_EQ(applies, 0);
+    ExpectInStep(30.0f, 70.0f, false, 1.0f);
+}
+
+TEST_F(BCDialogTest, NeighboursRedrawingDoNotRepaintAControl) {
+    // The sliders overlap each other, the captions and the fields in the template; a control
+    // painted along with a neighbour would re-derive its value and report it.
+    Make();
+    dlg->repaint(); // every control's handles and thumb are placed now
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(); // and the redraws that asked for meanwhile are done
+    counter->log.clear();
+    for (unsigned id : {unsigned(IDC_BRIGHTNESS), unsigned(IDC_CONTRAST), unsigned(IDC_NEGATIVE)})
+        dlg->GetDlgItem(id)->repaint();
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+        l->repaint();
+    EXPECT_TRUE(counter->log.empty());
+    Slider(IDC_CONTRASTSLIDER)->repaint();
+    Slider(IDC_BRIGHTSLIDER)->repaint();
+    ASSERT_EQ(counter->log.size(), 2u);
+    EXPECT_EQ(counter->log[0].first, unsigned(IDC_CONTRASTSLIDER));
+    EXPECT_EQ(counter->log[1].first, unsigned(IDC_BRIGHTSLIDER));
+}
+
+TEST_F(BCDialogTest, SwitchingDocumentsBringsBackEachOnesSettings) {
+    Make();
+    TestDoc a, b;
+    a.Bins()[20] = 5;
+    b.SetDisplaySettings({30.0f, 70.0f, 1});
+    dlg->SetDocument(&a, true);
+    Type(IDC_BRIGHTNESS, "20");
+    dlg->SetDocument(&b, false);
+    ExpectInStep(30.0f, 70.0f, true);
+    EXPECT_EQ(Graph()->GetLine().GetHistogram(), b.GetHistogram());
+    const int appliedBefore = applies;
+    dlg->SetDocument(&a, false);
+    ExpectInStep(20.0f, 50.0f, false);
+    EXPECT_EQ(Graph()->GetLine().GetHistogram(), a.GetHistogram());
+    EXPECT_EQ(applies, appliedBefore); // switching applies nothing
+    dlg->SetDocument(&b, false);
+    ExpectInStep(30.0f, 70.0f, true);
+    dlg->SetDocument(nullptr, false);
+    EXPECT_EQ(Graph()->GetLine().GetHistogram(), nullptr);
+}
+
+TEST_F(BCDialogTest, ResetNegativeAndAuto) {
+    Make();
+    TestDoc doc(kStretchLabel);
+    dlg->SetDocument(&doc, true);
+    Type(IDC_CONTRAST, "80");
+    Negative()->click();
+    EXPECT_TRUE(dlg->GetNegative());
+    EXPECT_TRUE(Graph()->GetLine().GetNegative());
+    ExpectInStep(50.0f, 80.0f, true);
+
+    Button(IDC_RESET)->click();
+    ExpectInStep(50.0f, 50.0f, false);
+    EXPECT_EQ(Graph()->GetLine().GetP0(), (CPoint{0, 255}));
+    EXPECT_EQ(Graph()->GetLine().GetP1(), (CPoint{255, 0}));
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(applied.back()[static_cast<size_t>(i)], i);
+
+    const int before = applies;
+    Button(IDC_AUTO)->click();
+    EXPECT_EQ(applies, before + 1);
+    EXPECT_EQ(Graph()->GetLine().GetP0(), (CPoint{10, 255}));
+    EXPECT_EQ(Graph()->GetLine().GetP1(), (CPoint{200, 0}));
+    EXPECT_EQ(applied.back()[105], 128);
+    EXPECT_EQ(Field(IDC_BRIGHTNESS)->text(), "59");
+    EXPECT_EQ(Field(IDC_CONTRAST)->text(), "59");
+    EXPECT_EQ(Slider(IDC_BRIGHTSLIDER)->GetLevel(), 59.0f);
+}
+
+TEST_F(BCDialogTest, HideAndShowKeepTheState) {
+    Make();
+    Type(IDC_BRIGHTNESS, "42");
+    Button(IDC_HIDE)->click();
+    EXPECT_FALSE(dlg->isVisible());
+    ShowExposed(dlg.get()); // painted again: the controls re-derive their values
+    ExpectInStep(42.0f, 50.0f, false, 1.0f);
+}
+
+TEST_F(BCDialogTest, CollapsedOrExpandedPersists) {
+    Make();
+    EXPECT_EQ(dlg->size(), dlg->GetFullSize());
+    EXPECT_EQ(dlg->GetPartSize(), QSize(Graph()->x(), dlg->GetFullSize().height()));
+    auto* expand = qobject_cast<CExpandButton*>(Button(IDC_EXPAND));
+    EXPECT_EQ(expand->GetBitmapName(false), "EXPANDFU");
+    EXPECT_EQ(expand->GetBitmapName(true), "EXPANDFD");
+    expand->click();
+    EXPECT_EQ(dlg->size(), dlg->GetPartSize());
+    EXPECT_EQ(expand->GetBitmapName(false), "EXPANDTU");
+    EXPECT_EQ(AfxGetProfileString("Control", "BCDlg", "", 19), "Part");
+
+    Make(); // the next start opens collapsed
+    expand = qobject_cast<CExpandButton*>(Button(IDC_EXPAND));
+    EXPECT_EQ(dlg->size(), dlg->GetPartSize());
+    EXPECT_EQ(expand->text(), "EXPANDT");
+    expand->click();
+    EXPECT_EQ(dlg->size(), dlg->GetFullSize());
+    EXPECT_EQ(AfxGetProfileString("Control", "BCDlg", "", 19), "Full");
+
+    AfxWriteProfileString("Control", "BCDlg", "part"); // edited by hand: not the word
+    Make();
+    EXPECT_EQ(dlg->size(), dlg->GetFullSize());
+}
+
+TEST_F(BCDialogTest, ExpandBitmapsPointTheRightWay) {
+    for (const char* name : {"EXPANDTU", "EXPANDTD", "EXPANDFU", "EXPANDFD"}) {
+        QPixmap pm = LoadExpandBitmap(name);
+        ASSERT_EQ(pm.size(), QSize(16, 30)) << name;
+    }
+    EXPECT_TRUE(LoadExpandBitmap("EXPANDX").isNull());
+    // An arrowhead's base, its tallest column, lies on the side it points away from.
+    auto pointsRight = [](const QImage& img) {
+        int first = -1, last = -1, tallest = -1, most = 0;
+        for (int x = 2; x < img.width() - 2; ++x) {
+            int n = 0;
+            for (int y = 2; y < img.height() - 2; ++y)
+                n += qGray(img.pixel(x, y)) < 64 ? 1 : 0;
+            if (n > 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+            if (n > most)
+                most = n, tallest = x;
+        }
+        return tallest - first < last - tallest;
+    };
+    EXPECT_TRUE(pointsRight(LoadExpandBitmap("EXPANDTU").toImage()));
+    EXPECT_TRUE(pointsRight(LoadExpandBitmap("EXPANDTD").toImage()));
+    EXPECT_FALSE(pointsRight(LoadExpandBitmap("EXPANDFU").toImage()));
+    EXPECT_FALSE(pointsRight(LoadExpandBitmap("EXPANDFD").toImage()));
+    QImage up = LoadExpandBitmap("EXPANDTU").toImage(), down = LoadExpandBitmap("EXPANDTD").toImage();
+    EXPECT_EQ(up.pixelColor(1, 1), QColor(Qt::white)); // raised: light top-left
+    EXPECT_EQ(down.pixelColor(1, 1), QColor(128, 128, 128));
+}
+
+TEST_F(BCDialogTest, OptionsOkWritesTheFlagsCancelWritesNothing) {
+    Make();
+    auto answer = [](bool ok, bool clearGrid) {
+        QTimer::singleShot(0, [ok, clearGrid] {
+            auto* d = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), "Options");
+            QCheckBox *grid = nullptr, *dn = nullptr, *hist = nullptr;
+            for (QCheckBox* c : d->findChildren<QCheckBox*>()) {
+                unsigned id = c->property("controlId").toUInt();
+                (id == IDC_OPT_GRID ? grid : id == IDC_OPT_DN ? dn : hist) = c;
+            }
+            ASSERT_TRUE(grid && dn && hist);
+            EXPECT_TRUE(grid->isChecked() && dn->isChecked() && hist->isChecked());
+            EXPECT_EQ(dn->text(), "DN Values");
+            if (clearGrid)
+                grid->click();
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == (ok ? "OK" : "Cancel"))
+                    b->click();
+        });
+    };
+    answer(false, true);
+    Button(IDC_OPTIONS)->click();
+    EXPECT_TRUE(Graph()->GetLine().GetShowGrid());
+    EXPECT_EQ(AfxGetProfileString("Graph", "Grid", "none", 19), "none");
+    EXPECT_EQ(AfxGetProfileString("Graph", "DN", "none", 19), "none");
+
+    answer(true, true);
+    Button(IDC_OPTIONS)->click();
+    EXPECT_FALSE(Graph()->GetLine().GetShowGrid());
+    EXPECT_TRUE(Graph()->GetLine().GetShowDN());
+    EXPECT_EQ(AfxGetProfileString("Graph", "Grid", "none", 19), "FALSE");
+    EXPECT_EQ(AfxGetProfileString("Graph", "DN", "none", 19), "TRUE");
+    EXPECT_EQ(AfxGetProfileString("Graph", "Histogram", "none", 19), "TRUE");
+
+    Make(); // read back at the next start
+    EXPECT_FALSE(Graph()->GetLine().GetShowGrid());
+}
+
+namespace {
+class HelpOwner : public QWidget, public CCmdTarget {
+public:
+    bool OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) override {
+        if (!pCmdUI)
+            commands.push_back(nID);
+        return true;
+    }
+    std::vector<unsigned> commands;
+};
+} // namespace
+
+TEST_F(BCDialogTest, HelpGoesToTheOwner) {
+    HelpOwner owner;
+    Make(&owner);
+    Button(ID_HELP)->click();
+    EXPECT_EQ(owner.commands, std::vector<unsigned>{ID_HELP});
+    dlg.reset();
+}
+
+TEST_F(BCDialogTest, LooksLikeTheTool) {
+    Make();
+    TestDoc doc(kStretchLabel);
+    for (int i = 0; i < 256; ++i)
+        doc.Bins()[i] = static_cast<uint32_t>(1000.0 * std::exp(-((i - 110) * (i - 110)) / 1800.0));
+    dlg->SetDocument(&doc, true);
+    Button(IDC_AUTO)->click();
+    QImage img = dlg->grab().toImage();
+    img.save("/tmp/bc.png");
+    EXPECT_EQ(img.size(), dlg->size() * dlg->devicePixelRatio());
+    // The dialog's grey shows left of the graph, the chart's white inside it.
+    EXPECT_EQ(img.pixelColor(Graph()->x() - 2, 2), QColor(192, 192, 192));
+    QPoint inside = Graph()->geometry().center();
+    EXPECT_NE(img.pixelColor(inside.x(), Graph()->y() + 30), QColor(192, 192, 192));
+}

@@ -1,0 +1,312 @@
+// The main frame: menus, accelerators, toolbar and status bar, its commands and their update rules,
+// the tool windows, and the settings it writes when it closes.
+#include "FrameTestSupport.h"
+
+#include "brightness/ui/BCDialog.h"
+#include "display/ui/KeldanView.h"
+#include "info/ui/ImageInfoDlg.h"
+#include "platform/ui/HelpWindow.h"
+#include "resources/Menus.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <fstream>
+#include <map>
+
+namespace {
+
+// The items of a built menu as (identifier, text); separators as (0, "").
+std::vector<std::pair<unsigned, std::string>> ItemsOf(QMenu* pMenu) {
+    std::vector<std::pair<unsigned, std::string>> items;
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->isSeparator())
+            items.emplace_back(0, "");
+        else if (pAction->isVisible())
+            items.emplace_back(pAction->data().toUInt(), pAction->text().toStdString());
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(MenuResources, MainMenuAndDocumentMenuHoldTheirItems) {
+    const auto& main = GetMenuResource(2);
+    ASSERT_EQ(main.size(), 4u);
+    EXPECT_EQ(main[0].text, "&File");
+    EXPECT_EQ(main[3].text, "&Help");
+    const auto& doc = GetMenuResource(3);
+    ASSERT_EQ(doc.size(), 7u);
+    std::vector<std::string> titles;
+    for (const CPopupDef& popup : doc)
+        titles.push_back(popup.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Window", "&Color", "&Options", "&Help"}));
+    std::vector<unsigned> file;
+    for (const CMenuItemDef& item : doc[0].items)
+        file.push_back(item.nID);
+    EXPECT_EQ(file, (std::vector<unsigned>{57601, 32773, 32774, 32775, 32776, 32777, 57602, 57604, 0, 57607, 57608,
+                                           57606, 0, 57616, 0, 57665}));
+    for (unsigned res = 4; res <= 9; ++res)
+        EXPECT_EQ(&GetMenuResource(res), &doc);
+    EXPECT_TRUE(GetMenuResource(10).empty());
+}
+
+TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
+    ASSERT_TRUE(Start());
+    const QList<QMenu*> main = Frame().GetMenus(2);
+    ASSERT_EQ(main.size(), 4);
+    using Items = std::vector<std::pair<unsigned, std::string>>;
+    EXPECT_EQ(ItemsOf(main[0]), (Items{{57601, "&Open..."},
+                                       {0, ""},
+                                       {57606, "P&rint Setup..."},
+                                       {0, ""},
+                                       {57616, "Recent File"},
+                                       {0, ""},
+                                       {57665, "E&xit"}}));
+    EXPECT_EQ(ItemsOf(main[1]), (Items{{59392, "&Toolbar"},
+                                       {59393, "&Status Bar"},
+                                       {32768, "&Zoom"},
+                                       {32769, "&Image Info"},
+                                       {32770, "&Brightness\tAlt+B"}}));
+    EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
+    EXPECT_EQ(ItemsOf(main[3]), (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
+
+    const QList<QMenu*> doc = Frame().GetMenus(3);
+    ASSERT_EQ(doc.size(), 7);
+    EXPECT_EQ(doc[1]->title(), "&Edit");
+    EXPECT_EQ(ItemsOf(doc[1]), (Items{{0, ""}, {57634, "&Copy\tCtrl+C"}}));
+    EXPECT_EQ(ItemsOf(doc[3]), (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
+    EXPECT_EQ(ItemsOf(doc[4]), (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}}));
+    EXPECT_EQ(ItemsOf(doc[0])[5], (std::pair<unsigned, std::string>{32777, "S&top Scan"}));
+
+    // The shortcut shown beside an item is its accelerator.
+    EXPECT_EQ(ActionOf(ID_FILE_OPEN)->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(ActionOf(ID_FILE_STOPSCAN)->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(ActionOf(ID_VIEW_ZOOM)->shortcut(), QKeySequence("Alt+Z"));
+    EXPECT_EQ(ActionOf(ID_FILE_PRINT)->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_TRUE(ActionOf(ID_VIEW_BRIGHTNESS)->shortcut().isEmpty());
+    // The same actions serve both menus.
+    EXPECT_TRUE(main[0]->actions().contains(ActionOf(ID_FILE_OPEN)));
+    EXPECT_TRUE(doc[0]->actions().contains(ActionOf(ID_FILE_OPEN)));
+}
+
+TEST_F(AppTest, TheAcceleratorTableHasNoCtrlCAndCopiesWithCtrlInsert) {
+    ASSERT_TRUE(Start());
+    std::map<std::string, unsigned> keys;
+    for (QAction* pAction : Frame().actions())
+        for (const QKeySequence& key : pAction->shortcuts())
+            keys[key.toString().toStdString()] = pAction->data().toUInt();
+    const std::map<std::string, unsigned> expected = {
+        {"Ctrl+O", 57601}, {"Ctrl+N", 57600}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},
+        {"Ctrl+Ins", 57634}, {"Alt+N", 32773}, {"Alt+P", 32774}, {"Esc", 32777},
+        {"Alt+L", 32769}, {"Alt+Z", 32768}, {"F1", 57669}, {"Shift+F1", 57668},
+    };
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(keys.count("Ctrl+C"), 0u);
+    EXPECT_EQ(keys.count("Alt+B"), 0u);
+    for (QAction* pAction : Frame().actions())
+        if (!pAction->shortcuts().isEmpty())
+            EXPECT_EQ(pAction->shortcutContext(), Qt::WindowShortcut);
+}
+
+TEST_F(AppTest, TheToolbarHasFourteenButtonsInPairsOfGaps) {
+    ASSERT_TRUE(Start());
+    std::vector<unsigned> ids;
+    for (QAction* pAction : Frame().GetToolBar()->actions()) {
+        ids.push_back(pAction->isSeparator() ? 0 : pAction->data().toUInt());
+        if (!pAction->isSeparator()) {
+            EXPECT_EQ(pAction->icon().pixmap(16, 15).size(), QSize(16, 15));
+            EXPECT_FALSE(pAction->icon().isNull());
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<unsigned>{57601, 0, 0, 57604, 57634, 0, 0, 57607, 0, 0, 57664, 57668, 0, 0, 32768,
+                                          32769, 32770, 0, 0, 32776, 32774, 32777, 32773, 32775}));
+    EXPECT_EQ(ActionOf(ID_FILE_SCANFORWARD)->statusTip(), "Scan forwaed through files");
+    EXPECT_EQ(ActionOf(ID_EDIT_COPY)->statusTip(), "Copy the image to  the Clipboard");
+}
+
+TEST_F(AppTest, PromptsShowInTheMessageLineAndReadyComesBack) {
+    ASSERT_TRUE(Start());
+    QStatusTipEvent tip(QStringLiteral("Open an image file"));
+    QCoreApplication::sendEvent(&Frame(), &tip);
+    EXPECT_EQ(Frame().GetMessageText(), "Open an image file");
+    QStatusTipEvent none{QString()};
+    QCoreApplication::sendEvent(&Frame(), &none);
+    EXPECT_EQ(Frame().GetMessageText(), "Ready");
+    Frame().SetStatusText("Reading /data/x.imq");
+    EXPECT_EQ(Frame().GetMessageText(), "Reading /data/x.imq");
+}
+
+TEST_F(AppTest, WithoutADocumentTheDocumentCommandsAreOffAndThePaneBlank) {
+    ASSERT_TRUE(Start());
+    Pump();
+    for (unsigned nID : {ID_FILE_NEXT, ID_FILE_PREVIOUS, ID_FILE_SCANFORWARD, ID_FILE_SCANBACK, ID_FILE_STOPSCAN,
+                         ID_FILE_SAVE_AS, ID_EDIT_COPY, ID_FILE_PRINT, ID_WINDOW_NEW})
+        EXPECT_FALSE(ActionOf(nID)->isEnabled()) << nID;
+    for (unsigned nID : {ID_FILE_OPEN, ID_VIEW_ZOOM, ID_VIEW_IMAGEINFO, ID_VIEW_BRIGHTNESS, ID_OPTIONS_AUTOBRIGHT,
+                         ID_OPTIONS_SCANPAUSE, ID_APP_ABOUT, ID_HELP_INDEX, ID_HELP_USING})
+        EXPECT_TRUE(ActionOf(nID)->isEnabled()) << nID;
+    EXPECT_EQ(Frame().GetZoomPaneText(), "");
+    EXPECT_FALSE(Frame().HasActiveDocument());
+    EXPECT_FALSE(Frame().OnQueryNewPalette()); // no palette to realise
+}
+
+TEST_F(AppTest, ZoomAndAutoBrightToggleAndAreSavedWhenTheFrameCloses) {
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    EXPECT_EQ(State(ID_VIEW_ZOOM).second, 0);
+    EXPECT_EQ(State(ID_OPTIONS_AUTOBRIGHT).second, 1);
+    Execute(ID_VIEW_ZOOM);
+    Execute(ID_OPTIONS_AUTOBRIGHT);
+    EXPECT_EQ(Frame().GetZoomMode(), 1);
+    EXPECT_FALSE(Frame().GetAutoBright());
+    EXPECT_EQ(State(ID_VIEW_ZOOM).second, 1);
+    EXPECT_EQ(State(ID_OPTIONS_AUTOBRIGHT).second, 0);
+    EXPECT_TRUE(ActionOf(ID_VIEW_ZOOM)->isChecked());
+    // Every view heard of the new mode.
+    auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_TRUE(pView->IsZoomOn());
+    Frame().close();
+    EXPECT_EQ(ProfileValue("Control", "ZoomMode"), "TRUE");
+    EXPECT_EQ(ProfileValue("Options", "AutoBright"), "FALSE");
+}
+
+TEST_F(AppTest, CloseWritesTheSettingsInItsOrder) {
+    ASSERT_TRUE(Start());
+    Frame().close();
+    std::ifstream in(profile.Path());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.find("File") != 0)
+            lines.push_back(line.substr(0, line.find('=')));
+    }
+    const std::vector<std::string> expected = {"[Placement]", "Maximized", "Minimized",   "Top",          "Left",
+                                               "Bottom",      "Right",     "[Control]",   "StatusBar",    "ToolBar",
+                                               "BrightDialog", "LabelDialog", "ZoomMode", "[Options]",    "AutoBright"};
+    std::vector<std::string> frameLines;
+    for (const std::string& line : lines)
+        if (std::find(expected.begin(), expected.end(), line) != expected.end())
+            frameLines.push_back(line);
+    EXPECT_EQ(frameLines, expected);
+    EXPECT_EQ(ProfileValue("Placement", "Maximized"), "FALSE");
+    EXPECT_EQ(ProfileValue("Control", "StatusBar"), "TRUE");
+    EXPECT_EQ(ProfileValue("Control", "LabelDialog"), "FALSE");
+    EXPECT_EQ(ProfileValue("Options", "Scan_Pause"), "<missing>"); // written only by the Scan pause dialog
+}
+
+TEST_F(AppTest, ToolWindowsShowAndHideAndTheirStateIsSaved) {
+    ASSERT_TRUE(Start());
+    CImageInfoDlg* pInfo = Frame().GetInfoDialog();
+    CBCDialog* pBright = Frame().GetBrightnessDialog();
+    Execute(ID_VIEW_IMAGEINFO);
+    EXPECT_TRUE(pInfo->isVisible());
+    EXPECT_EQ(State(ID_VIEW_IMAGEINFO).second, 1);
+    Execute(ID_VIEW_IMAGEINFO);
+    EXPECT_FALSE(pInfo->isVisible());
+    EXPECT_EQ(State(ID_VIEW_IMAGEINFO).second, 0);
+    Execute(ID_VIEW_BRIGHTNESS);
+    EXPECT_TRUE(pBright->isVisible());
+    EXPECT_EQ(State(ID_VIEW_BRIGHTNESS).second, 1);
+    // The bars the same way.
+    Execute(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(Frame().GetToolBar()->isVisible());
+    EXPECT_EQ(State(ID_VIEW_TOOLBAR).second, 0);
+    Frame().close();
+    EXPECT_EQ(ProfileValue("Control", "BrightDialog"), "TRUE");
+    EXPECT_EQ(ProfileValue("Control", "LabelDialog"), "FALSE");
+    EXPECT_EQ(ProfileValue("Control", "ToolBar"), "FALSE");
+    EXPECT_EQ(ProfileValue("Control", "StatusBar"), "TRUE");
+}
+
+TEST_F(AppTest, ADocumentWindowSwitchesMenuTitleAndZoomPane) {
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    EXPECT_EQ(Frame().GetShownMenu(), 3u);
+    EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == "Zoom=1.00 "; }));
+    for (unsigned nID : {ID_FILE_NEXT, ID_FILE_SCANFORWARD, ID_FILE_SAVE_AS, ID_EDIT_COPY, ID_COLOR_LOADPALETTE})
+        EXPECT_TRUE(ActionOf(nID)->isEnabled()) << nID;
+    EXPECT_FALSE(ActionOf(ID_FILE_STOPSCAN)->isEnabled());
+    EXPECT_FALSE(ActionOf(ID_COLOR_RESETPALETTE)->isEnabled()); // no palette file loaded
+
+    Execute(ID_FILE_CLOSE);
+    EXPECT_TRUE(Docs().GetDocuments().empty());
+    EXPECT_EQ(Frame().GetShownMenu(), 2u);
+    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer");
+    EXPECT_EQ(Frame().GetZoomPaneText(), "");
+}
+
+TEST_F(AppTest, ANewWindowOnTheDocumentNumbersTheTitles) {
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    Execute(ID_WINDOW_NEW);
+    ASSERT_EQ(Docs().GetDocuments().size(), 1u);
+    QList<QMdiSubWindow*> windows = Frame().GetMdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->windowTitle(), "C2064910.IMQ:1");
+    EXPECT_EQ(windows[1]->windowTitle(), "C2064910.IMQ:2");
+    EXPECT_EQ(Docs().GetActiveFrame(), windows[1]);
+    // Closing one window keeps the document in the other; closing that one closes it.
+    windows[1]->close();
+    Pump();
+    ASSERT_EQ(Frame().GetMdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(Frame().GetMdiArea()->subWindowList().front()->windowTitle(), "C2064910.IMQ");
+    EXPECT_EQ(Docs().GetActiveFrame(), windows[0]);
+    windows[0]->close();
+    Pump();
+    EXPECT_TRUE(Docs().GetDocuments().empty());
+    EXPECT_FALSE(Frame().HasActiveDocument());
+}
+
+TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
+    TempDir dir;
+    CopySample("C2064910.IMQ", dir / "A.IMQ");
+    CopySample("C2064910.IMQ", dir / "B.IMQ");
+    ASSERT_TRUE(Start());
+    CKeldanDoc* pA = Docs().OpenDocumentFile(dir / "A.IMQ");
+    Docs().OpenDocumentFile(dir / "B.IMQ");
+    Docs().CloseFrame(Docs().GetActiveFrame());
+    EXPECT_EQ(ActiveDoc(), pA);
+    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer - A.IMQ");
+}
+
+TEST_F(AppTest, TheBrightnessDialogsChangeReachesTheActiveDocument) {
+    Profile("Options", "AutoBright", "FALSE");
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    CKeldanDoc* pDoc = ActiveDoc();
+    ASSERT_NE(pDoc, nullptr);
+    CBCDialog* pDialog = Frame().GetBrightnessDialog();
+    pDialog->AutoStretch();
+    const TransferTable table = pDialog->GetTransferTable();
+    emit pDialog->applyTransfer();
+    const auto* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(pDoc->GetDIB()) + 40);
+    int nDiffering = 0;
+    for (int j = 0; j < 256; ++j) {
+        EXPECT_EQ(colors[j].rgbRed, table[static_cast<size_t>(j)]) << j;
+        nDiffering += table[static_cast<size_t>(j)] != j;
+    }
+    EXPECT_GT(nDiffering, 0); // the stretch did change the picture
+}
+
+TEST_F(AppTest, HelpOpensTheApplicationsOwnPages) {
+    ASSERT_TRUE(Start());
+    Execute(ID_HELP_INDEX);
+    CHelpWindow* pHelp = AfxGetHelpWindow();
+    ASSERT_NE(pHelp, nullptr);
+    EXPECT_TRUE(pHelp->isVisible());
+    EXPECT_EQ(pHelp->CurrentTopic(), "index");
+    EXPECT_TRUE(pHelp->Browser()->toPlainText().contains("KELDAN Help"));
+    Execute(ID_HELP_USING);
+    EXPECT_EQ(pHelp->CurrentTopic(), "using");
+    // Every page the contents name is there.
+    for (const char* topic : {"open", "view", "brightness", "info", "palettes", "navigate", "scanpause", "nextfile",
+                              "printing", "keyboard", "using", "new"})
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/%1.html").arg(topic))) << topic;
+    EXPECT_EQ(CHelpWindow::PageOf("no-such-topic"), ":/help/index.html");
+}
