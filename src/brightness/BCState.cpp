@@ -91,6 +91,14 @@ void CBCState::WriteFields() {
     m_bUpdatingFields = false;
 }
 
+void CBCState::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
+    if (!pDoc || pDoc != m_pDoc)
+        return;
+    m_controls.GraphSetHistogram(nullptr);
+    if (bDestroyed)
+        m_pDoc = nullptr;
+}
+
 void CBCState::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     if (m_pDoc)
         m_pDoc->SetDisplaySettings(m_settings);

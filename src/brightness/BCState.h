@@ -95,6 +95,8 @@ public:
     // Clamps both values to 0 ... 100 and shows them everywhere.
     void SetState(float brightness, float contrast, bool bNegative);
     void SetDocument(CKeldanDoc* pDoc, bool bForce);
+    // The document's buffers are gone (and with bDestroyed the document itself).
+    void OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed);
     void AutoStretch();
     // Table entry i = the graph's display level for DN i.
     void RefreshTable();

@@ -16,8 +16,11 @@ CKeldanDoc::CKeldanDoc() = default;
 
 CKeldanDoc::~CKeldanDoc() {
     FreeContents();
-    if (IMainFrame* frame = AfxGetMainFrame())
+    if (IMainFrame* frame = AfxGetMainFrame()) {
+        if (IBCDialog* dialog = frame->GetBCDialog())
+            dialog->OnDocumentFreed(this, true);
         frame->StopScan();
+    }
 }
 
 void CKeldanDoc::FreeContents() {
@@ -37,11 +40,15 @@ void CKeldanDoc::FreeContents() {
 
 void CKeldanDoc::DeleteContents() {
     FreeContents();
-    // The last image window is gone: the brightness/contrast dialog shows no histogram any more.
-    if (IMainFrame* frame = AfxGetMainFrame())
-        if (!frame->HasActiveDocument())
-            if (IBCDialog* dialog = frame->GetBCDialog())
+    if (IMainFrame* frame = AfxGetMainFrame()) {
+        if (IBCDialog* dialog = frame->GetBCDialog()) {
+            // The histogram the graph shows was this document's: drop it before a dialog box repaints.
+            dialog->OnDocumentFreed(this, false);
+            // The last image window is gone: the brightness/contrast dialog shows no histogram any more.
+            if (!frame->HasActiveDocument())
                 dialog->SetDocument(nullptr, false);
+        }
+    }
 }
 
 void CKeldanDoc::SetPathName(const std::string& pathName) {

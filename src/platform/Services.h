@@ -72,6 +72,12 @@ public:
     virtual const TransferTable& GetTransferTable() const = 0;
     virtual bool GetNegative() const = 0;
     virtual DisplaySettings GetDefaultSettings() const = 0;
+    // The document's buffers are freed (bDestroyed: the document itself is going too); the dialog must
+    // stop referring to them before anything repaints.
+    virtual void OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
+        (void)pDoc;
+        (void)bDestroyed;
+    }
 };
 
 // The Image Info window.

@@ -1,3 +1,4 @@
+#include <memory>
 #include "brightness/BCState.h"
 
 #include "FakeControls.h"
@@ -245,6 +246,24 @@ TEST_F(BCStateTest, NoDocumentMeansNoHistogram) {
     EXPECT_EQ(controls.line.GetHistogram(), nullptr);
     EXPECT_EQ(state.GetDocument(), nullptr);
     EXPECT_EQ(a.GetDisplaySettings().fBrightness, 35.0f);
+}
+
+TEST_F(BCStateTest, FreedDocumentIsNoLongerReferred) {
+    TestDoc other;
+    auto a = std::make_unique<TestDoc>();
+    state.SetDocument(a.get(), true);
+    state.OnDocumentFreed(&other, false);
+    EXPECT_EQ(controls.line.GetHistogram(), a->GetHistogram()) << "another document's buffers are not ours";
+    // Re-opening in place frees the buffers first: the graph drops the histogram, the document stays current.
+    state.OnDocumentFreed(a.get(), false);
+    EXPECT_EQ(controls.line.GetHistogram(), nullptr);
+    EXPECT_EQ(state.GetDocument(), a.get());
+    // A closed document is forgotten, so the next switch does not store into it.
+    state.OnDocumentFreed(a.get(), true);
+    a.reset();
+    EXPECT_EQ(state.GetDocument(), nullptr);
+    state.SetDocument(&other, false);
+    EXPECT_EQ(state.GetDocument(), &other);
 }
 
 TEST_F(BCStateTest, SampleBitsFromTheLabel) {

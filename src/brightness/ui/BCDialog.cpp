@@ -109,6 +109,8 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
 
 CBCDialog::~CBCDialog() = default;
 
+void CBCDialog::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) { m_state.OnDocumentFreed(pDoc, bDestroyed); }
+
 void CBCDialog::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     m_state.SetDocument(pDoc, bForce);
 }

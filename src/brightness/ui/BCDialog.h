@@ -23,6 +23,7 @@ public:
     ~CBCDialog() override;
 
     void SetDocument(CKeldanDoc* pDoc, bool bForce) override;
+    void OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) override;
     void AutoStretch() override;
     const TransferTable& GetTransferTable() const override;
     bool GetNegative() const override;
