@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite (unit, ui under the offscreen platform, samples, fuzz corpus).
+# Sets up, builds and runs the whole test suite: unit and ui tests (ui under the offscreen platform), the
+# real samples, the command-line checks and the fuzz corpus; then the core once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+
+scripts/setup.sh build-asan -DKELDAN_SANITIZE=ON -DKELDAN_BUILD_UI=OFF -DKELDAN_BUILD_BENCH=OFF
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900

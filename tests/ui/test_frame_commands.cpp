@@ -6,6 +6,7 @@
 #include "display/ui/KeldanView.h"
 #include "info/ui/ImageInfoDlg.h"
 #include "platform/ui/HelpWindow.h"
+#include "platform/ui/RecentFileList.h"
 #include "resources/Menus.h"
 
 #include <QFile>
@@ -309,4 +310,71 @@ TEST_F(AppTest, HelpOpensTheApplicationsOwnPages) {
                               "printing", "keyboard", "using", "new"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/%1.html").arg(topic))) << topic;
     EXPECT_EQ(CHelpWindow::PageOf("no-such-topic"), ":/help/index.html");
+}
+
+TEST_F(AppTest, IdleProcessingMakesNoWorkForItself) {
+    Profile("Control", "LabelDialog", "TRUE"); // its update rule refreshes it at every idle time
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    Docs().CloseAllDocuments();
+    Pump(30);
+    CIdleProcessor& idle = app->GetIdleProcessor();
+    const long nRuns = idle.RunCount();
+    idle.RunUntilDone();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(idle.IsPending());
+    EXPECT_EQ(idle.RunCount(), nRuns + 1);
+    // Something the user does is work again.
+    Execute(ID_OPTIONS_AUTOBRIGHT);
+    EXPECT_GT(idle.RunCount(), nRuns + 1);
+}
+
+TEST_F(AppTest, TheWindowMenuListsTheDocumentWindows) {
+    TempDir dir;
+    CopySample("C2064910.IMQ", dir / "A.IMQ");
+    CopySample("C2064910.IMQ", dir / "B.IMQ");
+    ASSERT_TRUE(Start());
+    Docs().OpenDocumentFile(dir / "A.IMQ");
+    Docs().OpenDocumentFile(dir / "B.IMQ");
+    QMenu* pWindowMenu = Frame().GetMenus(3)[3];
+    emit Frame().GetRegistry().menuAboutToShow(pWindowMenu);
+    QStringList listed;
+    QAction* pFirst = nullptr;
+    for (QAction* pAction : pWindowMenu->actions())
+        if (!pAction->isSeparator() && pAction->data().isNull()) {
+            listed << pAction->text();
+            if (!pFirst)
+                pFirst = pAction;
+        }
+    EXPECT_EQ(listed, (QStringList{"&1 A.IMQ", "&2 B.IMQ"}));
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_FALSE(pFirst->isChecked());
+    pFirst->trigger();
+    EXPECT_EQ(ActiveDoc()->GetPathName(), dir / "A.IMQ");
+    // Opening the menu again lists them anew, not twice.
+    emit Frame().GetRegistry().menuAboutToShow(pWindowMenu);
+    int nListed = 0;
+    for (QAction* pAction : pWindowMenu->actions())
+        nListed += !pAction->isSeparator() && pAction->data().isNull();
+    EXPECT_EQ(nListed, 2);
+}
+
+TEST(RecentFileList, KeepsFourNewestFirstWithoutDoubles) {
+    ScopedProfile profile;
+    CRecentFileList list;
+    for (const char* path : {"/a/1.imq", "/a/2.imq", "/a/3.imq", "/a/1.imq", "/a/4.imq", "/a/5 & 6.imq"})
+        list.Add(path);
+    ASSERT_EQ(list.GetSize(), 4);
+    EXPECT_EQ(list[0], "/a/5 & 6.imq");
+    EXPECT_EQ(list[1], "/a/4.imq");
+    EXPECT_EQ(list[2], "/a/1.imq");
+    EXPECT_EQ(list[3], "/a/3.imq");
+    EXPECT_EQ(list.GetMenuText(0), "&1 /a/5 && 6.imq"); // an ampersand in a name is no mnemonic
+    EXPECT_EQ(AfxGetProfileString("Recent File List", "File1", "", 260), "/a/5 & 6.imq");
+    list.Remove(0);
+    CRecentFileList again;
+    again.ReadList();
+    ASSERT_EQ(again.GetSize(), 3);
+    EXPECT_EQ(again[0], "/a/4.imq");
+    EXPECT_EQ(AfxGetProfileString("Recent File List", "File4", "x", 260), "");
 }

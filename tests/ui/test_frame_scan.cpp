@@ -305,3 +305,20 @@ TEST(QtUserInterface, FileDialogsShowTheFiltersAndStartWhereTheyAreTold) {
     EXPECT_FALSE(saveDialog.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(saveDialog.defaultSuffix(), "BMP");
 }
+
+TEST_F(AppTest, ADialogsHelpButtonOpensItsPageWhileTheDialogRuns) {
+    ASSERT_TRUE(Start());
+    QString topic;
+    bool bUsable = false;
+    ExecuteWithDialog(ID_OPTIONS_SCANPAUSE, [&](QDialog* pDialog) {
+        static_cast<CScanPauseDlg*>(pDialog)->Button(ID_HELP)->click();
+        EXPECT_TRUE(pDialog->isVisible()); // Help leaves the dialog open
+        CHelpWindow* pHelp = AfxGetHelpWindow();
+        ASSERT_NE(pHelp, nullptr);
+        topic = pHelp->CurrentTopic();
+        bUsable = !QApplicationPrivateBlocked(pHelp);
+        pDialog->reject();
+    });
+    EXPECT_EQ(topic, "scanpause");
+    EXPECT_TRUE(bUsable);
+}

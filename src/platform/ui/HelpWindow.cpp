@@ -1,5 +1,6 @@
 #include "platform/ui/HelpWindow.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTextBrowser>
 #include <QUrl>
@@ -55,10 +56,14 @@ QString CHelpWindow::CurrentTopic() const {
 void AfxSetHelpOwner(QWidget* pOwner) { HelpOwner() = pOwner; }
 
 void AfxWinHelp(const std::string& topic) {
+    // A modal dialog's Help belongs to the dialog: any other window would be blocked while it runs.
+    QWidget* pOwner = QApplication::activeModalWidget();
+    if (!pOwner)
+        pOwner = HelpOwner();
     QPointer<CHelpWindow>& window = HelpWindow();
-    if (!window || window->parentWidget() != HelpOwner().data()) {
+    if (!window || window->parentWidget() != pOwner) {
         delete window.data();
-        window = new CHelpWindow(HelpOwner());
+        window = new CHelpWindow(pOwner);
     }
     window->ShowTopic(QString::fromStdString(topic));
 }

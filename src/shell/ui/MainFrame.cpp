@@ -477,11 +477,12 @@ void CMainFrame::ShowMenu(unsigned nIDResource) {
 void CMainFrame::UpdateTitle() {
     QString title = QString::fromStdString(AfxLoadString(IDR_MAINFRAME));
     CChildFrame* pFrame = m_docs.GetActiveFrame();
-    // A maximised document window puts its own title into the frame's, as the MDI client does.
-    if (pFrame && !pFrame->isMaximized() && pFrame->GetHost())
-        title += QStringLiteral(" - ") + QString::fromStdString(pFrame->GetHost()->GetTitle());
-    if (!pFrame || !pFrame->isMaximized())
-        setWindowTitle(title);
+    if (pFrame && pFrame->GetHost()) {
+        const QString name = QString::fromStdString(pFrame->GetHost()->GetTitle());
+        // A maximised document window shows its name in brackets, as the MDI client has it.
+        title += pFrame->isMaximized() ? QStringLiteral(" - [%1]").arg(name) : QStringLiteral(" - ") + name;
+    }
+    setWindowTitle(title);
 }
 
 void CMainFrame::UpdateWindowList(QMenu* pMenu) {
