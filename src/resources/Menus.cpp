@@ -131,10 +131,30 @@ std::string AccelKeyText(const CAccelDef& accel) {
 
 const std::vector<unsigned>& GetToolbarButtons() {
     static const std::vector<unsigned> buttons = {
-        ID_FILE_OPEN,        0, 0, ID_FILE_SAVE_AS,    ID_EDIT_COPY,       0, 0, ID_FILE_PRINT,
-        0,                   0, ID_APP_ABOUT,          ID_CONTEXT_HELP,    0, 0, ID_VIEW_ZOOM,
-        ID_VIEW_IMAGEINFO,   ID_VIEW_BRIGHTNESS,       0, 0, ID_FILE_SCANBACK, ID_FILE_PREVIOUS,
-        ID_FILE_STOPSCAN,    ID_FILE_NEXT,             ID_FILE_SCANFORWARD,
+        ID_FILE_OPEN,
+        0,
+        0,
+        ID_FILE_SAVE_AS,
+        ID_EDIT_COPY,
+        0,
+        0,
+        ID_FILE_PRINT,
+        0,
+        0,
+        ID_APP_ABOUT,
+        ID_CONTEXT_HELP,
+        0,
+        0,
+        ID_VIEW_ZOOM,
+        ID_VIEW_IMAGEINFO,
+        ID_VIEW_BRIGHTNESS,
+        0,
+        0,
+        ID_FILE_SCANBACK,
+        ID_FILE_PREVIOUS,
+        ID_FILE_STOPSCAN,
+        ID_FILE_NEXT,
+        ID_FILE_SCANFORWARD,
     };
     return buttons;
 }

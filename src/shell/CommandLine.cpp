@@ -12,7 +12,9 @@ std::string Join(const std::vector<std::string>& args, size_t from) {
     return line;
 }
 
-bool IsE(char c) { return c == 'e' || c == 'E'; }
+bool IsE(char c) {
+    return c == 'e' || c == 'E';
+}
 
 } // namespace
 

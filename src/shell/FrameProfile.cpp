@@ -7,9 +7,13 @@
 namespace {
 
 // Boolean values are read into a buffer of 19 characters and compared case-sensitively.
-std::string ReadFlag(const char* section, const char* key) { return AfxGetProfileString(section, key, "", 19); }
+std::string ReadFlag(const char* section, const char* key) {
+    return AfxGetProfileString(section, key, "", 19);
+}
 
-const char* FlagText(bool b) { return b ? "TRUE" : "FALSE"; }
+const char* FlagText(bool b) {
+    return b ? "TRUE" : "FALSE";
+}
 
 } // namespace
 

@@ -11,8 +11,8 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/IdleProcessor.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/KeldanApp.h"
 #include "shell/ui/FrameNavigation.h"
+#include "shell/ui/KeldanApp.h"
 #include "shell/ui/MainFrame.h"
 
 #include <QAction>
@@ -25,7 +25,9 @@
 #include <memory>
 #include <string>
 
-inline std::string SamplePath(const std::string& name) { return std::string(KELDAN_SOURCE_DIR) + "/samples/" + name; }
+inline std::string SamplePath(const std::string& name) {
+    return std::string(KELDAN_SOURCE_DIR) + "/samples/" + name;
+}
 
 class AppTest : public ::testing::Test {
 protected:

@@ -64,7 +64,7 @@ struct PlacementCase {
 TEST(PlacementProfile, OnlyExactValuesCount) {
     const PlacementCase cases[] = {
         {"TRUE", "FALSE", 10, 20, 500, 400, true, false},
-        {"true", "FALSE", 10, 20, 500, 400, false, true},  // not "TRUE"
+        {"true", "FALSE", 10, 20, 500, 400, false, true},   // not "TRUE"
         {nullptr, nullptr, 10, 20, 500, 400, false, false}, // "Minimized" missing: rectangle ignored
         {nullptr, "", 10, 20, 500, 400, false, false},
         {nullptr, "false", 10, 20, 500, 400, false, false},
@@ -84,8 +84,8 @@ TEST(PlacementProfile, OnlyExactValuesCount) {
         AfxWriteProfileString("Placement", "Right", std::to_string(c.right));
         AfxWriteProfileString("Placement", "Bottom", std::to_string(c.bottom));
         const CPlacementProfile placement = ReadPlacementProfile();
-        EXPECT_EQ(placement.bMaximized, c.bMaximized) << (c.maximized ? c.maximized : "-") << "/"
-                                                      << (c.minimized ? c.minimized : "-");
+        EXPECT_EQ(placement.bMaximized, c.bMaximized)
+            << (c.maximized ? c.maximized : "-") << "/" << (c.minimized ? c.minimized : "-");
         EXPECT_EQ(placement.bUseRect, c.bUseRect) << (c.minimized ? c.minimized : "-") << " " << c.right;
         if (c.bUseRect) {
             EXPECT_EQ(placement.rect, (CRect{c.left, c.top, c.right, c.bottom}));
@@ -119,7 +119,7 @@ TEST_F(AppTest, AnEmptyProfileGivesVisibleBarsHiddenToolWindowsAndTheSwitchesDef
     EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer");
     EXPECT_EQ(Frame().GetShownMenu(), 2u);
     EXPECT_EQ(Frame().GetMessageText(), "Ready");
-    EXPECT_EQ(Frame().GetZoomPaneText(), ""); // no document window: the pane shows nothing
+    EXPECT_EQ(Frame().GetZoomPaneText(), "");   // no document window: the pane shows nothing
     EXPECT_TRUE(Docs().GetDocuments().empty()); // no command line, no empty document
     EXPECT_EQ(Frame().windowIcon().isNull(), false);
 }
@@ -154,7 +154,8 @@ TEST_F(AppTest, ToolWindowsArePlacedAtTheFramesRightEdge) {
     const QRect frame = Frame().frameGeometry();
     EXPECT_NEAR(pInfo->pos().x() + pInfo->frameGeometry().width(), frame.x() + frame.width(), 4);
     EXPECT_NEAR(pBright->pos().x() + pBright->frameGeometry().width(), frame.x() + frame.width(), 4);
-    EXPECT_NEAR(pInfo->pos().y(), frame.y() + frame.height() - Frame().height() + Frame().menuBar()->height(), 4);
+    EXPECT_NEAR(pInfo->pos().y(), frame.y() + frame.height() - Frame().height() + Frame().menuBar()->height(),
+                4);
     EXPECT_EQ(pBright->pos().y(), pInfo->pos().y() + 40);
 }
 
@@ -221,7 +222,7 @@ TEST_F(AppTest, TheShellsOpenRequestOpensTheFileWhenNoInstanceRuns) {
 TEST_F(AppTest, TheTemplateFollowsTheExtensionWithoutRegardToCase) {
     TempDir dir;
     CopySample("C2064910.IMQ", dir / "EUROPA.dat"); // no template: the first, compressed
-    CopySample("C2064910.IMG", dir / "EUROPA.IMG");  // capitals still mean an image file
+    CopySample("C2064910.IMG", dir / "EUROPA.IMG"); // capitals still mean an image file
     ASSERT_TRUE(Start());
     CKeldanDoc* pDat = Docs().OpenDocumentFile(dir / "EUROPA.dat");
     CKeldanDoc* pImg = Docs().OpenDocumentFile(dir / "EUROPA.IMG");
@@ -388,4 +389,21 @@ TEST_F(AppTest, ExitClosesTheFrameAndWritesItsSettings) {
     EXPECT_TRUE(Docs().GetDocuments().empty());
     EXPECT_EQ(ProfileValue("Control", "ToolBar"), "TRUE");
     EXPECT_EQ(app->ExitInstance(3), 3);
+}
+
+TEST_F(AppTest, TheShellsOpenRequestGoesToTheRunningInstance) {
+    ASSERT_TRUE(Start());
+    const QString path = QString::fromStdString(SamplePath("C2064910.IMQ"));
+    bool bStarted = true;
+    std::thread second([&] {
+        // A second start with the switch hands the file over and ends at once.
+        CKeldanApp other;
+        bStarted = other.InitInstance({"-e", path});
+    });
+    PumpUntil([&] { return !Docs().GetDocuments().empty(); }, 100000);
+    second.join();
+    EXPECT_FALSE(bStarted);
+    ASSERT_EQ(Docs().GetDocuments().size(), 1u);
+    EXPECT_EQ(ActiveDoc()->GetPathName(), SamplePath("C2064910.IMQ"));
+    EXPECT_EQ(AfxGetMainFrame(), &Frame()); // the second start left the services alone
 }

@@ -48,12 +48,13 @@ TEST(MenuResources, MainMenuAndDocumentMenuHoldTheirItems) {
     std::vector<std::string> titles;
     for (const CPopupDef& popup : doc)
         titles.push_back(popup.text);
-    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Window", "&Color", "&Options", "&Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Window", "&Color", "&Options",
+                                                "&Help"}));
     std::vector<unsigned> file;
     for (const CMenuItemDef& item : doc[0].items)
         file.push_back(item.nID);
-    EXPECT_EQ(file, (std::vector<unsigned>{57601, 32773, 32774, 32775, 32776, 32777, 57602, 57604, 0, 57607, 57608,
-                                           57606, 0, 57616, 0, 57665}));
+    EXPECT_EQ(file, (std::vector<unsigned>{57601, 32773, 32774, 32775, 32776, 32777, 57602, 57604, 0, 57607,
+                                           57608, 57606, 0, 57616, 0, 57665}));
     for (unsigned res = 4; res <= 9; ++res)
         EXPECT_EQ(&GetMenuResource(res), &doc);
     EXPECT_TRUE(GetMenuResource(10).empty());
@@ -77,13 +78,16 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
                                        {32769, "&Image Info"},
                                        {32770, "&Brightness\tAlt+B"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
-    EXPECT_EQ(ItemsOf(main[3]), (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
+    EXPECT_EQ(ItemsOf(main[3]),
+              (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
 
     const QList<QMenu*> doc = Frame().GetMenus(3);
     ASSERT_EQ(doc.size(), 7);
     EXPECT_EQ(doc[1]->title(), "&Edit");
     EXPECT_EQ(ItemsOf(doc[1]), (Items{{0, ""}, {57634, "&Copy\tCtrl+C"}}));
-    EXPECT_EQ(ItemsOf(doc[3]), (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
+    EXPECT_EQ(
+        ItemsOf(doc[3]),
+        (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
     EXPECT_EQ(ItemsOf(doc[4]), (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}}));
     EXPECT_EQ(ItemsOf(doc[0])[5], (std::pair<unsigned, std::string>{32777, "S&top Scan"}));
 
@@ -105,16 +109,18 @@ TEST_F(AppTest, TheAcceleratorTableHasNoCtrlCAndCopiesWithCtrlInsert) {
         for (const QKeySequence& key : pAction->shortcuts())
             keys[key.toString().toStdString()] = pAction->data().toUInt();
     const std::map<std::string, unsigned> expected = {
-        {"Ctrl+O", 57601}, {"Ctrl+N", 57600}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},
-        {"Ctrl+Ins", 57634}, {"Alt+N", 32773}, {"Alt+P", 32774}, {"Esc", 32777},
-        {"Alt+L", 32769}, {"Alt+Z", 32768}, {"F1", 57669}, {"Shift+F1", 57668},
+        {"Ctrl+O", 57601},   {"Ctrl+N", 57600}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},
+        {"Ctrl+Ins", 57634}, {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},
+        {"Alt+L", 32769},    {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+C"), 0u);
     EXPECT_EQ(keys.count("Alt+B"), 0u);
-    for (QAction* pAction : Frame().actions())
-        if (!pAction->shortcuts().isEmpty())
+    for (QAction* pAction : Frame().actions()) {
+        if (!pAction->shortcuts().isEmpty()) {
             EXPECT_EQ(pAction->shortcutContext(), Qt::WindowShortcut);
+        }
+    }
 }
 
 TEST_F(AppTest, TheToolbarHasFourteenButtonsInPairsOfGaps) {
@@ -127,8 +133,9 @@ TEST_F(AppTest, TheToolbarHasFourteenButtonsInPairsOfGaps) {
             EXPECT_FALSE(pAction->icon().isNull());
         }
     }
-    EXPECT_EQ(ids, (std::vector<unsigned>{57601, 0, 0, 57604, 57634, 0, 0, 57607, 0, 0, 57664, 57668, 0, 0, 32768,
-                                          32769, 32770, 0, 0, 32776, 32774, 32777, 32773, 32775}));
+    EXPECT_EQ(
+        ids, (std::vector<unsigned>{57601, 0, 0,     57604, 57634, 0, 0, 57607, 0,     0,     57664, 57668,
+                                    0,     0, 32768, 32769, 32770, 0, 0, 32776, 32774, 32777, 32773, 32775}));
     EXPECT_EQ(ActionOf(ID_FILE_SCANFORWARD)->statusTip(), "Scan forwaed through files");
     EXPECT_EQ(ActionOf(ID_EDIT_COPY)->statusTip(), "Copy the image to  the Clipboard");
 }
@@ -148,11 +155,12 @@ TEST_F(AppTest, PromptsShowInTheMessageLineAndReadyComesBack) {
 TEST_F(AppTest, WithoutADocumentTheDocumentCommandsAreOffAndThePaneBlank) {
     ASSERT_TRUE(Start());
     Pump();
-    for (unsigned nID : {ID_FILE_NEXT, ID_FILE_PREVIOUS, ID_FILE_SCANFORWARD, ID_FILE_SCANBACK, ID_FILE_STOPSCAN,
-                         ID_FILE_SAVE_AS, ID_EDIT_COPY, ID_FILE_PRINT, ID_WINDOW_NEW})
+    for (unsigned nID : {ID_FILE_NEXT, ID_FILE_PREVIOUS, ID_FILE_SCANFORWARD, ID_FILE_SCANBACK,
+                         ID_FILE_STOPSCAN, ID_FILE_SAVE_AS, ID_EDIT_COPY, ID_FILE_PRINT, ID_WINDOW_NEW})
         EXPECT_FALSE(ActionOf(nID)->isEnabled()) << nID;
-    for (unsigned nID : {ID_FILE_OPEN, ID_VIEW_ZOOM, ID_VIEW_IMAGEINFO, ID_VIEW_BRIGHTNESS, ID_OPTIONS_AUTOBRIGHT,
-                         ID_OPTIONS_SCANPAUSE, ID_APP_ABOUT, ID_HELP_INDEX, ID_HELP_USING})
+    for (unsigned nID :
+         {ID_FILE_OPEN, ID_VIEW_ZOOM, ID_VIEW_IMAGEINFO, ID_VIEW_BRIGHTNESS, ID_OPTIONS_AUTOBRIGHT,
+          ID_OPTIONS_SCANPAUSE, ID_APP_ABOUT, ID_HELP_INDEX, ID_HELP_USING})
         EXPECT_TRUE(ActionOf(nID)->isEnabled()) << nID;
     EXPECT_EQ(Frame().GetZoomPaneText(), "");
     EXPECT_FALSE(Frame().HasActiveDocument());
@@ -190,9 +198,10 @@ TEST_F(AppTest, CloseWritesTheSettingsInItsOrder) {
         if (!line.empty() && line.find("File") != 0)
             lines.push_back(line.substr(0, line.find('=')));
     }
-    const std::vector<std::string> expected = {"[Placement]", "Maximized", "Minimized",   "Top",          "Left",
-                                               "Bottom",      "Right",     "[Control]",   "StatusBar",    "ToolBar",
-                                               "BrightDialog", "LabelDialog", "ZoomMode", "[Options]",    "AutoBright"};
+    const std::vector<std::string> expected = {"[Placement]", "Maximized", "Minimized",    "Top",
+                                               "Left",        "Bottom",    "Right",        "[Control]",
+                                               "StatusBar",   "ToolBar",   "BrightDialog", "LabelDialog",
+                                               "ZoomMode",    "[Options]", "AutoBright"};
     std::vector<std::string> frameLines;
     for (const std::string& line : lines)
         if (std::find(expected.begin(), expected.end(), line) != expected.end())
@@ -232,7 +241,8 @@ TEST_F(AppTest, ADocumentWindowSwitchesMenuTitleAndZoomPane) {
     ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
     EXPECT_EQ(Frame().GetShownMenu(), 3u);
     EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == "Zoom=1.00 "; }));
-    for (unsigned nID : {ID_FILE_NEXT, ID_FILE_SCANFORWARD, ID_FILE_SAVE_AS, ID_EDIT_COPY, ID_COLOR_LOADPALETTE})
+    for (unsigned nID :
+         {ID_FILE_NEXT, ID_FILE_SCANFORWARD, ID_FILE_SAVE_AS, ID_EDIT_COPY, ID_COLOR_LOADPALETTE})
         EXPECT_TRUE(ActionOf(nID)->isEnabled()) << nID;
     EXPECT_FALSE(ActionOf(ID_FILE_STOPSCAN)->isEnabled());
     EXPECT_FALSE(ActionOf(ID_COLOR_RESETPALETTE)->isEnabled()); // no palette file loaded
@@ -286,7 +296,8 @@ TEST_F(AppTest, TheBrightnessDialogsChangeReachesTheActiveDocument) {
     pDialog->AutoStretch();
     const TransferTable table = pDialog->GetTransferTable();
     emit pDialog->applyTransfer();
-    const auto* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(pDoc->GetDIB()) + 40);
+    const auto* colors =
+        reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(pDoc->GetDIB()) + 40);
     int nDiffering = 0;
     for (int j = 0; j < 256; ++j) {
         EXPECT_EQ(colors[j].rgbRed, table[static_cast<size_t>(j)]) << j;
@@ -306,8 +317,8 @@ TEST_F(AppTest, HelpOpensTheApplicationsOwnPages) {
     Execute(ID_HELP_USING);
     EXPECT_EQ(pHelp->CurrentTopic(), "using");
     // Every page the contents name is there.
-    for (const char* topic : {"open", "view", "brightness", "info", "palettes", "navigate", "scanpause", "nextfile",
-                              "printing", "keyboard", "using", "new"})
+    for (const char* topic : {"open", "view", "brightness", "info", "palettes", "navigate", "scanpause",
+                              "nextfile", "printing", "keyboard", "using", "new"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/%1.html").arg(topic))) << topic;
     EXPECT_EQ(CHelpWindow::PageOf("no-such-topic"), ":/help/index.html");
 }

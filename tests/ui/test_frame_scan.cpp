@@ -4,6 +4,7 @@
 
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FrameworkDialogs.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/QtUserInterface.h"
 #include "shell/ui/ShellDialogs.h"
 
@@ -280,15 +281,16 @@ TEST(QtUserInterface, FileDialogsShowTheFiltersAndStartWhereTheyAreTold) {
     CFileDialogSpec spec;
     spec.bOpen = true;
     spec.strTitle = "File Open";
-    spec.filters = {{"Compressed Files (*.imq)", "*.imq"}, {"Image Files (*.img)", "*.img"}, {"All Files (*.*)", "*.*"}};
+    spec.filters = {
+        {"Compressed Files (*.imq)", "*.imq"}, {"Image Files (*.img)", "*.img"}, {"All Files (*.*)", "*.*"}};
     spec.nFilterIndex = 2;
     spec.strInitialDir = dir.Path();
     QFileDialog dialog;
     CQtUserInterface::PrepareFileDialog(dialog, spec);
     EXPECT_EQ(dialog.windowTitle(), "File Open");
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Compressed Files (*.imq) (*.imq)", "Image Files (*.img) (*.img)",
-                                                 "All Files (*.*) (*)"}));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Compressed Files (*.imq) (*.imq)",
+                                                 "Image Files (*.img) (*.img)", "All Files (*.*) (*)"}));
     EXPECT_EQ(CQtUserInterface::SelectedFilterIndex(dialog, spec), 2);
     dialog.selectNameFilter(dialog.nameFilters()[2]);
     EXPECT_EQ(CQtUserInterface::SelectedFilterIndex(dialog, spec), 3);
@@ -316,7 +318,7 @@ TEST_F(AppTest, ADialogsHelpButtonOpensItsPageWhileTheDialogRuns) {
         CHelpWindow* pHelp = AfxGetHelpWindow();
         ASSERT_NE(pHelp, nullptr);
         topic = pHelp->CurrentTopic();
-        bUsable = !QApplicationPrivateBlocked(pHelp);
+        bUsable = pHelp->parentWidget() == pDialog; // a modal dialog does not block its own windows
         pDialog->reject();
     });
     EXPECT_EQ(topic, "scanpause");

@@ -5,7 +5,8 @@
 
 CDialogUnits::CDialogUnits(const QFont& font) {
     const QFontMetrics fm(font);
-    const int nAlphabet = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int nAlphabet =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_nBaseX = qMax(1, (nAlphabet / 26 + 1) / 2);
     m_nBaseY = qMax(1, fm.height());
 }

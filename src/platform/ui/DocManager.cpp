@@ -16,8 +16,12 @@
 #include <algorithm>
 
 namespace {
-QString FromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string ToLocal(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString FromLocal(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string ToLocal(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 } // namespace
 
 // --- CChildFrame ---------------------------------------------------------------------------------
@@ -68,7 +72,9 @@ void CDocHost::UpdateAllViews(CKeldanDoc*, long lHint) {
                 pViewClass->OnUpdate(pView, lHint);
 }
 
-void CDocHost::OnPathNameChanged(CKeldanDoc*) { m_manager.OnPathNameChanged(*this); }
+void CDocHost::OnPathNameChanged(CKeldanDoc*) {
+    m_manager.OnPathNameChanged(*this);
+}
 
 bool CDocHost::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     switch (nID) {
@@ -101,7 +107,9 @@ bool CDocHost::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 CDocManager::CDocManager(const std::vector<CDocTemplateInfo>& templates)
     : m_templates(templates), m_untitledCounts(templates.size(), 0) {}
 
-CDocManager::~CDocManager() { CloseAllDocuments(); }
+CDocManager::~CDocManager() {
+    CloseAllDocuments();
+}
 
 void CDocManager::AttachFrame(QMdiArea* pArea, IViewClass* pViewClass) {
     m_pArea = pArea;
@@ -205,19 +213,23 @@ CDocHost* CDocManager::CreateHost(const CDocTemplateInfo& tmpl) {
 
 CChildFrame* CDocManager::CreateNewFrame(CDocHost& host) {
     auto* pFrame = new CChildFrame(&host);
-    QWidget* pView = m_pViewClass ? m_pViewClass->CreateView(host.GetDocument(), pFrame) : new QWidget(pFrame);
+    QWidget* pView =
+        m_pViewClass ? m_pViewClass->CreateView(host.GetDocument(), pFrame) : new QWidget(pFrame);
     pFrame->setWidget(pView);
     host.m_frames.push_back(pFrame);
     host.UpdateFrameTitles();
-    connect(pFrame, &CChildFrame::closeRequested, this, [this](CChildFrame* pClosing) {
-        // Queued, so the frame's close event has ended; it may have gone meanwhile.
-        for (const auto& pHost : m_docs)
-            for (CChildFrame* pKnown : pHost->GetFrames())
-                if (pKnown == pClosing) {
-                    CloseFrame(pClosing);
-                    return;
-                }
-    }, Qt::QueuedConnection);
+    connect(
+        pFrame, &CChildFrame::closeRequested, this,
+        [this](CChildFrame* pClosing) {
+            // Queued, so the frame's close event has ended; it may have gone meanwhile.
+            for (const auto& pHost : m_docs)
+                for (CChildFrame* pKnown : pHost->GetFrames())
+                    if (pKnown == pClosing) {
+                        CloseFrame(pClosing);
+                        return;
+                    }
+        },
+        Qt::QueuedConnection);
     return pFrame;
 }
 
@@ -345,9 +357,13 @@ void CDocManager::DeleteHost(CDocHost* pHost) {
     pOwned.reset();
 }
 
-QWidget* CDocManager::GetActiveView() const { return m_pActive ? m_pActive->GetView() : nullptr; }
+QWidget* CDocManager::GetActiveView() const {
+    return m_pActive ? m_pActive->GetView() : nullptr;
+}
 
-CDocHost* CDocManager::GetActiveHost() const { return m_pActive ? m_pActive->GetHost() : nullptr; }
+CDocHost* CDocManager::GetActiveHost() const {
+    return m_pActive ? m_pActive->GetHost() : nullptr;
+}
 
 CKeldanDoc* CDocManager::GetActiveDocument() const {
     CDocHost* pHost = GetActiveHost();

@@ -87,4 +87,6 @@ QPushButton* CNextFileDlg::Button(int nIDControl) const {
     return nullptr;
 }
 
-void CNextFileDlg::reject() { done(IDCANCEL); }
+void CNextFileDlg::reject() {
+    done(IDCANCEL);
+}

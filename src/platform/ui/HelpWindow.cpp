@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 // The help pages live in the ui library's resources; a static library needs them registered by hand.
-static void InitHelpResources() { Q_INIT_RESOURCE(keldan); }
+static void InitHelpResources() {
+    Q_INIT_RESOURCE(keldan);
+}
 
 namespace {
 QPointer<QWidget>& HelpOwner() {
@@ -53,7 +55,9 @@ QString CHelpWindow::CurrentTopic() const {
     return name;
 }
 
-void AfxSetHelpOwner(QWidget* pOwner) { HelpOwner() = pOwner; }
+void AfxSetHelpOwner(QWidget* pOwner) {
+    HelpOwner() = pOwner;
+}
 
 void AfxWinHelp(const std::string& topic) {
     // A modal dialog's Help belongs to the dialog: any other window would be blocked while it runs.
@@ -68,4 +72,6 @@ void AfxWinHelp(const std::string& topic) {
     window->ShowTopic(QString::fromStdString(topic));
 }
 
-CHelpWindow* AfxGetHelpWindow() { return HelpWindow(); }
+CHelpWindow* AfxGetHelpWindow() {
+    return HelpWindow();
+}

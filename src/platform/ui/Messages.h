@@ -15,7 +15,9 @@ enum : unsigned {
 
 class CWindowMessage : public QEvent {
 public:
-    static QEvent::Type TypeOf(unsigned nMsg) { return static_cast<QEvent::Type>(QEvent::User + static_cast<int>(nMsg)); }
+    static QEvent::Type TypeOf(unsigned nMsg) {
+        return static_cast<QEvent::Type>(QEvent::User + static_cast<int>(nMsg));
+    }
     static bool IsWindowMessage(const QEvent* e) {
         return e->type() >= QEvent::User && e->type() < TypeOf(0x8000);
     }

@@ -10,8 +10,12 @@
 namespace {
 
 // A file-system path as the host spells it.
-QString FromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string ToLocal(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString FromLocal(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string ToLocal(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // Dialogs show the arrow even while a long operation has the wait cursor up.
 class CArrowWhileModal {
@@ -112,7 +116,8 @@ void CQtUserInterface::PrepareFileDialog(QFileDialog& dialog, const CFileDialogS
     const QStringList filters = NameFilters(spec);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) {
-        const int nIndex = spec.nFilterIndex >= 1 && spec.nFilterIndex <= filters.size() ? spec.nFilterIndex - 1 : 0;
+        const int nIndex =
+            spec.nFilterIndex >= 1 && spec.nFilterIndex <= filters.size() ? spec.nFilterIndex - 1 : 0;
         dialog.selectNameFilter(filters[nIndex]);
     }
     if (!spec.strDefExt.empty())

@@ -7,7 +7,9 @@
 
 namespace {
 const char* const kSection = "Recent File List";
-std::string KeyOf(int i) { return "File" + std::to_string(i + 1); }
+std::string KeyOf(int i) {
+    return "File" + std::to_string(i + 1);
+}
 } // namespace
 
 void CRecentFileList::ReadList() {

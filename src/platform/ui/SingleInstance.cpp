@@ -60,7 +60,9 @@ bool CSingleInstance::Listen() {
     return true;
 }
 
-bool CSingleInstance::IsListening() const { return m_pServer && m_pServer->isListening(); }
+bool CSingleInstance::IsListening() const {
+    return m_pServer && m_pServer->isListening();
+}
 
 void CSingleInstance::OnNewConnection() {
     while (QLocalSocket* pSocket = m_pServer->nextPendingConnection()) {

@@ -93,16 +93,22 @@ void CFrameNavigation::OnDrawn(QWidget* pChildFrame) {
     m_idle.MarkPending(); // the scan command's update rule schedules the next step
 }
 
-void CFrameNavigation::PostCommand(unsigned nID) { AfxPostMessage(m_pFrame, WM_COMMAND, nID); }
+void CFrameNavigation::PostCommand(unsigned nID) {
+    AfxPostMessage(m_pFrame, WM_COMMAND, nID);
+}
 
 bool CFrameNavigation::StartPauseTimer(unsigned milliseconds) {
     m_pauseTimer.start(static_cast<int>(milliseconds));
     return m_pauseTimer.isActive();
 }
 
-void CFrameNavigation::StopPauseTimer() { m_pauseTimer.stop(); }
+void CFrameNavigation::StopPauseTimer() {
+    m_pauseTimer.stop();
+}
 
-void CFrameNavigation::PostPauseTimer() { AfxPostMessage(m_pFrame, WM_TIMER, kPauseTimerID); }
+void CFrameNavigation::PostPauseTimer() {
+    AfxPostMessage(m_pFrame, WM_TIMER, kPauseTimerID);
+}
 
 void CFrameNavigation::RefreshCommandStates() {
     m_idle.RunUntilDone();
@@ -111,6 +117,6 @@ void CFrameNavigation::RefreshCommandStates() {
 }
 
 bool CFrameNavigation::AskContinueWithoutPauses() {
-    return AfxMessageBox("No timer available for breaks.\nContinue without pauses?", MB_YESNO | MB_ICONEXCLAMATION,
-                         "KELDAN") == IDYES;
+    return AfxMessageBox("No timer available for breaks.\nContinue without pauses?",
+                         MB_YESNO | MB_ICONEXCLAMATION, "KELDAN") == IDYES;
 }

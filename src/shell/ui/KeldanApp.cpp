@@ -24,12 +24,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPalette>
 #include <QWhatsThis>
 
 CKeldanApp::CKeldanApp()
-    : m_savedServices(AfxServices()), m_pRouter(std::make_unique<CCommandRouter>()),
+    : m_pRouter(std::make_unique<CCommandRouter>()),
       m_pIdle(std::make_unique<CIdleProcessor>([this](long lCount) { return OnIdle(lCount); })) {}
 
 CKeldanApp::~CKeldanApp() {
@@ -42,7 +43,8 @@ CKeldanApp::~CKeldanApp() {
     m_pDocManager.reset();
     m_pViewClass.reset();
     m_pIdle.reset();
-    AfxServices() = m_savedServices;
+    if (m_bServicesInstalled)
+        AfxServices() = m_savedServices;
 }
 
 void CKeldanApp::SetDialogBkColor() {
@@ -61,13 +63,17 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
         argv.push_back(QFile::encodeName(arg).toStdString());
     const CCommandLineRequest request = ParseCommandLine(argv);
     // The shell's open request goes to the user's running instance when there is one.
+    // The path goes whole: the running instance may have another working directory.
     if (request.nKind == CCommandLineRequest::ShellOpen &&
-        CSingleInstance::SendOpenRequest(QFile::decodeName(QByteArray::fromStdString(request.strPath))))
+        CSingleInstance::SendOpenRequest(
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(request.strPath))).absoluteFilePath()))
         return false;
 
     // 1. Dialog colours.
     SetDialogBkColor();
     QApplication::setWindowIcon(AppIcon());
+    m_savedServices = AfxServices();
+    m_bServicesInstalled = true;
     AfxServices().pUI = m_pUI;
     AfxServices().pApp = this;
 
@@ -137,7 +143,9 @@ int CKeldanApp::ExitInstance(int nExitCode) {
     return nExitCode;
 }
 
-const CPalette* CKeldanApp::GetGreyPalette(int nColors) { return m_store ? m_store->GetGreyPalette(nColors) : nullptr; }
+const CPalette* CKeldanApp::GetGreyPalette(int nColors) {
+    return m_store ? m_store->GetGreyPalette(nColors) : nullptr;
+}
 
 const CPalette* CKeldanApp::LoadPaletteFile(int nColors) {
     return m_store ? ::LoadPaletteFile(*m_store, nColors) : nullptr;

@@ -74,5 +74,6 @@ private:
     std::unique_ptr<CKeldanViewClass> m_pViewClass;
     std::unique_ptr<CSingleInstance> m_pInstance;
     int m_nPreviewPages = 0;
-    bool m_bProfileRead = false; // the recent files were read, so they are written back
+    bool m_bProfileRead = false;       // the recent files were read, so they are written back
+    bool m_bServicesInstalled = false; // the services before start-up come back at the end
 };

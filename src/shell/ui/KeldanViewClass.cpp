@@ -5,12 +5,15 @@
 
 QWidget* CKeldanViewClass::CreateView(CKeldanDoc* pDoc, QWidget* pParent) {
     auto* pView = new CKeldanView(pDoc, pParent);
-    QObject::connect(pView, &CKeldanView::zoomTextPosted, &m_frame, &CMainFrame::OnZoomText, Qt::QueuedConnection);
+    QObject::connect(pView, &CKeldanView::zoomTextPosted, &m_frame, &CMainFrame::OnZoomText,
+                     Qt::QueuedConnection);
     QObject::connect(pView, &CKeldanView::drawn, &m_frame, &CMainFrame::OnDrawn, Qt::QueuedConnection);
     return pView;
 }
 
-CCmdTarget* CKeldanViewClass::GetCmdTarget(QWidget* pView) { return qobject_cast<CKeldanView*>(pView); }
+CCmdTarget* CKeldanViewClass::GetCmdTarget(QWidget* pView) {
+    return qobject_cast<CKeldanView*>(pView);
+}
 
 void CKeldanViewClass::OnInitialUpdate(QWidget* pView) {
     if (auto* pKeldanView = qobject_cast<CKeldanView*>(pView))

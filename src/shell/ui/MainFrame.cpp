@@ -45,13 +45,18 @@ bool AnyWidgetPainting() {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
         QBackingStore* pStore = w->backingStore();
-        return w->paintingActive() || (pStore && pStore->paintDevice() && pStore->paintDevice()->paintingActive());
+        return w->paintingActive() ||
+               (pStore && pStore->paintDevice() && pStore->paintDevice()->paintingActive());
     });
 }
 
-QString ReadyText() { return QString::fromStdString(AfxLoadString(AFX_IDS_IDLEMESSAGE)); }
+QString ReadyText() {
+    return QString::fromStdString(AfxLoadString(AFX_IDS_IDLEMESSAGE));
+}
 
-CKeldanView* AsView(QWidget* pWidget) { return qobject_cast<CKeldanView*>(pWidget); }
+CKeldanView* AsView(QWidget* pWidget) {
+    return qobject_cast<CKeldanView*>(pWidget);
+}
 
 } // namespace
 
@@ -63,7 +68,7 @@ CMainFrame::CMainFrame(CDocManager& docs, CCommandRouter& router, CIdleProcessor
 }
 
 CMainFrame::~CMainFrame() {
-    // The tool windows go first; they refer to documents the frame no longer shows.
+    // The frame owns its tool windows; they go first, before the bars and the client.
     delete m_pInfoWnd;
     delete m_pBCDlg;
 }
@@ -200,13 +205,21 @@ void CMainFrame::StopScan() {
         m_pNavigation->Scan().StopScan();
 }
 
-bool CMainFrame::HasActiveDocument() const { return m_docs.GetActiveFrame() != nullptr; }
+bool CMainFrame::HasActiveDocument() const {
+    return m_docs.GetActiveFrame() != nullptr;
+}
 
-IBCDialog* CMainFrame::GetBCDialog() { return m_pBCDlg; }
+IBCDialog* CMainFrame::GetBCDialog() {
+    return m_pBCDlg;
+}
 
-IInfoWindow* CMainFrame::GetInfoWindow() { return m_pInfoWnd; }
+IInfoWindow* CMainFrame::GetInfoWindow() {
+    return m_pInfoWnd;
+}
 
-QWidget* CMainFrame::ActiveViewWidget() const { return m_docs.GetActiveView(); }
+QWidget* CMainFrame::ActiveViewWidget() const {
+    return m_docs.GetActiveView();
+}
 
 void CMainFrame::PostRealizeToActiveView() {
     QPointer<CKeldanView> pView = AsView(ActiveViewWidget());
@@ -315,9 +328,13 @@ void CMainFrame::UpdateZoomPane(bool bEnabled) {
         m_pZoomPane->setText(shown);
 }
 
-QString CMainFrame::GetMessageText() const { return m_pMessageLine ? m_pMessageLine->text() : QString(); }
+QString CMainFrame::GetMessageText() const {
+    return m_pMessageLine ? m_pMessageLine->text() : QString();
+}
 
-QString CMainFrame::GetZoomPaneText() const { return m_pZoomPane ? m_pZoomPane->text() : QString(); }
+QString CMainFrame::GetZoomPaneText() const {
+    return m_pZoomPane ? m_pZoomPane->text() : QString();
+}
 
 QList<QMenu*> CMainFrame::GetMenus(unsigned nIDResource) const {
     auto it = m_menus.find(nIDResource == IDR_MAINFRAME ? IDR_MAINFRAME : kDocumentMenu);
@@ -457,7 +474,8 @@ void CMainFrame::OpenDroppedFiles(const QList<QString>& paths) {
 void CMainFrame::OnActiveFrameChanged(CChildFrame* pFrame) {
     ShowMenu(pFrame ? kDocumentMenu : IDR_MAINFRAME);
     if (pFrame)
-        connect(pFrame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle, Qt::UniqueConnection);
+        connect(pFrame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle,
+                Qt::UniqueConnection);
     UpdateTitle();
     UpdateZoomPane(pFrame != nullptr);
     m_idle.MarkPending();

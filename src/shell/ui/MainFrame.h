@@ -50,11 +50,11 @@ public:
     void OnIdleUpdate();
 
     // Messages from the views and the brightness/contrast dialog.
-    void OnZoomText(const QString& text);  // WMU_ZOOM, posted by a view
-    void OnDrawn(QWidget* pChildFrame);    // WMU_DRAWN, posted by a view
-    void OnApplyTransfer();                // WMU_APPLYTRANSFER, sent by the dialog
-    bool OnQueryNewPalette();              // the application is about to become active
-    void OnPaletteChanged();               // some window changed the system palette
+    void OnZoomText(const QString& text); // WMU_ZOOM, posted by a view
+    void OnDrawn(QWidget* pChildFrame);   // WMU_DRAWN, posted by a view
+    void OnApplyTransfer();               // WMU_APPLYTRANSFER, sent by the dialog
+    bool OnQueryNewPalette();             // the application is about to become active
+    void OnPaletteChanged();              // some window changed the system palette
     void OpenDroppedFiles(const QList<QString>& paths);
 
     // The frame's pieces, for the application and for tests.
@@ -97,18 +97,18 @@ private:
     CDocManager& m_docs;
     CCommandRouter& m_router;
     CIdleProcessor& m_idle;
-    CCommandRegistry* m_pRegistry = nullptr;     // child object
-    CFrameNavigation* m_pNavigation = nullptr;   // child object
+    CCommandRegistry* m_pRegistry = nullptr;   // child object
+    CFrameNavigation* m_pNavigation = nullptr; // child object
     QMdiArea* m_pMdiArea = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessageLine = nullptr;
     QLabel* m_pZoomPane = nullptr;
-    std::map<unsigned, QList<QMenu*>> m_menus;   // menu 2 and the document menu
+    std::map<unsigned, QList<QMenu*>> m_menus; // menu 2 and the document menu
     QList<QAction*> m_windowListActions;
     unsigned m_nShownMenu = 0;
 
-    CImageInfoDlg* m_pInfoWnd = nullptr;  // owned through the widget tree
-    CBCDialog* m_pBCDlg = nullptr;        // owned through the widget tree
+    CImageInfoDlg* m_pInfoWnd = nullptr; // owned through the widget tree
+    CBCDialog* m_pBCDlg = nullptr;       // owned through the widget tree
     int16_t m_bZoomMode = 0;
     int16_t m_bAutoBright = 0;
     QString m_strZoomText;

@@ -45,7 +45,8 @@ CScanPauseDlg::CScanPauseDlg(QWidget* pParent) : QDialog(pParent) {
     QPushButton* pOk = MakeButton(this, du, "OK", IDOK, 110, 6);
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &CScanPauseDlg::accept);
-    connect(MakeButton(this, du, "Cancel", IDCANCEL, 110, 24), &QPushButton::clicked, this, &CScanPauseDlg::reject);
+    connect(MakeButton(this, du, "Cancel", IDCANCEL, 110, 24), &QPushButton::clicked, this,
+            &CScanPauseDlg::reject);
     connect(MakeButton(this, du, "Help", ID_HELP, 110, 42), &QPushButton::clicked, this,
             [] { AfxWinHelp("scanpause"); });
     setFixedSize(du.X(158), du.Y(62));

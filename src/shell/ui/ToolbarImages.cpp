@@ -19,7 +19,9 @@ const QColor kDarkRed(128, 0, 0);
 const QColor kTeal(0, 128, 128);
 
 // One-pixel drawing on the 16 x 15 grid: rectangles are filled cell by cell.
-void Fill(QPainter& p, int x, int y, int w, int h, const QColor& c) { p.fillRect(x, y, w, h, c); }
+void Fill(QPainter& p, int x, int y, int w, int h, const QColor& c) {
+    p.fillRect(x, y, w, h, c);
+}
 void Box(QPainter& p, int x, int y, int w, int h, const QColor& line, const QColor& inside) {
     Fill(p, x, y, w, h, line);
     Fill(p, x + 1, y + 1, w - 2, h - 2, inside);
@@ -52,7 +54,9 @@ void DrawSave(QPainter& p) {
 }
 
 void DrawPage(QPainter& p, int x, int y) {
-    Poly(p, QPolygon({QPoint(x, y), QPoint(x + 5, y), QPoint(x + 7, y + 2), QPoint(x + 7, y + 9), QPoint(x, y + 9)}),
+    Poly(p,
+         QPolygon(
+             {QPoint(x, y), QPoint(x + 5, y), QPoint(x + 7, y + 2), QPoint(x + 7, y + 9), QPoint(x, y + 9)}),
          kBlack, kWhite);
     p.setPen(kDarkGrey);
     for (int row = y + 3; row < y + 9; row += 2)
@@ -65,9 +69,9 @@ void DrawCopy(QPainter& p) {
 }
 
 void DrawPrint(QPainter& p) {
-    Box(p, 4, 1, 8, 6, kBlack, kWhite); // paper going in
-    Box(p, 1, 6, 14, 6, kBlack, kGrey);  // the printer's body
-    Fill(p, 11, 8, 2, 1, kYellow);       // its lamp
+    Box(p, 4, 1, 8, 6, kBlack, kWhite);   // paper going in
+    Box(p, 1, 6, 14, 6, kBlack, kGrey);   // the printer's body
+    Fill(p, 11, 8, 2, 1, kYellow);        // its lamp
     Box(p, 3, 10, 10, 5, kBlack, kWhite); // the printed page
     Fill(p, 5, 12, 6, 1, kDarkGrey);
 }
@@ -83,8 +87,9 @@ void DrawQuestion(QPainter& p, int x, int y, const QColor& c) {
 }
 
 void DrawAbout(QPainter& p) {
-    Poly(p, QPolygon({QPoint(1, 1), QPoint(14, 1), QPoint(14, 10), QPoint(7, 10), QPoint(4, 13), QPoint(4, 10),
-                      QPoint(1, 10)}),
+    Poly(p,
+         QPolygon({QPoint(1, 1), QPoint(14, 1), QPoint(14, 10), QPoint(7, 10), QPoint(4, 13), QPoint(4, 10),
+                   QPoint(1, 10)}),
          kBlack, kYellow);
     DrawQuestion(p, 5, 0, kNavy);
     Fill(p, 7, 9, 2, 1, kYellow); // room above the dot in a bubble this small
@@ -92,8 +97,9 @@ void DrawAbout(QPainter& p) {
 
 void DrawContextHelp(QPainter& p) {
     // The arrow pointer, then the question mark beside it.
-    Poly(p, QPolygon({QPoint(1, 1), QPoint(1, 12), QPoint(4, 9), QPoint(6, 13), QPoint(8, 12), QPoint(6, 8),
-                      QPoint(9, 8)}),
+    Poly(p,
+         QPolygon({QPoint(1, 1), QPoint(1, 12), QPoint(4, 9), QPoint(6, 13), QPoint(8, 12), QPoint(6, 8),
+                   QPoint(9, 8)}),
          kBlack, kWhite);
     DrawQuestion(p, 10, 2, kNavy);
 }
@@ -149,7 +155,9 @@ void DrawPrevious(QPainter& p) {
     Fill(p, 9, 6, 4, 3, kTeal);
 }
 
-void DrawStop(QPainter& p) { Box(p, 3, 3, 10, 10, kDarkRed, kRed); }
+void DrawStop(QPainter& p) {
+    Box(p, 3, 3, 10, 10, kDarkRed, kRed);
+}
 
 void DrawNext(QPainter& p) {
     Fill(p, 3, 6, 4, 3, kTeal);
@@ -169,21 +177,50 @@ QPixmap ToolbarImage(int nIndex) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     switch (nIndex) {
-    case 0: DrawOpen(p); break;
-    case 1: DrawSave(p); break;
-    case 2: DrawCopy(p); break;
-    case 3: DrawPrint(p); break;
-    case 4: DrawAbout(p); break;
-    case 5: DrawContextHelp(p); break;
-    case 6: DrawZoom(p); break;
-    case 7: DrawInfo(p); break;
-    case 8: DrawBrightness(p); break;
-    case 9: DrawScanBack(p); break;
-    case 10: DrawPrevious(p); break;
-    case 11: DrawStop(p); break;
-    case 12: DrawNext(p); break;
-    case 13: DrawScanForward(p); break;
-    default: break;
+    case 0:
+        DrawOpen(p);
+        break;
+    case 1:
+        DrawSave(p);
+        break;
+    case 2:
+        DrawCopy(p);
+        break;
+    case 3:
+        DrawPrint(p);
+        break;
+    case 4:
+        DrawAbout(p);
+        break;
+    case 5:
+        DrawContextHelp(p);
+        break;
+    case 6:
+        DrawZoom(p);
+        break;
+    case 7:
+        DrawInfo(p);
+        break;
+    case 8:
+        DrawBrightness(p);
+        break;
+    case 9:
+        DrawScanBack(p);
+        break;
+    case 10:
+        DrawPrevious(p);
+        break;
+    case 11:
+        DrawStop(p);
+        break;
+    case 12:
+        DrawNext(p);
+        break;
+    case 13:
+        DrawScanForward(p);
+        break;
+    default:
+        break;
     }
     return pixmap;
 }
