@@ -108,7 +108,8 @@ void CQtUserInterface::PrepareFileDialog(QFileDialog& dialog, const CFileDialogS
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The names already show their patterns: "Image Files (*.img)".
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setWindowTitle(QString::fromStdString(spec.strTitle));
+    if (!spec.strTitle.empty()) // otherwise the dialog's own title ("Open", "Save As")
+        dialog.setWindowTitle(QString::fromStdString(spec.strTitle));
     dialog.setAcceptMode(spec.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(spec.bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, spec.bOpen || !(spec.nFlags & OFN_OVERWRITEPROMPT));
