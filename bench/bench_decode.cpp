@@ -1,4 +1,6 @@
-// Time to open the real samples through the whole document open sequence.
+// Time to open the real samples, and a large generated 16-bit image, through the whole document open
+// sequence.
+#include "BenchImages.h"
 #include "document/KeldanDoc.h"
 
 #include <benchmark/benchmark.h>
@@ -7,8 +9,7 @@
 
 namespace {
 
-template <class Doc> void OpenSample(benchmark::State& state, const char* name) {
-    const std::string path = std::string(KELDAN_SOURCE_DIR) + "/samples/" + name;
+template <class Doc> void OpenFile(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         Doc doc;
         if (!doc.OnOpenDocument(path)) {
@@ -19,14 +20,28 @@ template <class Doc> void OpenSample(benchmark::State& state, const char* name) 
     }
 }
 
+std::string Sample(const char* name) {
+    return std::string(KELDAN_SOURCE_DIR) + "/samples/" + name;
+}
+
+const BenchImageFile& Large16Bit() {
+    static const BenchImageFile file(2048, 2048, 16);
+    return file;
+}
+// Written before the first benchmark runs, not inside its timing.
+const BenchImageFile& g_large16 = Large16Bit();
+
 void BM_OpenVoyagerCompressed(benchmark::State& state) {
-    OpenSample<CPDSCmprsDoc>(state, "C2064910.IMQ");
+    OpenFile<CPDSCmprsDoc>(state, Sample("C2064910.IMQ"));
 }
 void BM_OpenVikingCompressed(benchmark::State& state) {
-    OpenSample<CPDSCmprsDoc>(state, "F427A03.IMQ");
+    OpenFile<CPDSCmprsDoc>(state, Sample("F427A03.IMQ"));
 }
 void BM_OpenVoyagerUncompressed(benchmark::State& state) {
-    OpenSample<CPDSImgDoc>(state, "C2064910.IMG");
+    OpenFile<CPDSImgDoc>(state, Sample("C2064910.IMG"));
+}
+void BM_Open16Bit2048(benchmark::State& state) {
+    OpenFile<CPDSImgDoc>(state, g_large16.Path());
 }
 
 } // namespace
@@ -34,3 +49,4 @@ void BM_OpenVoyagerUncompressed(benchmark::State& state) {
 BENCHMARK(BM_OpenVoyagerCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenVikingCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenVoyagerUncompressed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open16Bit2048)->Unit(benchmark::kMillisecond);

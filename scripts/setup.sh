@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libspng-dev nlohmann-json3-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+# The libFuzzer build needs clang with its fuzzer and sanitizer runtimes (libclang-rt-14-dev on Debian 12).
+for arg in "$@"; do
+    [ "$arg" != "-DKELDAN_LIBFUZZER=ON" ] || packages+=(clang libclang-rt-dev)
+done
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

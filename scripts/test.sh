@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: unit and ui tests (ui under the offscreen platform), the
 # real samples, the command-line checks and the fuzz corpus; then the core once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target under libFuzzer (clang) with
+# both sanitizers for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
@@ -10,3 +11,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
 scripts/setup.sh build-asan -DKELDAN_SANITIZE=ON -DKELDAN_BUILD_UI=OFF -DKELDAN_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
+
+CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DKELDAN_LIBFUZZER=ON -DKELDAN_BUILD_UI=OFF \
+    -DKELDAN_BUILD_TESTS=OFF -DKELDAN_BUILD_BENCH=OFF
+fuzz/run.sh build-fuzz 20

@@ -24,15 +24,8 @@ int16_t FirstListElement(const std::string& text) {
     const char* p = text.c_str() + 1;
     while (IsSpace(*p))
         ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    uint32_t v = 0;
-    while (*p >= '0' && *p <= '9')
-        v = v * 10u + static_cast<uint32_t>(*p++ - '0');
-    if (negative)
-        v = 0u - v;
-    return static_cast<int16_t>(static_cast<uint16_t>(v));
+    // The label's own decimal conversion, kept to its low 16 bits.
+    return static_cast<int16_t>(static_cast<uint16_t>(CPDSLabel::ParseLong(p)));
 }
 
 // Decimal floating-point text as the C library reads it, independent of the process locale: leading

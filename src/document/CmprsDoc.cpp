@@ -18,27 +18,30 @@ int ReadLength(CFile* pFile) {
         ThrowUnexpectedEndOfFile(pFile);
     return word[0] | (word[1] << 8);
 }
+
+// Moves the position on by count bytes, as a seek does. A few bytes (the pad byte after an odd length,
+// a line header) are read instead: a seek costs the stream a system call, and nearly every line
+// record has a pad byte. What the end of the file leaves unread is sought after all, so the position
+// ends where a seek leaves it.
+void PassOver(CFile* pFile, int count) {
+    uint8_t scratch[256];
+    if (count > 0 && count <= static_cast<int>(sizeof scratch))
+        count -= static_cast<int>(pFile->Read(scratch, static_cast<uint32_t>(count)));
+    if (count > 0)
+        pFile->Seek(count, CFile::current);
+}
 } // namespace
 
 int CPDSCmprsDoc::ReadRecord(CFile* pFile, void* buffer, int count) {
-    int length = ReadLength(pFile);
-    int pad = length % 2;
-    if (count < 0)
-        count = 0;
-    if (length > count) {
-        pad += length - count; // the record's excess is passed over
-        length = count;
-    }
-    if (pFile->Read(buffer, static_cast<uint32_t>(length)) != static_cast<uint32_t>(length))
-        ThrowUnexpectedEndOfFile(pFile);
-    if (pad > 0)
-        pFile->Seek(pad, CFile::current);
-    return length;
+    const int length = ReadLength(pFile);
+    const int n = ReadRecordStart(pFile, buffer, length, 0, count);
+    PassOver(pFile, length % 2);
+    return n;
 }
 
 int CPDSCmprsDoc::SkipRecord(CFile* pFile) {
     const int length = ReadLength(pFile);
-    pFile->Seek(length + length % 2, CFile::current);
+    PassOver(pFile, length + length % 2);
     return length;
 }
 
@@ -65,16 +68,7 @@ bool CPDSCmprsDoc::HasLabelMarker(CFile* pFile, unsigned nIDMarker) {
 }
 
 uint32_t* CPDSCmprsDoc::ReadImageHistogram(CFile* pFile) {
-    m_hHistogram.Allocate(256 * sizeof(uint32_t));
-    try {
-        auto* counts = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
-        ReadBytes(pFile, counts, 256 * sizeof(uint32_t));
-        CountsFromLittleEndian(counts, 256);
-        return counts;
-    } catch (...) {
-        m_hHistogram.Free();
-        throw;
-    }
+    return ReadStoredHistogram(*this, pFile, m_hHistogram);
 }
 
 uint32_t* CPDSCmprsDoc::ReadEncodingHistogram(CFile* pFile) {

@@ -24,6 +24,9 @@ public:
     // Builds the tree from the 512 counts, which serve as the work array and are changed. None when
     // no count is non-zero.
     const CHuffmanNode* BuildTree(uint32_t* counts);
+    // The same tree and the same work array, re-sorting the whole rest after every merge: the
+    // reference BuildTree must agree with.
+    const CHuffmanNode* BuildTreeBySorting(uint32_t* counts);
     // Stable insertion sort, ascending by unsigned count; each node moves with its count.
     static void SortCounts(uint32_t* counts, CHuffmanNode** nodes, int n);
     // The next node of the pool, with no children.
@@ -37,22 +40,31 @@ public:
     const CHuffmanNode* GetRoot() const { return m_pRoot; }
 
 private:
-    // What four bits do from one inner node: the leaves reached on the way (their pixel steps) and
-    // the inner node where the walk stands afterwards.
-    struct CNibbleStep {
-        uint16_t nNext = 0;
-        uint8_t nCount = 0;
-        uint8_t delta[4] = {};
-    };
-    static constexpr int kInnerNodes = kCounts - 1;
+    // Codes are looked up kWindowBits bits at a time, always starting at the root.
+    static constexpr int kWindowBits = 12;
+    static constexpr int kWindowSize = 1 << kWindowBits;
+    // At most this many codes are taken from one window: the pixels are then written as one 8-byte word.
+    static constexpr int kMaxCodes = 8;
 
-    void BuildNibbleTable();
-    int InnerIndex(const CHuffmanNode* node) const {
-        return static_cast<int>(node - m_pool.data()) - kCounts; // inner nodes follow the 512 leaves
-    }
+    // What one window of bits does from the root: the codes that lie wholly inside it (up to
+    // kMaxCodes), as what each of their pixels adds to the pixel before them, and the bits they take.
+    // No code at all: the first code is longer than the window, and nNode is the inner node the
+    // window's bits lead to.
+    struct CWindowStep {
+        uint8_t add[kMaxCodes] = {}; // pixel j = previous pixel + add[j], modulo 256
+        uint8_t nBits = 0;
+        uint8_t nCount = 0;
+        uint16_t nNode = 0;
+    };
+
+    static void Emit(const CWindowStep& step, uint8_t& prev, uint8_t* out);
+    const CHuffmanNode* FinishTree(const CHuffmanNode* root);
+    void BuildWindowTable();
+    int NodeIndex(const CHuffmanNode* node) const { return static_cast<int>(node - m_pool.data()); }
 
     std::array<CHuffmanNode, kPoolSize> m_pool{};
     int m_nUsed = 0;
     const CHuffmanNode* m_pRoot = nullptr;
-    std::array<CNibbleStep, kInnerNodes * 16> m_steps{};
+    std::array<CWindowStep, kWindowSize> m_window{};
+    std::array<uint8_t, kWindowSize> m_windowBits{}; // the nBits of m_window again, packed
 };

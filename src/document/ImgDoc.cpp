@@ -4,26 +4,127 @@
 #include "document/KeldanDoc.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <utility>
+
+namespace {
+
+// Bytes of a file taken one at a time from blocks read ahead. Give() moves the file position back to
+// just after the last byte taken, where reading one byte at a time would have left it.
+class CByteReader {
+public:
+    explicit CByteReader(CFile* pFile) : m_pFile(pFile) {}
+    bool Get(char& c) {
+        if (m_next == m_have) {
+            m_have = static_cast<int>(m_pFile->Read(m_block, sizeof m_block));
+            m_next = 0;
+            if (m_have == 0)
+                return false;
+        }
+        c = m_block[m_next++];
+        return true;
+    }
+    void Give() {
+        if (m_next < m_have)
+            m_pFile->Seek(m_next - m_have, CFile::current);
+        m_have = m_next = 0;
+    }
+
+private:
+    CFile* m_pFile;
+    char m_block[128]; // longer than most label lines: one read and one seek a line
+    int m_have = 0;
+    int m_next = 0;
+};
+
+// The lines of an image one after another, each as its prefix bytes passed over, nRead bytes read and
+// its suffix bytes passed over, with the file position where seeking and reading line by line leaves
+// it. Lines that follow each other at a fixed distance are read many at a time: two seeks and a
+// read for every line cost the stream a system call each.
+class CLineReader {
+public:
+    CLineReader(CFile* pFile, int32_t prefix, uint32_t nRead, int32_t suffix)
+        : m_pFile(pFile), m_prefix(prefix), m_nRead(nRead), m_suffix(suffix) {
+        if (prefix >= 0 && suffix >= 0) {
+            const uint64_t span = uint64_t{static_cast<uint32_t>(prefix)} + nRead + static_cast<uint32_t>(suffix);
+            if (span > 0 && span <= kChunk) {
+                m_span = static_cast<uint32_t>(span);
+                m_chunk = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+                m_pos = pFile->GetPosition();
+            }
+        }
+    }
+
+    // The next line's bytes into dest; at the end of the file fewer, and the rest of dest is left as it is.
+    void Next(uint8_t* dest) {
+        if (!m_chunk) {
+            if (m_prefix != 0)
+                m_pFile->Seek(m_prefix, CFile::current);
+            m_pFile->Read(dest, m_nRead);
+            if (m_suffix != 0)
+                m_pFile->Seek(m_suffix, CFile::current);
+            return;
+        }
+        if (m_next == m_lines) {
+            m_lines = kChunk / m_span;
+            m_next = 0;
+            if (m_chunkStart + uint64_t{m_have} != static_cast<uint64_t>(m_pos))
+                m_pFile->Seek(m_pos, CFile::begin); // after a line passed over beyond the end of the file
+            m_chunkStart = static_cast<uint64_t>(m_pos);
+            m_have = m_pFile->Read(m_chunk.get(), m_lines * m_span);
+        }
+        const uint64_t at = uint64_t{m_next++} * m_span + static_cast<uint32_t>(m_prefix);
+        const uint32_t n = at >= m_have ? 0 : static_cast<uint32_t>(std::min<uint64_t>(m_nRead, m_have - at));
+        std::memcpy(dest, m_chunk.get() + at, n);
+        // Where line-by-line reading stands now: a read that meets the end of the file stops there.
+        m_pos = static_cast<int64_t>(m_chunkStart + at + n + static_cast<uint32_t>(m_suffix));
+    }
+
+    void Finish() {
+        if (m_chunk && m_chunkStart + uint64_t{m_have} != static_cast<uint64_t>(m_pos))
+            m_pFile->Seek(m_pos, CFile::begin);
+    }
+
+private:
+    static constexpr uint32_t kChunk = 256 * 1024;
+    CFile* m_pFile;
+    int32_t m_prefix;
+    uint32_t m_nRead;
+    int32_t m_suffix;
+    uint32_t m_span = 0; // prefix + line + suffix; 0 when lines are read one at a time
+    std::unique_ptr<uint8_t[]> m_chunk;
+    uint64_t m_chunkStart = 0; // file position of the chunk's first byte
+    uint32_t m_have = 0;       // bytes of the chunk read
+    uint32_t m_lines = 0;      // lines the chunk holds
+    uint32_t m_next = 0;       // next line of the chunk
+    int64_t m_pos = 0;         // the position line-by-line reading would have
+};
+
+} // namespace
 
 int CPDSImgDoc::ReadLabelLine(CFile* pFile, char* buffer, int nMax) {
     if (nMax <= 0)
         return 0;
-    // One byte per read: the image of an attached label may start right after the END line.
+    // The image of an attached label may start right after the END line: the file is left just
+    // after the line's end.
+    CByteReader in(pFile);
     int n = 0;
     for (;;) {
         if (n == nMax) {
             // Too long: keep the first nMax-1 characters and pass over the rest of the line.
             buffer[nMax - 1] = '\0';
             char c;
-            while (pFile->Read(&c, 1) == 1 && c != '\n') {
+            while (in.Get(c) && c != '\n') {
             }
+            in.Give();
             return nMax;
         }
         char c;
-        if (pFile->Read(&c, 1) != 1)
+        if (!in.Get(c))
             ThrowUnexpectedEndOfFile(pFile);
         if (c == '\n') {
+            in.Give();
             if (n > 0 && buffer[n - 1] == '\r')
                 --n;
             buffer[n] = '\0';
@@ -38,34 +139,13 @@ int CPDSImgDoc::ReadRecord(CFile* pFile, void* buffer, int count) {
     // RECORD_BYTES above 32767 keeps only its low 16 bits and may turn negative: no records then.
     if (recordBytes <= 0)
         AfxThrowFileException(CFileException::invalidFile, pFile->GetFilePath());
-    int n = recordBytes;
-    int skip = 0;
-    if (count < 0)
-        count = 0;
-    if (n > count) {
-        skip = n - count;
-        n = count;
-    }
-    if (pFile->Read(buffer, static_cast<uint32_t>(n)) != static_cast<uint32_t>(n))
-        ThrowUnexpectedEndOfFile(pFile);
-    if (skip > 0)
-        pFile->Seek(skip, CFile::current);
-    return n;
+    return ReadRecordStart(pFile, buffer, recordBytes, 0, count);
 }
 
 uint32_t* CPDSImgDoc::ReadImageHistogram(CFile* pFile) {
-    m_hHistogram.Allocate(256 * sizeof(uint32_t));
-    try {
-        const int32_t record = m_pLabel->GetImageHistogramRecord();
-        pFile->Seek(static_cast<int64_t>(record - 1) * m_pLabel->GetRecordBytes(), CFile::begin);
-        auto* counts = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
-        ReadBytes(pFile, counts, 256 * sizeof(uint32_t));
-        CountsFromLittleEndian(counts, 256);
-        return counts;
-    } catch (...) {
-        m_hHistogram.Free();
-        throw;
-    }
+    const int32_t record = m_pLabel->GetImageHistogramRecord();
+    pFile->Seek(static_cast<int64_t>(record - 1) * m_pLabel->GetRecordBytes(), CFile::begin);
+    return ReadStoredHistogram(*this, pFile, m_hHistogram);
 }
 
 void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t*) {
@@ -84,14 +164,10 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
     if (sampleBits != 16) {
         // A line never holds more bytes than its row (both round the samples up to whole bytes).
         const uint32_t nRead = std::min<uint32_t>(static_cast<uint32_t>(lineBytes), stride);
-        for (int32_t k = 0; k < lines; ++k) {
-            uint8_t* row = pixels + static_cast<size_t>(lines - 1 - k) * stride;
-            if (prefix != 0)
-                pFile->Seek(prefix, CFile::current);
-            pFile->Read(row, nRead); // a short file leaves the rest zero
-            if (suffix != 0)
-                pFile->Seek(suffix, CFile::current);
-        }
+        CLineReader reader(pFile, prefix, nRead, suffix);
+        for (int32_t k = 0; k < lines; ++k)
+            reader.Next(pixels + static_cast<size_t>(lines - 1 - k) * stride); // a short file leaves the rest zero
+        reader.Finish();
         return;
     }
 
@@ -102,20 +178,16 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
     m_pSamples16 = m_hSamples16.Data();
     const bool swap = pLabel->Lookup("SAMPLE_TYPE") == "MSB_INTEGER";
     const uint32_t nShown = std::min<uint32_t>(samples, stride);
+    CLineReader reader(pFile, prefix, static_cast<uint32_t>(lineBytes), suffix);
     for (int32_t k = 0; k < lines; ++k) {
         uint8_t* line = m_pSamples16 + static_cast<size_t>(lines - 1 - k) * static_cast<size_t>(lineBytes);
         uint8_t* row = pixels + static_cast<size_t>(lines - 1 - k) * stride;
-        if (prefix != 0)
-            pFile->Seek(prefix, CFile::current);
-        pFile->Read(line, static_cast<uint32_t>(lineBytes));
-        if (suffix != 0)
-            pFile->Seek(suffix, CFile::current);
-        for (uint32_t i = 0; i < samples; ++i) {
-            uint8_t* s = line + 2 * i;
-            if (swap)
-                std::swap(s[0], s[1]);
-            if (i < nShown)
-                row[i] = s[1];
-        }
+        reader.Next(line);
+        if (swap)
+            for (uint32_t i = 0; i < samples; ++i)
+                std::swap(line[2 * i], line[2 * i + 1]);
+        for (uint32_t i = 0; i < nShown; ++i)
+            row[i] = line[2 * i + 1];
     }
+    reader.Finish();
 }

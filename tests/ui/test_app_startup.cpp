@@ -354,6 +354,8 @@ TEST_F(AppTest, TheGreyPalettesAreBuilt) {
 }
 
 TEST_F(AppTest, EveryDialogIsLightGreyWithBlackText) {
+    // The test run set the colours already: dialogs are plain until the application sets them.
+    QApplication::setPalette(QApplication::palette(), "QDialog");
     ASSERT_TRUE(Start());
     QDialog dialog;
     dialog.ensurePolished(); // as showing it does

@@ -1,17 +1,18 @@
 #include "BCTestSupport.h"
 #include "brightness/TestDoc.h"
 #include "brightness/ui/BCDialog.h"
-#include "brightness/ui/DialogUnits.h"
 #include "brightness/ui/ExpandButton.h"
 #include "brightness/ui/LumGraph.h"
 #include "brightness/ui/OptionsDlg.h"
 #include "brightness/ui/Slider.h"
 #include "platform/Profile.h"
 #include "platform/ui/CmdTarget.h"
+#include "platform/ui/DialogUnits.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,8 +118,8 @@ TEST_F(BCDialogTest, ControlsSitAtTheirTemplatePositions) {
     dlg = std::make_unique<CBCDialog>(nullptr);
     EXPECT_FALSE(dlg->isVisible()); // created hidden
     EXPECT_EQ(dlg->windowTitle(), "Brightness/Contrast");
-    const QFont f = dlg->font();
-    EXPECT_EQ(dlg->size(), MapDialogRect(f, 0, 0, 176, 137).size());
+    const CDialogUnits du(dlg->font());
+    EXPECT_EQ(dlg->size(), du.Size(176, 137));
     struct Case {
         unsigned id;
         const char* text;
@@ -140,7 +141,7 @@ TEST_F(BCDialogTest, ControlsSitAtTheirTemplatePositions) {
     for (const auto& c : cases) {
         QWidget* w = dlg->GetDlgItem(c.id);
         ASSERT_NE(w, nullptr) << c.id;
-        const QRect want = MapDialogRect(f, c.x, c.y, c.cx, c.cy);
+        const QRect want = du.Rect(c.x, c.y, c.cx, c.cy);
         if (c.id == IDC_NEGATIVE) {
             // The check box may grow to fit its text, up to the graph.
             EXPECT_EQ(w->pos(), want.topLeft());
@@ -161,8 +162,20 @@ TEST_F(BCDialogTest, ControlsSitAtTheirTemplatePositions) {
     EXPECT_TRUE(labels.contains("Brt.") && labels.contains("Cnt."));
     EXPECT_EQ(dlg->GetGraph()->objectName(), "lumgrph");
     EXPECT_EQ(dlg->GetSlider(IDC_BRIGHTSLIDER)->objectName(), "slider");
+    dlg->ensurePolished(); // as showing it does: the dialog takes the dialog colours then
     EXPECT_EQ(dlg->palette().color(QPalette::Window), QColor(192, 192, 192));
     EXPECT_EQ(dlg->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+// Dialog units measured on the font's average character width are too narrow for the short
+// captions; measured on the 52 letters they hold them.
+TEST_F(BCDialogTest, ButtonCaptionsFitTheirButtons) {
+    dlg = std::make_unique<CBCDialog>(nullptr);
+    const QFontMetrics fm(dlg->font());
+    const QList<QPushButton*> buttons = dlg->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 5);
+    for (QPushButton* b : buttons)
+        EXPECT_LE(fm.horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
 }
 
 TEST_F(BCDialogTest, DraggingTheGraphMovesFieldsAndSlidersAndAppliesAtRelease) {

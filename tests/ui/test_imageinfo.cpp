@@ -1,6 +1,7 @@
 #include "info/LabelSummary.h"
 #include "info/SampleLabels.h"
 #include "info/ui/ImageInfoDlg.h"
+#include "platform/ui/DialogUnits.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -49,7 +50,7 @@ TEST_F(ImageInfoDlgTest, CreatedHiddenAtDialogSize) {
     EXPECT_EQ(dlg->windowTitle(), "Image Info");
     EXPECT_TRUE(dlg->testAttribute(Qt::WA_ShowWithoutActivating));
     QFontMetrics fm(dlg->font());
-    EXPECT_EQ(dlg->size(), QSize((171 * fm.averageCharWidth() + 2) / 4, (100 * fm.height() + 4) / 8));
+    EXPECT_EQ(dlg->size(), CDialogUnits(dlg->font()).Size(171, 100));
     EXPECT_EQ(dlg->GetInfoField()->geometry(), QRect(0, 0, dlg->width(), (99 * fm.height() + 4) / 8));
     EXPECT_TRUE(dlg->GetInfoField()->isReadOnly());
     EXPECT_EQ(dlg->palette().color(QPalette::Window), QColor(192, 192, 192));

@@ -10,6 +10,8 @@ namespace {
 class ViewTest : public ::testing::Test {
 protected:
     FakeUI ui;
+    FakeBCDialog dialog; // outlive the document, whose destructor tells the frame's dialog
+    FakeInfoWindow info;
     FakeFrame frame;
     ScopedServices services{&ui, &frame};
     CViewTestDoc doc;
@@ -58,8 +60,6 @@ TEST_F(ViewTest, NarrowImageOpensDoubledAndPostsItsFactorOnActivation) {
     EXPECT_EQ(host->view->GetZoom(), expected);
     EXPECT_EQ(host->view->GetTotalSize(), QSize(int(w * expected), int(10 * expected)));
     EXPECT_TRUE(zoomTexts.empty()); // nothing is posted before activation
-    FakeBCDialog dialog;
-    FakeInfoWindow info;
     frame.bcDialog = &dialog;
     frame.infoWindow = &info;
     host->view->OnActivateView(true);

@@ -1,8 +1,18 @@
-// Console stand-ins for the windows: messages go to standard error, dialogs are answered "cancel".
+// Console stand-ins for the windows: every message box is kept in order and told on standard error,
+// the status bar's texts are kept, dialogs are answered "cancel", and the one palette file named on
+// the command line is the answer to Load Palette.
 #pragma once
 
 #include "display/PaletteStore.h"
 #include "platform/Services.h"
+
+#include <string>
+#include <vector>
+
+struct CCliMessage {
+    std::string text;
+    unsigned type;
+};
 
 class CCliUI : public IUserInterface {
 public:
@@ -11,14 +21,35 @@ public:
     void EndWaitCursor() override {}
     bool RunFileDialog(CFileDialogSpec&) override { return false; }
     int RunNextFileDialog() override { return IDCANCEL; }
-    int m_nMessages = 0;
+    std::vector<CCliMessage> m_messages;
+};
+
+// The main frame without windows: auto-bright as asked, the brightness/contrast dialog when there is
+// one, and no document window (so nothing is ever active).
+class CCliFrame : public IMainFrame {
+public:
+    void SetStatusText(const std::string& text) override { m_statusTexts.push_back(text); }
+    bool GetAutoBright() const override { return m_bAutoBright; }
+    int GetZoomMode() const override { return 0; }
+    void StopScan() override {}
+    bool HasActiveDocument() const override { return false; }
+    IBCDialog* GetBCDialog() override { return m_pBCDialog; }
+    IInfoWindow* GetInfoWindow() override { return nullptr; }
+    void PostRealizeToActiveView() override {}
+
+    bool m_bAutoBright = false;
+    IBCDialog* m_pBCDialog = nullptr;
+    std::vector<std::string> m_statusTexts;
 };
 
 class CCliApp : public IApplication {
 public:
     const CPalette* GetGreyPalette(int nColors) override { return m_store.GetGreyPalette(nColors); }
-    const CPalette* LoadPaletteFile(int) override { return nullptr; }
+    // The file in m_strPaletteFile, read as Load Palette reads the file chosen in its prompt; none
+    // (after the reader's message) when it is refused.
+    const CPalette* LoadPaletteFile(int nColors) override;
     CPaletteStore m_store;
+    std::string m_strPaletteFile;
 };
 
 // Installs the console services for the life of the object.
@@ -26,6 +57,12 @@ class CCliServices {
 public:
     CCliServices();
     ~CCliServices();
+    CCliServices(const CCliServices&) = delete;
+    CCliServices& operator=(const CCliServices&) = delete;
     CCliUI m_ui;
+    CCliFrame m_frame;
     CCliApp m_app;
 };
+
+// The icon of a message box style as a word: "stop", "question", "exclamation", "information" or "none".
+const char* IconName(unsigned type);

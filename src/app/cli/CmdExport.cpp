@@ -1,39 +1,106 @@
-// keldan-cli export: opens an image through the document open sequence and writes its display buffer
-// as displayed (palette and negative applied) as a bitmap or an indexed-colour PNG.
+// keldan-cli export FILE OUT [options]: opens FILE as the viewer does with a fresh profile (auto-bright
+// on, the brightness/contrast dialog taking the document), changes the display as the options say
+// through the same palette readers and the same dialog logic, and writes the image as displayed: a
+// .bmp exactly as Save As writes it, a .png with the same pixels and colours.
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
-#include "display/PaletteFiles.h"
+#include "brightness/HeadlessBCDialog.h"
 #include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "platform/Strings.h"
+#include "resources/CommandIds.h"
 #include "shell/Path.h"
 
 #include <spng.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <strings.h>
 
 namespace {
 
-// The application as the export sees it: the grey palettes of the console services, and the one
-// palette file named on the command line as the answer to Load Palette.
-class CExportApp : public IApplication {
-public:
-    explicit CExportApp(CPaletteStore& store) : m_store(store) {}
-    const CPalette* GetGreyPalette(int nColors) override { return m_store.GetGreyPalette(nColors); }
-    const CPalette* LoadPaletteFile(int) override { return m_pPalette.get(); }
-
-    CPaletteStore& m_store;
-    std::unique_ptr<CPalette> m_pPalette;
-};
+int Usage() {
+    std::fputs("usage: keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
+               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n",
+               stderr);
+    return 2;
+}
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "keldan-cli: %s\n", text.c_str());
     return 1;
+}
+
+struct CExportOptions {
+    std::string in, out;
+    bool bAuto = true;
+    std::string palette;
+    std::optional<std::pair<std::string, std::string>> ends;
+    std::optional<std::string> brightness, contrast;
+    bool bNegative = false;
+};
+
+// 0 when the command line is complete, else the exit code of the usage error.
+int ParseOptions(int argc, char** argv, CExportOptions& o) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& to) {
+            if (i + 1 >= argc)
+                return false;
+            to = argv[++i];
+            return true;
+        };
+        if (arg == "--auto" || arg == "--no-auto") {
+            o.bAuto = arg == "--auto";
+        } else if (arg == "--negative") {
+            o.bNegative = true;
+        } else if (arg == "--palette") {
+            if (!value(o.palette))
+                return Usage();
+        } else if (arg == "--ends") {
+            std::string low, high;
+            if (!value(low) || !value(high))
+                return Usage();
+            o.ends.emplace(low, high);
+        } else if (arg == "--brightness" || arg == "--contrast") {
+            std::string text;
+            if (!value(text))
+                return Usage();
+            (arg == "--brightness" ? o.brightness : o.contrast) = text;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "keldan-cli: unknown option '%s'\n", arg.c_str());
+            return Usage();
+        } else if (o.in.empty()) {
+            o.in = arg;
+        } else if (o.out.empty()) {
+            o.out = arg;
+        } else {
+            return Usage();
+        }
+    }
+    return o.in.empty() || o.out.empty() ? Usage() : 0;
+}
+
+bool ParseEnd(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && p == end;
+}
+
+bool HasExtension(const std::string& path, const char* ext) {
+    return strcasecmp(PathExtension(path).c_str(), ext) == 0;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 struct SpngCtx {
@@ -41,13 +108,20 @@ struct SpngCtx {
     ~SpngCtx() { spng_ctx_free(ctx); }
 };
 
-// Indexed colour at the buffer's own depth, the colour table as PLTE, rows top first.
-bool WritePng(const BITMAPINFOHEADER* lpbi, const std::string& out, std::string& error) {
+// Indexed colour at the buffer's own depth, the colour table as PLTE, rows top first. The file is made
+// only once the image is encoded, and removed again when writing it fails.
+bool WritePng(const CKeldanDoc& doc, const std::string& out) {
+    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
     const int bits = lpbi->biBitCount;
     const uint32_t colours = DIBNumColors(lpbi);
     if ((bits != 1 && bits != 4 && bits != 8) || colours == 0 || colours > (1u << bits) ||
         lpbi->biWidth <= 0 || lpbi->biHeight <= 0) {
-        error = "the display buffer cannot be written as PNG";
+        Fail("the display buffer cannot be written as PNG");
+        return false;
+    }
+    if (IsSameFile(out, doc.GetPathName())) {
+        // Never over the image file itself, as Save As refuses it.
+        AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const uint32_t width = static_cast<uint32_t>(lpbi->biWidth);
@@ -57,7 +131,7 @@ bool WritePng(const BITMAPINFOHEADER* lpbi, const std::string& out, std::string&
 
     SpngCtx png;
     if (!png.ctx) {
-        error = "out of memory";
+        Fail("out of memory");
         return false;
     }
     spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
@@ -87,20 +161,21 @@ bool WritePng(const BITMAPINFOHEADER* lpbi, const std::string& out, std::string&
             rc = 0;
     }
     if (rc) {
-        error = std::string("PNG encoding failed: ") + spng_strerror(rc);
+        Fail(std::string("PNG encoding failed: ") + spng_strerror(rc));
         return false;
     }
     size_t size = 0;
     int err = 0;
     std::unique_ptr<void, decltype(&std::free)> data(spng_get_png_buffer(png.ctx, &size, &err), &std::free);
     if (!data) {
-        error = std::string("PNG encoding failed: ") + spng_strerror(err);
+        Fail(std::string("PNG encoding failed: ") + spng_strerror(err));
         return false;
     }
+    // Failures are told as Save As tells them.
     CFile file;
     CFileException fe;
     if (!file.Open(out, CFile::modeCreate | CFile::modeWrite, &fe)) {
-        error = "cannot create " + out + ": " + std::strerror(fe.m_lOsError);
+        AfxReportSaveLoadException(out, &fe, true, AFX_IDP_INVALID_FILENAME);
         return false;
     }
     try {
@@ -109,81 +184,57 @@ bool WritePng(const BITMAPINFOHEADER* lpbi, const std::string& out, std::string&
     } catch (const CFileException& e) {
         file.Abort();
         std::error_code ec;
-        std::filesystem::remove(out, ec);
-        error = "cannot write " + out + ": " + std::strerror(e.m_lOsError);
+        if (std::filesystem::is_regular_file(out, ec))
+            std::filesystem::remove(out, ec);
+        AfxReportSaveLoadException(out, &e, true, AFX_IDP_FAILED_TO_SAVE_DOC);
         return false;
     }
     return true;
 }
 
-bool HasExtension(const std::string& path, const char* ext) {
-    return strcasecmp(PathExtension(path).c_str(), ext) == 0;
-}
-
 } // namespace
 
 int CmdExport(int argc, char** argv) {
-    std::string in, out, palettePath;
-    bool bNegative = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--negative") {
-            bNegative = true;
-        } else if (arg == "--palette" && i + 1 < argc) {
-            palettePath = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-' && arg.size() > 1) {
-            std::fprintf(stderr, "keldan-cli: unknown option '%s'\n", arg.c_str());
-            return 2;
-        } else if (in.empty()) {
-            in = arg;
-        } else if (out.empty()) {
-            out = arg;
-        } else {
-            std::fputs("keldan-cli: too many arguments\n", stderr);
-            return 2;
-        }
-    }
-    if (in.empty() || out.empty()) {
-        std::fputs("usage: keldan-cli export FILE OUT.png|OUT.bmp [--palette PALFILE] [--negative]\n",
-                   stderr);
-        return 2;
-    }
-    const bool bPng = HasExtension(out, "png");
-    if (!bPng && !HasExtension(out, "bmp"))
-        return Fail("the output name must end in .png or .bmp: " + out);
+    CExportOptions o;
+    if (int rc = ParseOptions(argc, argv, o))
+        return rc;
+    const bool bPng = HasExtension(o.out, "png");
+    if (!bPng && !HasExtension(o.out, "bmp"))
+        return Fail("the output name must end in .png or .bmp: " + o.out);
+    int low = 0, high = 0;
+    if (o.ends && (!ParseEnd(o.ends->first, low) || !ParseEnd(o.ends->second, high) || low < 0 ||
+                   low > high || high > 255))
+        return Fail("--ends needs two whole numbers 0 <= LOW <= HIGH <= 255");
 
+    // The viewer's open: the dialog takes the new document and, with auto-bright on, stretches it.
     CCliServices services;
-    CExportApp app(services.m_app.m_store);
-    AfxServices().pApp = &app;
-
-    std::unique_ptr<CKeldanDoc> doc = CreateDocument(FindTemplateForPath(in).docClass);
-    const int before = services.m_ui.m_nMessages;
-    if (!doc->OnOpenDocument(in) || !doc->GetDIB()) {
-        if (services.m_ui.m_nMessages == before)
-            return Fail("cannot open " + in);
+    CHeadlessBCDialog dialog;
+    services.m_frame.m_pBCDialog = &dialog;
+    services.m_frame.m_bAutoBright = o.bAuto;
+    std::unique_ptr<CKeldanDoc> doc = CreateDocument(FindTemplateForPath(o.in).docClass);
+    if (!doc->OnOpenDocument(o.in) || !doc->GetDIB()) {
+        if (services.m_ui.m_messages.empty())
+            return Fail("cannot open " + o.in);
         return 1;
     }
 
-    if (!palettePath.empty()) {
-        const int nColors = static_cast<int>(doc->GetDIB()->biClrUsed);
-        app.m_pPalette = HasExtension(palettePath, "pal") ? ReadImdispPalette(palettePath, nColors)
-                                                          : ReadFractintPalette(palettePath, nColors);
-        if (!app.m_pPalette)
-            return 1; // the reader has said why
+    if (!o.palette.empty()) {
+        services.m_app.m_strPaletteFile = o.palette;
         doc->OnLoadPalette();
+        if (!doc->IsPaletteLoaded())
+            return 1; // the reader has said why
     }
-    if (bNegative) {
-        TransferTable identity;
-        for (int i = 0; i < 256; ++i)
-            identity[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-        doc->ApplyTransfer(identity.data(), true);
-    }
+    if (o.ends)
+        dialog.SetEnds(low, high);
+    // Typed into the fields one after the other, each checked as the dialog checks it.
+    if (o.brightness && !dialog.TypeField(IDC_BRIGHTNESS, *o.brightness))
+        return 1;
+    if (o.contrast && !dialog.TypeField(IDC_CONTRAST, *o.contrast))
+        return 1;
+    if (o.bNegative)
+        dialog.ClickNegative();
 
-    if (bPng) {
-        std::string error;
-        if (!WritePng(doc->GetDIB(), out, error))
-            return Fail(error);
-        return 0;
-    }
-    return doc->OnSaveDocument(out) ? 0 : 1;
+    if (bPng)
+        return WritePng(*doc, o.out) ? 0 : 1;
+    return doc->OnSaveDocument(o.out) ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // The sub-commands of keldan-cli; each returns the process exit code.
 #pragma once
 
-int CmdInfo(int argc, char** argv);   // info FILE [--json]
+int CmdInfo(int argc, char** argv);   // info FILE [--json] [--pixels OUT] [--samples OUT]
 int CmdExport(int argc, char** argv); // export FILE OUT.(png|bmp) [options]
 int CmdWalk(int argc, char** argv);   // walk FILE [--back] [--limit N]

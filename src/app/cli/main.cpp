@@ -6,8 +6,9 @@
 
 namespace {
 void Usage(std::FILE* out) {
-    std::fputs("usage: keldan-cli info FILE [--json]\n"
-               "       keldan-cli export FILE OUT.png|OUT.bmp [--palette PALFILE] [--negative]\n"
+    std::fputs("usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
+               "       keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
+               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
                "       keldan-cli walk FILE [--back] [--limit N] [--top DIR]\n",
                out);
 }

@@ -1,19 +1,84 @@
 // KELDAN, the PDS image viewer.
+#include "shell/ui/Grab.h"
 #include "shell/ui/KeldanApp.h"
 #include "shell/ui/MainFrame.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kNoDisplayHelp =
+    "  Without a window:         keldan-cli info FILE   (see keldan-cli --help)\n"
+    "  A picture of the viewer:  QT_QPA_PLATFORM=offscreen keldan --grab OUT.png FILE\n"
+    "  On a virtual display:     xvfb-run keldan FILE\n";
+
+bool HasEnv(const char* name) {
+    const char* p = std::getenv(name);
+    return p && *p;
+}
+
+// Whether Qt's platform can open windows here: the desktop platforms need their display; any other
+// platform (offscreen, vnc, eglfs, ...) or a "-platform" argument is taken at its word.
+bool DisplayUsable(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "-platform"))
+            return true;
+    const QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty())
+        return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
+    for (const QByteArray& entry : platforms.split(';')) {
+        const QByteArray name = entry.split(':').front().trimmed();
+        if (name == "xcb" ? HasEnv("DISPLAY") : name.startsWith("wayland") ? HasEnv("WAYLAND_DISPLAY") : true)
+            return true;
+    }
+    return false;
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt ends the run when no platform plugin starts (a display that is set but does not answer): the
+// hint follows its own message, and the run ends with status 1 rather than an abort.
+void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        std::fprintf(stderr, "keldan: No display could be opened.\n%s", kNoDisplayHelp);
+        std::_Exit(1);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    if (!DisplayUsable(argc, argv)) {
+        std::fprintf(stderr,
+                     "keldan: No display found: DISPLAY and WAYLAND_DISPLAY are not set, so no window can "
+                     "open.\n%s",
+                     kNoDisplayHelp);
+        return 1;
+    }
+    g_previousHandler = qInstallMessageHandler(MessageHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
     QApplication::setApplicationName(QStringLiteral("KELDAN"));
     QApplication::setApplicationDisplayName(QStringLiteral("KELDAN"));
     QApplication::setDesktopFileName(QStringLiteral("keldan"));
     // The run ends when the main frame closes, not when its last window does.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const QStringList args = app.arguments().mid(1);
+    if (const std::optional<CGrabRequest> grab = ParseGrabRequest(args)) {
+        CGrabUserInterface ui;
+        return RunGrab(*grab, ui);
+    }
+
     CKeldanApp theApp;
-    if (!theApp.InitInstance(app.arguments().mid(1)))
+    if (!theApp.InitInstance(args))
         return theApp.ExitInstance(0);
     QObject::connect(theApp.GetMainFrame(), &CMainFrame::closed, &app, &QApplication::quit);
     const int nExitCode = app.exec();

@@ -1,12 +1,12 @@
 #include "brightness/ui/BCDialog.h"
 
 #include "brightness/ui/BCNotify.h"
-#include "brightness/ui/DialogUnits.h"
 #include "brightness/ui/ExpandButton.h"
 #include "brightness/ui/LumGraph.h"
 #include "brightness/ui/OptionsDlg.h"
 #include "brightness/ui/Slider.h"
 #include "platform/ui/CmdTarget.h"
+#include "platform/ui/DialogUnits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,23 +17,15 @@
 
 CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<IBCControls&>(*this)) {
     setWindowTitle(QStringLiteral("Brightness/Contrast"));
-    SetDialogColours(this);
-    const QFont f = font();
-    auto place = [&](QWidget* w, unsigned id, int x, int y, int cx, int cy) {
-        if (id)
-            w->setProperty("controlId", id);
-        w->setGeometry(MapDialogRect(f, x, y, cx, cy));
-    };
+    const CDialogUnits du(font());
+    // No default button: Enter in a field presses nothing.
     auto button = [&](const char* text, unsigned id, int x, int y, int cx, int cy) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setAutoDefault(false); // Enter in a field presses nothing
-        place(b, id, x, y, cx, cy);
-        return b;
+        return du.AddButton(this, QString::fromLatin1(text), id, x, y, cx, cy);
     };
     auto field = [&](unsigned id, int x, int y) {
         auto* e = new QLineEdit(this);
         e->setTextMargins(0, 0, 0, 0);
-        place(e, id, x, y, 15, 12);
+        du.Place(e, id, x, y, 15, 12);
         connect(e, &QLineEdit::textEdited, this, [this] { m_state.OnFieldChange(); });
         return e;
     };
@@ -41,21 +33,21 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
     // Controls in the template's order, which is also the tab order.
     m_pBrightness = field(IDC_BRIGHTNESS, 1, 109);
     m_pContrast = field(IDC_CONTRAST, 17, 109);
-    place(new QLabel(QStringLiteral("Brt."), this), 0, 3, 39, 12, 9);
-    place(new QLabel(QStringLiteral("Cnt."), this), 0, 16, 39, 13, 9);
+    du.Place(new QLabel(QStringLiteral("Brt."), this), 0, 3, 39, 12, 9);
+    du.Place(new QLabel(QStringLiteral("Cnt."), this), 0, 16, 39, 13, 9);
     m_pGraph = new CLumGraph(this, IDC_LUMGRAPH);
-    place(m_pGraph, IDC_LUMGRAPH, 46, 2, 130, 130);
+    du.Place(m_pGraph, IDC_LUMGRAPH, 46, 2, 130, 130);
     m_pBrightSlider = new CSlider(this, IDC_BRIGHTSLIDER);
-    place(m_pBrightSlider, IDC_BRIGHTSLIDER, 2, 45, 15, 65);
+    du.Place(m_pBrightSlider, IDC_BRIGHTSLIDER, 2, 45, 15, 65);
     m_pContrastSlider = new CSlider(this, IDC_CONTRASTSLIDER);
-    place(m_pContrastSlider, IDC_CONTRASTSLIDER, 14, 45, 15, 65);
+    du.Place(m_pContrastSlider, IDC_CONTRASTSLIDER, 14, 45, 15, 65);
     auto* reset = button("Reset", IDC_RESET, 0, 2, 23, 11);
     auto* help = button("Help", ID_HELP, 26, 14, 18, 11);
     auto* hideButton = button("Hide", IDC_HIDE, 0, 14, 23, 11);
     m_pNegative = new QCheckBox(QStringLiteral("Negative"), this);
-    place(m_pNegative, IDC_NEGATIVE, 1, 123, 40, 10);
+    du.Place(m_pNegative, IDC_NEGATIVE, 1, 123, 40, 10);
     m_pExpand = new CExpandButton(this, IDC_EXPAND);
-    place(m_pExpand, IDC_EXPAND, 31, 68, 8, 21);
+    du.Place(m_pExpand, IDC_EXPAND, 31, 68, 8, 21);
     auto* options = button("Options", IDC_OPTIONS, 0, 26, 36, 11);
     auto* autoButton = button("Auto", IDC_AUTO, 26, 2, 18, 11);
 
@@ -98,7 +90,7 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
         m_pNegative->resize(std::min(want, m_pGraph->x() - m_pNegative->x()), m_pNegative->height());
 
     // The whole window, and the part left of the graph.
-    m_sizeFull = MapDialogRect(f, 0, 0, 176, 137).size();
+    m_sizeFull = du.Size(176, 137);
     m_sizePart = QSize(m_pGraph->x(), m_sizeFull.height());
     setFixedSize(m_sizeFull);
 
@@ -109,7 +101,9 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
 
 CBCDialog::~CBCDialog() = default;
 
-void CBCDialog::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) { m_state.OnDocumentFreed(pDoc, bDestroyed); }
+void CBCDialog::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
+    m_state.OnDocumentFreed(pDoc, bDestroyed);
+}
 
 void CBCDialog::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     m_state.SetDocument(pDoc, bForce);
@@ -128,10 +122,7 @@ DisplaySettings CBCDialog::GetDefaultSettings() const {
 }
 
 QWidget* CBCDialog::GetDlgItem(unsigned nID) const {
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->property("controlId").toUInt() == nID)
-            return w;
-    return nullptr;
+    return FindDlgItem(this, nID);
 }
 
 CSlider* CBCDialog::GetSlider(unsigned nID) const {

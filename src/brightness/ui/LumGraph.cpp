@@ -1,8 +1,5 @@
 #include "brightness/ui/LumGraph.h"
 
-#include "brightness/ui/BCNotify.h"
-
-#include <QMouseEvent>
 #include <QPainter>
 
 CPoint CLumGraph::s_ptPrevious0;
@@ -15,12 +12,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 
-QPen CosmeticPen(const QColor& colour) {
-    QPen pen(colour, 0);
-    pen.setCosmetic(true);
-    return pen;
-}
-
 // Logical rectangle (left, top, right, bottom) as the window system fills it: right and bottom outside.
 QRectF Box(int left, int top, int right, int bottom) {
     return QRectF(left, top, right - left, bottom - top);
@@ -28,10 +19,7 @@ QRectF Box(int left, int top, int right, int bottom) {
 
 } // namespace
 
-CLumGraph::CLumGraph(QWidget* pParent, unsigned nID) : QWidget(pParent), m_nID(nID) {
-    setProperty("controlId", nID);
-    setObjectName(kClassName);
-}
+CLumGraph::CLumGraph(QWidget* pParent, unsigned nID) : CDragControl(pParent, nID, kClassName) {}
 
 CLogicalMapping CLumGraph::Mapping() const {
     return {CTransferLine::kLogicalSize, CTransferLine::kLogicalSize, width(), height()};
@@ -45,7 +33,7 @@ void CLumGraph::SetBrightnessContrast(float brightness, float contrast, bool bNe
 void CLumGraph::SetEnds(int low, int high) {
     m_line.SetEnds(low, high);
     update();
-    NotifyParent(this, m_nID, BCN_CHANGED);
+    Notify(BCN_CHANGED);
 }
 
 EHandle CLumGraph::HitTest(QPoint point) const {
@@ -55,7 +43,7 @@ EHandle CLumGraph::HitTest(QPoint point) const {
 void CLumGraph::paintEvent(QPaintEvent*) {
     const CLogicalMapping map = Mapping();
     m_line.BeginPaint(map);
-    m_bMovedUnpainted = false;
+    MarkPainted();
     const CPoint p0 = m_line.GetP0(), p1 = m_line.GetP1();
     constexpr int o = CTransferLine::kOrigin;
 
@@ -126,31 +114,5 @@ void CLumGraph::paintEvent(QPaintEvent*) {
     painter.end();
 
     if (m_line.EndPaint(map))
-        NotifyParent(this, m_nID, BCN_CHANGED);
-}
-
-void CLumGraph::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(e);
-    // The press starts a drag only on a handle; the window system then keeps the pointer here.
-    m_line.OnLButtonDown(CPoint{e->position().toPoint().x(), e->position().toPoint().y()});
-}
-
-void CLumGraph::mouseMoveEvent(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
-    if (m_line.OnMouseMove(CPoint{p.x(), p.y()})) {
-        m_bMovedUnpainted = true;
-        update();
-    }
-}
-
-void CLumGraph::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(e);
-    if (m_line.OnLButtonUp()) {
-        // The line the table is taken from is the one the handles show.
-        if (m_bMovedUnpainted)
-            repaint();
-        NotifyParent(this, m_nID, BCN_RELEASED);
-    }
+        Notify(BCN_CHANGED);
 }

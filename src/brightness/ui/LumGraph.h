@@ -4,10 +4,9 @@
 #pragma once
 
 #include "brightness/TransferLine.h"
+#include "brightness/ui/DragControl.h"
 
-#include <QWidget>
-
-class CLumGraph : public QWidget {
+class CLumGraph : public CDragControl {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "lumgrph";
@@ -29,21 +28,17 @@ public:
     float GetContrast() const { return m_line.GetContrast(); }
     virtual EHandle HitTest(QPoint point) const;
 
-    unsigned GetDlgCtrlID() const { return m_nID; }
     const CTransferLine& GetLine() const { return m_line; }
     CLogicalMapping Mapping() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void OnLButtonDown(CPoint point) override { m_line.OnLButtonDown(point); }
+    bool OnMouseMove(CPoint point) override { return m_line.OnMouseMove(point); }
+    bool OnLButtonUp() override { return m_line.OnLButtonUp(); }
 
 private:
-    unsigned m_nID;
     CTransferLine m_line;
-    // A handle moved since the last paint.
-    bool m_bMovedUnpainted = false;
 
     // Chart positions of P0 and P1 at the last paint, shared by every graph: the old handles to erase.
     static CPoint s_ptPrevious0, s_ptPrevious1;

@@ -1,8 +1,8 @@
 #include "brightness/ui/OptionsDlg.h"
 
 #include "brightness/BCState.h"
-#include "brightness/ui/DialogUnits.h"
 #include "platform/Services.h"
+#include "platform/ui/DialogUnits.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -11,24 +11,16 @@
 
 COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("Options"));
-    SetDialogColours(this);
-    const QFont f = font();
-    auto place = [&](QWidget* w, unsigned id, int x, int y, int cx, int cy) {
-        w->setProperty("controlId", id);
-        w->setGeometry(MapDialogRect(f, x, y, cx, cy));
-    };
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    place(ok, IDOK, 52, 6, 29, 14);
+    const CDialogUnits du(font());
+    auto* ok = du.AddButton(this, QStringLiteral("OK"), IDOK, 52, 6, 29, 14);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    place(cancel, IDCANCEL, 52, 23, 29, 14);
-    cancel->setAutoDefault(false);
+    auto* cancel = du.AddButton(this, QStringLiteral("Cancel"), IDCANCEL, 52, 23, 29, 14);
     m_pHistogram = new QCheckBox(QStringLiteral("Histogram"), this);
-    place(m_pHistogram, IDC_OPT_HISTOGRAM, 3, 7, 43, 10);
+    du.Place(m_pHistogram, IDC_OPT_HISTOGRAM, 3, 7, 43, 10);
     m_pGrid = new QCheckBox(QStringLiteral("Grid"), this);
-    place(m_pGrid, IDC_OPT_GRID, 3, 17, 25, 10);
+    du.Place(m_pGrid, IDC_OPT_GRID, 3, 17, 25, 10);
     m_pDN = new QCheckBox(QStringLiteral("DN Values"), this);
-    place(m_pDN, IDC_OPT_DN, 3, 27, 44, 10);
+    du.Place(m_pDN, IDC_OPT_DN, 3, 27, 44, 10);
     // The indicators take more room than the template allowed for: the check boxes may grow to
     // their texts' width in the free space left of the buttons.
     for (QCheckBox* box : {m_pHistogram, m_pGrid, m_pDN})
@@ -36,7 +28,7 @@ COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
             box->resize(std::min(want, ok->x() - box->x()), box->height());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(MapDialogRect(f, 0, 0, 84, 40).size());
+    setFixedSize(du.Size(84, 40));
 }
 
 int COptionsDlg::exec() {

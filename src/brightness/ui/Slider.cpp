@@ -1,8 +1,5 @@
 #include "brightness/ui/Slider.h"
 
-#include "brightness/ui/BCNotify.h"
-
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -10,18 +7,9 @@ namespace {
 const QColor kLightGrey(192, 192, 192);
 const QColor kDarkGrey(128, 128, 128);
 
-QPen CosmeticPen(const QColor& colour) {
-    QPen pen(colour, 0);
-    pen.setCosmetic(true);
-    return pen;
-}
-
 } // namespace
 
-CSlider::CSlider(QWidget* pParent, unsigned nID) : QWidget(pParent), m_nID(nID) {
-    setProperty("controlId", nID);
-    setObjectName(kClassName);
-}
+CSlider::CSlider(QWidget* pParent, unsigned nID) : CDragControl(pParent, nID, kClassName) {}
 
 CLogicalMapping CSlider::Mapping() const {
     return {CSliderLevel::kLogicalWidth, CSliderLevel::kLogicalHeight, width(), height()};
@@ -35,7 +23,7 @@ void CSlider::SetLevel(float level) {
 void CSlider::paintEvent(QPaintEvent*) {
     const CLogicalMapping map = Mapping();
     std::optional<CRect> erase = m_level.BeginPaint(map);
-    m_bMovedUnpainted = false;
+    MarkPainted();
     const int pos = m_level.GetPosition();
 
     QPainter painter(this);
@@ -70,31 +58,5 @@ void CSlider::paintEvent(QPaintEvent*) {
     painter.end();
 
     if (m_level.EndPaint(map))
-        NotifyParent(this, m_nID, BCN_CHANGED);
-}
-
-void CSlider::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(e);
-    QPoint p = e->position().toPoint();
-    m_level.OnLButtonDown(CPoint{p.x(), p.y()});
-}
-
-void CSlider::mouseMoveEvent(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
-    if (m_level.OnMouseMove(CPoint{p.x(), p.y()})) {
-        m_bMovedUnpainted = true;
-        update();
-    }
-}
-
-void CSlider::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(e);
-    if (m_level.OnLButtonUp()) {
-        // The level applied is the one the thumb shows.
-        if (m_bMovedUnpainted)
-            repaint();
-        NotifyParent(this, m_nID, BCN_RELEASED);
-    }
+        Notify(BCN_CHANGED);
 }

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "brightness/SliderLevel.h"
+#include "brightness/ui/DragControl.h"
 
-#include <QWidget>
-
-class CSlider : public QWidget {
+class CSlider : public CDragControl {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "slider";
@@ -18,18 +17,15 @@ public:
     // Moves the thumb to the level and redraws; no notification.
     void SetLevel(float level);
 
-    unsigned GetDlgCtrlID() const { return m_nID; }
     const CSliderLevel& GetSliderLevel() const { return m_level; }
     CLogicalMapping Mapping() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void OnLButtonDown(CPoint point) override { m_level.OnLButtonDown(point); }
+    bool OnMouseMove(CPoint point) override { return m_level.OnMouseMove(point); }
+    bool OnLButtonUp() override { return m_level.OnLButtonUp(); }
 
 private:
-    unsigned m_nID;
     CSliderLevel m_level;
-    bool m_bMovedUnpainted = false;
 };

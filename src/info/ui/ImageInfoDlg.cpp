@@ -1,8 +1,8 @@
 #include "info/ui/ImageInfoDlg.h"
 
 #include "info/LabelSummary.h"
+#include "platform/ui/DialogUnits.h"
 
-#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -11,24 +11,11 @@
 #include <cmath>
 #include <new>
 
-namespace {
-// Rounded like the platform's dialog-unit conversion.
-int MulDiv(int a, int b, int c) {
-    return (a * b + c / 2) / c;
-}
-} // namespace
-
 CImageInfoDlg::CImageInfoDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle("Image Info");
     // A tool window stays above its frame; showing it must not take the focus from the image.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pal.setColor(QPalette::Text, Qt::black);
-    setPalette(pal);
 
     m_pInfoField = new QPlainTextEdit(this);
     m_pInfoField->setObjectName("102");
@@ -37,20 +24,14 @@ CImageInfoDlg::CImageInfoDlg(QWidget* pParent) : QDialog(pParent) {
     m_pInfoField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pInfoField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab stops every 32 dialog units, so the bounds table lines up in columns.
-    m_pInfoField->setTabStopDistance(DialogUnitsX(32));
-    m_pInfoField->setGeometry(0, 0, DialogUnitsX(171), DialogUnitsY(99));
+    const CDialogUnits du(font());
+    m_pInfoField->setTabStopDistance(du.X(32));
+    du.Place(m_pInfoField, IDC_INFO_TEXT, 0, 0, 171, 99);
 
-    setFixedSize(DialogUnitsX(171), DialogUnitsY(100));
+    setFixedSize(du.Size(171, 100));
 }
 
 CImageInfoDlg::~CImageInfoDlg() = default;
-
-int CImageInfoDlg::DialogUnitsX(int x) const {
-    return MulDiv(x, QFontMetrics(font()).averageCharWidth(), 4);
-}
-int CImageInfoDlg::DialogUnitsY(int y) const {
-    return MulDiv(y, QFontMetrics(font()).height(), 8);
-}
 
 QSize CImageInfoDlg::MeasureFieldText() const {
     // Laid out here the way the field lays out its text, rather than read from the field: a hidden

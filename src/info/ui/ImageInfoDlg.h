@@ -27,8 +27,6 @@ public:
 private:
     // The field's text as laid out at its present width: line count and total line height.
     QSize MeasureFieldText() const;
-    int DialogUnitsX(int x) const;
-    int DialogUnitsY(int y) const;
 
     QPlainTextEdit* m_pInfoField = nullptr; // child widget, owned by the dialog
 };

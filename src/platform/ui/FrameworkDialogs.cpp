@@ -9,38 +9,25 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace {
-
-QPushButton* MakeButton(QDialog* pDialog, const CDialogUnits& du, const char* text, int nID, int x, int y,
-                        int cx, int cy) {
-    auto* pButton = new QPushButton(QString::fromUtf8(text), pDialog);
-    pButton->setProperty("controlId", nID);
-    pButton->setAutoDefault(false);
-    du.Place(pButton, x, y, cx, cy);
-    return pButton;
-}
-
-} // namespace
-
 CNewTypeDlg::CNewTypeDlg(const std::vector<std::string>& names, QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("New"));
     const CDialogUnits du(font());
     auto* pLabel = new QLabel(QStringLiteral("&New"), this);
-    du.Place(pLabel, 6, 5, 88, 8);
+    du.Place(pLabel, 0, 6, 5, 88, 8);
     m_pList = new QListWidget(this);
     pLabel->setBuddy(m_pList);
-    du.Place(m_pList, 6, 15, 88, 40);
+    du.Place(m_pList, 0, 6, 15, 88, 40);
     for (const std::string& name : names)
         m_pList->addItem(QString::fromStdString(name));
     m_pList->setCurrentRow(0);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CNewTypeDlg::accept);
-    QPushButton* pOk = MakeButton(this, du, "OK", IDOK, 100, 6, 40, 14);
+    QPushButton* pOk = du.AddButton(this, QStringLiteral("OK"), IDOK, 100, 6, 40, 14);
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &CNewTypeDlg::accept);
-    connect(MakeButton(this, du, "Cancel", IDCANCEL, 100, 24, 40, 14), &QPushButton::clicked, this,
-            &CNewTypeDlg::reject);
-    connect(MakeButton(this, du, "&Help", ID_HELP, 100, 42, 40, 14), &QPushButton::clicked, this,
-            [] { AfxWinHelp("new"); });
+    connect(du.AddButton(this, QStringLiteral("Cancel"), IDCANCEL, 100, 24, 40, 14), &QPushButton::clicked,
+            this, &CNewTypeDlg::reject);
+    connect(du.AddButton(this, QStringLiteral("&Help"), ID_HELP, 100, 42, 40, 14), &QPushButton::clicked,
+            this, [] { AfxWinHelp("new"); });
     setFixedSize(du.X(146), du.Y(62));
 }
 
@@ -52,7 +39,7 @@ void CNewTypeDlg::accept() {
 CNextFileDlg::CNextFileDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("KELDAN"));
     const CDialogUnits du(font());
-    du.Place(new QLabel(QStringLiteral("Couldn't open next file"), this), 10, 8, 160, 8);
+    du.Place(new QLabel(QStringLiteral("Couldn't open next file"), this), 0, 10, 8, 160, 8);
     struct ButtonDef {
         const char* text;
         int nID;
@@ -66,7 +53,7 @@ CNextFileDlg::CNextFileDlg(QWidget* pParent) : QDialog(pParent) {
     };
     int y = 24;
     for (const ButtonDef& def : defs) {
-        QPushButton* pButton = MakeButton(this, du, def.text, def.nID, 10, y, 90, 14);
+        QPushButton* pButton = du.AddButton(this, QString::fromUtf8(def.text), def.nID, 10, y, 90, 14);
         const int nResult = def.nResult;
         connect(pButton, &QPushButton::clicked, this, [this, nResult] { done(nResult); });
         if (def.nID == IDC_SKIP_FILE_BUTTON) {
@@ -75,16 +62,13 @@ CNextFileDlg::CNextFileDlg(QWidget* pParent) : QDialog(pParent) {
         }
         y += 18;
     }
-    connect(MakeButton(this, du, "Help", ID_HELP, 110, 24, 50, 14), &QPushButton::clicked, this,
+    connect(du.AddButton(this, QStringLiteral("Help"), ID_HELP, 110, 24, 50, 14), &QPushButton::clicked, this,
             [] { AfxWinHelp("nextfile"); });
     setFixedSize(du.X(170), du.Y(y + 4));
 }
 
 QPushButton* CNextFileDlg::Button(int nIDControl) const {
-    for (QPushButton* pButton : findChildren<QPushButton*>())
-        if (pButton->property("controlId").toInt() == nIDControl)
-            return pButton;
-    return nullptr;
+    return qobject_cast<QPushButton*>(FindDlgItem(this, nIDControl));
 }
 
 void CNextFileDlg::reject() {

@@ -8,6 +8,7 @@
 #include "platform/Strings.h"
 #include "platform/ui/CommandRegistry.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/DialogUnits.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/IdleProcessor.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
-#include <QPalette>
 #include <QWhatsThis>
 
 CKeldanApp::CKeldanApp()
@@ -47,16 +47,6 @@ CKeldanApp::~CKeldanApp() {
         AfxServices() = m_savedServices;
 }
 
-void CKeldanApp::SetDialogBkColor() {
-    QPalette dialogPalette = QApplication::palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        dialogPalette.setColor(group, QPalette::Window, QColor(192, 192, 192));
-        if (group != QPalette::Disabled)
-            dialogPalette.setColor(group, QPalette::WindowText, Qt::black);
-    }
-    QApplication::setPalette(dialogPalette, "QDialog");
-}
-
 bool CKeldanApp::InitInstance(const QStringList& args) {
     std::vector<std::string> argv;
     for (const QString& arg : args)
@@ -70,7 +60,7 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
         return false;
 
     // 1. Dialog colours.
-    SetDialogBkColor();
+    AfxSetDialogBkColor();
     QApplication::setWindowIcon(AppIcon());
     m_savedServices = AfxServices();
     m_bServicesInstalled = true;
@@ -122,7 +112,8 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     // 9. Open requests from the shell.
     m_pInstance = std::make_unique<CSingleInstance>();
     connect(m_pInstance.get(), &CSingleInstance::openRequested, this, &CKeldanApp::OnShellOpen);
-    m_pInstance->Listen();
+    if (m_bListenForShell)
+        m_pInstance->Listen();
 
     // 10. The command line.
     if (request.nKind != CCommandLineRequest::None)

@@ -52,9 +52,9 @@ public:
 
     // The user-interface services start-up installs: the Qt ones unless others are given first.
     void SetUserInterface(IUserInterface* pUI) { m_pUI = pUI ? pUI : &m_ui; }
-
-    // The dialog colours every dialog of the application gets: light grey, black text.
-    static void SetDialogBkColor();
+    // Set before start-up: the run takes no open requests from the shell (a --grab run; the user's own
+    // instance keeps them).
+    void SetListenForShell(bool bListen) { m_bListenForShell = bListen; }
 
 private:
     void OnFileOpen();
@@ -76,4 +76,5 @@ private:
     int m_nPreviewPages = 0;
     bool m_bProfileRead = false;       // the recent files were read, so they are written back
     bool m_bServicesInstalled = false; // the services before start-up come back at the end
+    bool m_bListenForShell = true;
 };

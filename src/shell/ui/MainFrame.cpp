@@ -352,6 +352,7 @@ void CMainFrame::OnZoomText(const QString& text) {
 void CMainFrame::OnDrawn(QWidget* pChildFrame) {
     if (m_pNavigation)
         m_pNavigation->OnDrawn(pChildFrame);
+    emit viewDrawn(pChildFrame);
 }
 
 void CMainFrame::OnApplyTransfer() {

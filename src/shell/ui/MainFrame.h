@@ -73,6 +73,8 @@ public:
 signals:
     // The frame has closed: settings saved, documents closed.
     void closed();
+    // A view has finished a drawing pass (WMU_DRAWN handled): its frame window.
+    void viewDrawn(QWidget* pChildFrame);
 
 protected:
     bool event(QEvent* pEvent) override;

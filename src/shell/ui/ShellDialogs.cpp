@@ -11,16 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-QPushButton* MakeButton(QDialog* pDialog, const CDialogUnits& du, const char* text, int nID, int x, int y) {
-    auto* pButton = new QPushButton(QString::fromUtf8(text), pDialog);
-    pButton->setProperty("controlId", nID);
-    pButton->setAutoDefault(false);
-    du.Place(pButton, x, y, 40, 14);
-    return pButton;
-}
-} // namespace
-
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("About KELDAN"));
     const CDialogUnits du(font());
@@ -28,8 +18,8 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     pIcon->setPixmap(AppIconPixmap(32));
     pIcon->setGeometry(du.X(11), du.Y(17), 32, 32);
     m_pText = new QLabel(QStringLiteral("KELDAN Application Version 2.0"), this);
-    du.Place(m_pText, 40, 10, 130, 8);
-    m_pOk = MakeButton(this, du, "OK", IDOK, 176, 6);
+    du.Place(m_pText, 0, 40, 10, 130, 8);
+    m_pOk = du.AddButton(this, QStringLiteral("OK"), IDOK, 176, 6, 40, 14);
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, &CAboutDlg::accept);
     setFixedSize(du.X(217), qMax(du.Y(55), du.Y(17) + 40));
@@ -38,25 +28,21 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
 CScanPauseDlg::CScanPauseDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("Scan Pause"));
     const CDialogUnits du(font());
-    du.Place(new QLabel(QStringLiteral("Seconds to pause"), this), 8, 10, 64, 8);
+    du.Place(new QLabel(QStringLiteral("Seconds to pause"), this), 0, 8, 10, 64, 8);
     m_pSeconds = new QLineEdit(this);
-    m_pSeconds->setProperty("controlId", int(IDC_SECONDS));
-    du.Place(m_pSeconds, 74, 8, 24, 12);
-    QPushButton* pOk = MakeButton(this, du, "OK", IDOK, 110, 6);
+    du.Place(m_pSeconds, IDC_SECONDS, 74, 8, 24, 12);
+    QPushButton* pOk = du.AddButton(this, QStringLiteral("OK"), IDOK, 110, 6, 40, 14);
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &CScanPauseDlg::accept);
-    connect(MakeButton(this, du, "Cancel", IDCANCEL, 110, 24), &QPushButton::clicked, this,
-            &CScanPauseDlg::reject);
-    connect(MakeButton(this, du, "Help", ID_HELP, 110, 42), &QPushButton::clicked, this,
+    connect(du.AddButton(this, QStringLiteral("Cancel"), IDCANCEL, 110, 24, 40, 14), &QPushButton::clicked,
+            this, &CScanPauseDlg::reject);
+    connect(du.AddButton(this, QStringLiteral("Help"), ID_HELP, 110, 42, 40, 14), &QPushButton::clicked, this,
             [] { AfxWinHelp("scanpause"); });
     setFixedSize(du.X(158), du.Y(62));
 }
 
 QPushButton* CScanPauseDlg::Button(int nIDControl) const {
-    for (QPushButton* pButton : findChildren<QPushButton*>())
-        if (pButton->property("controlId").toInt() == nIDControl)
-            return pButton;
-    return nullptr;
+    return qobject_cast<QPushButton*>(FindDlgItem(this, nIDControl));
 }
 
 bool CScanPauseDlg::UpdateData(bool bSaveAndValidate) {

@@ -1,0 +1,33 @@
+#include "brightness/HeadlessBCDialog.h"
+
+#include "document/KeldanDoc.h"
+#include "resources/CommandIds.h"
+
+bool CHeadlessBCDialog::TypeField(unsigned nID, const std::string& text) {
+    Field(nID) = text;
+    m_bFieldFailed = false;
+    m_state.OnFieldChange();
+    return !m_bFieldFailed;
+}
+
+void CHeadlessBCDialog::ClickNegative() {
+    m_bNegativeCheck = !m_bNegativeCheck;
+    m_state.OnNegative();
+}
+
+void CHeadlessBCDialog::SetEnds(int low, int high) {
+    GraphSetEnds(low, high);
+    m_state.Apply();
+}
+
+void CHeadlessBCDialog::GraphSetEnds(int low, int high) {
+    // The graph reports the new line to the dialog at once, as its window does.
+    m_line.SetEnds(low, high);
+    m_state.OnNotify(IDC_LUMGRAPH, BCN_CHANGED);
+}
+
+void CHeadlessBCDialog::SendApplyTransfer() {
+    ++m_nApplies;
+    if (CKeldanDoc* pDoc = m_state.GetDocument())
+        pDoc->ApplyDialog(this);
+}

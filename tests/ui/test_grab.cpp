@@ -1,0 +1,188 @@
+// keldan --grab: the files open as windows, the picture is the main window with its shown tool windows
+// at their places, failures end with status 1 and their message, and the run saves no settings.
+#include "FrameTestSupport.h"
+
+#include "brightness/ui/BCDialog.h"
+#include "display/ui/KeldanView.h"
+#include "info/ui/ImageInfoDlg.h"
+#include "platform/ui/SingleInstance.h"
+#include "shell/ui/Grab.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <set>
+
+namespace {
+
+QRect RectInFrame(QWidget* pWidget, QWidget* pFrame) {
+    return QRect(pWidget->mapToGlobal(QPoint(0, 0)) - pFrame->mapToGlobal(QPoint(0, 0)), pWidget->size());
+}
+
+} // namespace
+
+class GrabAppTest : public AppTest {
+protected:
+    void ShowTools(bool bShow) {
+        Profile("Control", "LabelDialog", bShow ? "TRUE" : "FALSE");
+        Profile("Control", "BrightDialog", bShow ? "TRUE" : "FALSE");
+    }
+    // Start-up as RunGrab does it, then the rest of the run on this application.
+    int Grab(const QStringList& files) {
+        app = std::make_unique<CKeldanApp>();
+        app->SetUserInterface(&grabUI);
+        app->SetListenForShell(false);
+        EXPECT_TRUE(app->InitInstance({}));
+        return GrabWindows(*app, {out, files}, grabUI);
+    }
+    QString Sample(const char* name) { return QString::fromStdString(SamplePath(name)); }
+
+    TempDir dir;
+    QString out = QString::fromStdString(dir / "out.png");
+    CGrabUserInterface grabUI;
+};
+
+TEST(GrabRequest, OnlyALeadingSwitchCounts) {
+    EXPECT_FALSE(ParseGrabRequest({}));
+    EXPECT_FALSE(ParseGrabRequest({"a.img", "--grab", "x.png"}));
+    const auto bare = ParseGrabRequest({"--grab"});
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->outPath.isEmpty());
+    const auto request = ParseGrabRequest({"--grab", "o.png", "a.img", "b c.imq"});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->outPath, "o.png");
+    EXPECT_EQ(request->files, QStringList({"a.img", "b c.imq"})); // one window each, names kept whole
+}
+
+TEST_F(GrabAppTest, PictureHasTheImageAndTheToolWindowsAtTheirPlaces) {
+    ShowTools(true);
+    ASSERT_EQ(Grab({Sample("C2064910.IMQ")}), 0);
+    EXPECT_TRUE(grabUI.Messages().empty());
+    const QImage png(out, "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), Frame().size());
+
+    CImageInfoDlg* pInfo = Frame().GetInfoDialog();
+    CBCDialog* pBright = Frame().GetBrightnessDialog();
+    ASSERT_TRUE(pInfo->isVisible() && pBright->isVisible());
+    const QRect info = RectInFrame(pInfo, &Frame());
+    const QRect bright = RectInFrame(pBright, &Frame());
+    const QRect whole(QPoint(0, 0), png.size());
+    ASSERT_TRUE(whole.intersects(info) && whole.intersects(bright));
+
+    // The view's pixels where no tool window lies over them (the image is drawn at zoom 1 from the
+    // top left of the view, not scrolled).
+    auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
+    ASSERT_TRUE(pView);
+    ASSERT_EQ(pView->GetDeviceScrollPosition(), QPoint(0, 0));
+    const QImage& picture = pView->GetImage();
+    const QRect viewport = RectInFrame(pView->viewport(), &Frame()) & QRect(QPoint(0, 0), picture.size());
+    const QPoint origin = pView->viewport()->mapTo(&Frame(), QPoint(0, 0));
+    int nChecked = 0;
+    std::set<QRgb> values;
+    for (int y = viewport.top(); y <= viewport.bottom(); y += 7)
+        for (int x = viewport.left(); x <= viewport.right(); x += 7) {
+            const QPoint p(x, y);
+            if (info.contains(p) || bright.contains(p) || !whole.contains(p))
+                continue;
+            ASSERT_EQ(png.pixel(p), picture.pixel(p - origin)) << x << "," << y;
+            values.insert(png.pixel(p));
+            ++nChecked;
+        }
+    EXPECT_GT(nChecked, 1000);
+    EXPECT_GT(values.size(), 50u); // the frame of Europa, not a blank
+
+    // Each tool window as it paints itself; the brightness dialog, made later, lies on top.
+    const QImage brightImage = pBright->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage infoImage = pInfo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int nTool = 0;
+    for (int y = 0; y < png.height(); y += 5)
+        for (int x = 0; x < png.width(); x += 5) {
+            const QPoint p(x, y);
+            if (bright.contains(p)) {
+                ASSERT_EQ(png.pixel(p), brightImage.pixel(p - bright.topLeft())) << x << "," << y;
+                ++nTool;
+            } else if (info.contains(p)) {
+                ASSERT_EQ(png.pixel(p), infoImage.pixel(p - info.topLeft())) << x << "," << y;
+                ++nTool;
+            }
+        }
+    EXPECT_GT(nTool, 500);
+}
+
+TEST_F(GrabAppTest, HiddenToolWindowsLeaveTheMainWindowAlone) {
+    ShowTools(false);
+    ASSERT_EQ(Grab({Sample("C2064910.IMQ")}), 0);
+    EXPECT_FALSE(Frame().GetInfoDialog()->isVisible());
+    EXPECT_EQ(QImage(out, "PNG").convertToFormat(QImage::Format_RGB32),
+              Frame().grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(GrabAppTest, EachFileOpensInItsOwnWindowAndEveryOneHasDrawn) {
+    ShowTools(false);
+    std::set<QWidget*> drawn;
+    app = std::make_unique<CKeldanApp>();
+    app->SetUserInterface(&grabUI);
+    app->SetListenForShell(false);
+    ASSERT_TRUE(app->InitInstance({}));
+    QObject::connect(&Frame(), &CMainFrame::viewDrawn, [&](QWidget* p) { drawn.insert(p); });
+    ASSERT_EQ(GrabWindows(*app, {out, {Sample("C2064910.IMQ"), Sample("F427A03.IMQ")}}, grabUI), 0);
+    const QList<QMdiSubWindow*> windows = Frame().GetMdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    for (QMdiSubWindow* pWindow : windows)
+        EXPECT_TRUE(drawn.count(pWindow));
+}
+
+TEST_F(GrabAppTest, RunTakesNoOpenRequestsFromTheShell) {
+    ShowTools(false);
+    ASSERT_EQ(Grab({}), 0);
+    EXPECT_FALSE(app->GetSingleInstance()->IsListening());
+    EXPECT_FALSE(QImage(out, "PNG").isNull()); // the empty frame
+}
+
+struct GrabFailureCase {
+    const char* what;
+    bool bOut;           // OUT given
+    const char* outName; // inside the temporary directory
+    std::vector<std::string> files;
+    std::vector<std::string> messages; // in order
+};
+
+TEST_F(GrabAppTest, FailuresEndWithStatusOneAndTheirMessage) {
+    const GrabFailureCase cases[] = {
+        {"no OUT", false, "", {}, {"--grab needs the PNG to write"}},
+        {"missing file", true, "a.png", {"nothere.IMQ"}, {"Cannot find this file."}},
+        {"label not ended",
+         true,
+         "b.png",
+         {"ff17_cropped.img"},
+         {"Unexpected End Of File", "An unexpected error occured while reading"}},
+        {"one of two", true, "c.png", {"C2064910.IMQ", "nothere.img"}, {"Cannot find this file."}},
+        {"unwritable OUT", true, "no/such/dir/d.png", {"C2064910.IMQ"}, {"cannot write"}},
+    };
+    for (const GrabFailureCase& c : cases) {
+        CGrabRequest request;
+        if (c.bOut)
+            request.outPath = QString::fromStdString(dir / c.outName);
+        for (const std::string& f : c.files)
+            request.files << QString::fromStdString(SamplePath(f));
+        CGrabUserInterface runUI;
+        EXPECT_EQ(RunGrab(request, runUI), 1) << c.what;
+        ASSERT_EQ(runUI.Messages().size(), c.messages.size()) << c.what;
+        for (size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_NE(runUI.Messages()[i].find(c.messages[i]), std::string::npos) << c.what;
+        EXPECT_FALSE(c.bOut && std::filesystem::exists(dir / c.outName)) << c.what;
+    }
+}
+
+TEST_F(GrabAppTest, RunSavesNoSettingsWhenItEnds) {
+    ShowTools(true);
+    CGrabUserInterface runUI;
+    ASSERT_EQ(RunGrab({out, {Sample("C2064910.IMQ")}}, runUI), 0);
+    EXPECT_FALSE(QImage(out, "PNG").isNull());
+    EXPECT_EQ(ProfileValue("Placement", "Maximized"), "<missing>");
+    EXPECT_EQ(ProfileValue("Control", "StatusBar"), "<missing>");
+    EXPECT_EQ(ProfileValue("Control", "LabelDialog"), "TRUE");
+    // The open itself puts the file on the recent-file list, as the command line's open does.
+    EXPECT_NE(ProfileValue("Recent File List", "File1").find("C2064910.IMQ"), std::string::npos);
+    EXPECT_TRUE(runUI.Messages().empty());
+}
