@@ -56,9 +56,10 @@ public:
             for (int x = 0; x < width; ++x) {
                 // A smooth ramp with noise, so every part of the sample range is used.
                 noise = noise * 1103515245u + 12345u;
-                const uint32_t v = (static_cast<uint32_t>(x + y) * 65535u / static_cast<uint32_t>(width + height) +
-                                    (noise >> 22)) &
-                                   0xFFFFu;
+                const uint32_t v =
+                    (static_cast<uint32_t>(x + y) * 65535u / static_cast<uint32_t>(width + height) +
+                     (noise >> 22)) &
+                    0xFFFFu;
                 if (bytesPerSample == 2) {
                     line[2 * static_cast<size_t>(x)] = static_cast<uint8_t>(v >> 8);
                     line[2 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(v);

@@ -35,7 +35,8 @@ void MapImage(benchmark::State& state, int width, int height, int sampleBits) {
         doc.ApplyTransfer(tables[k++ & 1].data(), false);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * width * height);
+    if (sampleBits == 16)
+        state.SetItemsProcessed(state.iterations() * width * height); // pixels re-mapped
 }
 
 void BM_ApplyTransfer16Bit2048(benchmark::State& state) {

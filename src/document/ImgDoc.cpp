@@ -4,6 +4,7 @@
 #include "document/KeldanDoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -44,14 +45,17 @@ private:
 // read for every line cost the stream a system call each.
 class CLineReader {
 public:
-    CLineReader(CFile* pFile, int32_t prefix, uint32_t nRead, int32_t suffix)
+    CLineReader(CFile* pFile, int32_t lines, int32_t prefix, uint32_t nRead, int32_t suffix)
         : m_pFile(pFile), m_prefix(prefix), m_nRead(nRead), m_suffix(suffix) {
-        if (prefix >= 0 && suffix >= 0) {
-            const uint64_t span = uint64_t{static_cast<uint32_t>(prefix)} + nRead + static_cast<uint32_t>(suffix);
+        if (prefix >= 0 && suffix >= 0 && lines > 0) {
+            const uint64_t span =
+                uint64_t{static_cast<uint32_t>(prefix)} + nRead + static_cast<uint32_t>(suffix);
             if (span > 0 && span <= kChunk) {
                 m_span = static_cast<uint32_t>(span);
-                m_chunk = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
-                m_pos = pFile->GetPosition();
+                m_remaining = static_cast<uint32_t>(lines);
+                m_chunk = std::make_unique_for_overwrite<uint8_t[]>(
+                    std::min<uint64_t>(kChunk / span, m_remaining) * span);
+                m_pos = m_filePos = pFile->GetPosition();
             }
         }
     }
@@ -66,23 +70,32 @@ public:
                 m_pFile->Seek(m_suffix, CFile::current);
             return;
         }
-        if (m_next == m_lines) {
-            m_lines = kChunk / m_span;
+        if (m_next == m_lines && !m_bEnd && m_remaining > 0) {
+            m_lines = static_cast<uint32_t>(std::min<uint64_t>(kChunk / m_span, m_remaining));
             m_next = 0;
-            if (m_chunkStart + uint64_t{m_have} != static_cast<uint64_t>(m_pos))
-                m_pFile->Seek(m_pos, CFile::begin); // after a line passed over beyond the end of the file
-            m_chunkStart = static_cast<uint64_t>(m_pos);
-            m_have = m_pFile->Read(m_chunk.get(), m_lines * m_span);
+            const uint32_t want = m_lines * m_span;
+            if (m_filePos != m_pos)
+                m_pFile->Seek(m_pos, CFile::begin);
+            m_chunkStart = m_pos;
+            m_have = m_pFile->Read(m_chunk.get(), want);
+            m_filePos = m_chunkStart + m_have;
+            m_bEnd = m_have < want;
         }
-        const uint64_t at = uint64_t{m_next++} * m_span + static_cast<uint32_t>(m_prefix);
-        const uint32_t n = at >= m_have ? 0 : static_cast<uint32_t>(std::min<uint64_t>(m_nRead, m_have - at));
-        std::memcpy(dest, m_chunk.get() + at, n);
-        // Where line-by-line reading stands now: a read that meets the end of the file stops there.
-        m_pos = static_cast<int64_t>(m_chunkStart + at + n + static_cast<uint32_t>(m_suffix));
+        ++m_next;
+        --m_remaining;
+        // A read that meets the end of the file stops there; the next line starts from there.
+        m_pos += m_prefix;
+        const int64_t end = m_chunkStart + m_have;
+        const uint32_t n = m_pos >= m_chunkStart && m_pos < end
+                               ? static_cast<uint32_t>(std::min<int64_t>(m_nRead, end - m_pos))
+                               : 0;
+        if (n != 0)
+            std::memcpy(dest, m_chunk.get() + (m_pos - m_chunkStart), n);
+        m_pos += n + static_cast<int64_t>(m_suffix);
     }
 
     void Finish() {
-        if (m_chunk && m_chunkStart + uint64_t{m_have} != static_cast<uint64_t>(m_pos))
+        if (m_chunk && m_filePos != m_pos)
             m_pFile->Seek(m_pos, CFile::begin);
     }
 
@@ -94,12 +107,49 @@ private:
     int32_t m_suffix;
     uint32_t m_span = 0; // prefix + line + suffix; 0 when lines are read one at a time
     std::unique_ptr<uint8_t[]> m_chunk;
-    uint64_t m_chunkStart = 0; // file position of the chunk's first byte
-    uint32_t m_have = 0;       // bytes of the chunk read
-    uint32_t m_lines = 0;      // lines the chunk holds
-    uint32_t m_next = 0;       // next line of the chunk
-    int64_t m_pos = 0;         // the position line-by-line reading would have
+    uint32_t m_remaining = 0; // lines not taken yet
+    uint32_t m_lines = 0;     // lines the chunk was read for
+    uint32_t m_next = 0;      // lines of the chunk taken
+    int64_t m_chunkStart = 0; // file position of the chunk's first byte
+    uint32_t m_have = 0;      // bytes of the chunk read
+    bool m_bEnd = false;      // the chunk met the end of the file
+    int64_t m_filePos = 0;    // where the file stands
+    int64_t m_pos = 0;        // where line-by-line reading would stand
 };
+
+// Most significant byte first to least significant first, four samples at a time.
+void SwapSampleBytes(uint8_t* line, uint32_t samples) {
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+    uint32_t i = 0;
+    for (; i + 4 <= samples; i += 4) {
+        uint64_t x;
+        std::memcpy(&x, line + 2 * i, sizeof x);
+        x = (x & kLow) << 8 | (x >> 8 & kLow);
+        std::memcpy(line + 2 * i, &x, sizeof x);
+    }
+    for (; i < samples; ++i)
+        std::swap(line[2 * i], line[2 * i + 1]);
+}
+
+// The high byte of each sample (stored least significant byte first), eight samples at a time.
+void CopyHighBytes(const uint8_t* line, uint8_t* row, uint32_t n) {
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        auto high4 = [](const uint8_t* p) {
+            uint64_t x;
+            std::memcpy(&x, p, sizeof x);
+            x = x >> 8 & 0x00FF00FF00FF00FFull;
+            x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+            return (x | x >> 16) & 0xFFFFFFFFull;
+        };
+        for (; i + 8 <= n; i += 8) {
+            const uint64_t x = high4(line + 2 * i) | high4(line + 2 * i + 8) << 32;
+            std::memcpy(row + i, &x, sizeof x);
+        }
+    }
+    for (; i < n; ++i)
+        row[i] = line[2 * i + 1];
+}
 
 } // namespace
 
@@ -164,9 +214,10 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
     if (sampleBits != 16) {
         // A line never holds more bytes than its row (both round the samples up to whole bytes).
         const uint32_t nRead = std::min<uint32_t>(static_cast<uint32_t>(lineBytes), stride);
-        CLineReader reader(pFile, prefix, nRead, suffix);
+        CLineReader reader(pFile, lines, prefix, nRead, suffix);
         for (int32_t k = 0; k < lines; ++k)
-            reader.Next(pixels + static_cast<size_t>(lines - 1 - k) * stride); // a short file leaves the rest zero
+            reader.Next(pixels +
+                        static_cast<size_t>(lines - 1 - k) * stride); // a short file leaves the rest zero
         reader.Finish();
         return;
     }
@@ -178,16 +229,14 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
     m_pSamples16 = m_hSamples16.Data();
     const bool swap = pLabel->Lookup("SAMPLE_TYPE") == "MSB_INTEGER";
     const uint32_t nShown = std::min<uint32_t>(samples, stride);
-    CLineReader reader(pFile, prefix, static_cast<uint32_t>(lineBytes), suffix);
+    CLineReader reader(pFile, lines, prefix, static_cast<uint32_t>(lineBytes), suffix);
     for (int32_t k = 0; k < lines; ++k) {
         uint8_t* line = m_pSamples16 + static_cast<size_t>(lines - 1 - k) * static_cast<size_t>(lineBytes);
         uint8_t* row = pixels + static_cast<size_t>(lines - 1 - k) * stride;
         reader.Next(line);
         if (swap)
-            for (uint32_t i = 0; i < samples; ++i)
-                std::swap(line[2 * i], line[2 * i + 1]);
-        for (uint32_t i = 0; i < nShown; ++i)
-            row[i] = line[2 * i + 1];
+            SwapSampleBytes(line, samples);
+        CopyHighBytes(line, row, nShown);
     }
     reader.Finish();
 }

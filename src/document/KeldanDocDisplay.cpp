@@ -4,6 +4,8 @@
 #include "document/KeldanDoc.h"
 #include "platform/Strings.h"
 
+#include <memory>
+
 namespace {
 
 // Colour-table entry j becomes an exact copy of palette entry p (the reserved byte is left as it is).
@@ -21,6 +23,21 @@ void SetColour(RGBQUAD* colours, int j, const CPalette& palette, int p, int nCol
     colours[j].rgbBlue = e.peBlue;
     colours[j].rgbGreen = e.peGreen;
     colours[j].rgbRed = e.peRed;
+}
+
+constexpr uint32_t kSampleValues = 0x10000;
+
+// The display value of one 16-bit sample: clamped to the black and white points, then lut[0] plus
+// the sample's distance above the black point times the scale, the product in double precision.
+uint8_t MapSample16(uint32_t v, uint8_t lut0, uint32_t lo, uint32_t hi, float scale) {
+    if (v > hi)
+        v = hi;
+    if (v < lo)
+        v = lo;
+    // With a span of 0 every sample stands at the black point: the product is 0, never 0 times an
+    // infinite scale. The sum is truncated, then keeps its low 8 bits.
+    const double product = v == lo ? 0.0 : static_cast<double>(v - lo) * static_cast<double>(scale);
+    return static_cast<uint8_t>(static_cast<int>(lut0 + product));
 }
 
 // The header's used-colour count, when it is one the colour table can have.
@@ -79,6 +96,12 @@ void CKeldanDoc::ApplyTransfer(const uint8_t* lut, bool bNegative) {
         const uint32_t hi = static_cast<uint32_t>(white) * 256;
 
         if (m_pSamples16 && w > 0 && h > 0) {
+            // One display value per possible sample, each by the formula; the pixels then only look
+            // their samples up, so a drag over the sliders keeps up even on large images.
+            auto table = std::make_unique_for_overwrite<uint8_t[]>(kSampleValues);
+            for (uint32_t v = 0; v < kSampleValues; ++v)
+                table[v] = MapSample16(v, lut[0], lo, hi, scale);
+
             const size_t samples = m_hSamples16.Size() / 2;
             uint8_t* pixels = DIBPixels(m_lpbi);
             const size_t pixelBytes =
@@ -89,20 +112,13 @@ void CKeldanDoc::ApplyTransfer(const uint8_t* lut, bool bNegative) {
                 // Never past either buffer, whatever the label says.
                 if (in + static_cast<size_t>(w) > samples || out + static_cast<size_t>(w) > pixelBytes)
                     break;
-                for (int x = 0; x < w; ++x, ++in) {
-                    uint32_t v = static_cast<uint32_t>(m_pSamples16[2 * in]) |
-                                 static_cast<uint32_t>(m_pSamples16[2 * in + 1]) << 8;
-                    if (v > hi)
-                        v = hi;
-                    if (v < lo)
-                        v = lo;
-                    // With a span of 0 every sample stands at the black point: the product is 0, never
-                    // 0 times an infinite scale. The sum is truncated, then keeps its low 8 bits.
-                    const double product =
-                        v == lo ? 0.0 : static_cast<double>(v - lo) * static_cast<double>(scale);
-                    pixels[out++] = static_cast<uint8_t>(static_cast<int>(lut[0] + product));
-                }
-                out += skip;
+                const uint8_t* sample = m_pSamples16 + 2 * in;
+                uint8_t* pixel = pixels + out;
+                for (int x = 0; x < w; ++x, sample += 2)
+                    pixel[x] =
+                        table[static_cast<uint32_t>(sample[0]) | static_cast<uint32_t>(sample[1]) << 8];
+                in += static_cast<size_t>(w);
+                out += static_cast<size_t>(w) + skip;
             }
         }
 

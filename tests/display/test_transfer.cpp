@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 TransferTable Identity() {
@@ -134,6 +137,58 @@ TEST(ApplyTransfer16, PixelsFollowTheWorkedValues) {
         const TransferTable t = c.table();
         doc.ApplyTransfer(t.data(), false);
         EXPECT_EQ(doc.Pixels()[0], c.pixel) << "sample " << c.sample;
+    }
+}
+
+// The display value of one sample straight from the mapping's description: black and white points
+// from the table, the scale as a 32-bit float, the clamped sample's product at double precision,
+// truncated, then its low 8 bits.
+uint8_t MappedDirectly(const TransferTable& t, uint32_t v) {
+    int black = 1;
+    while (t[static_cast<size_t>(black)] == 0 && black < 255)
+        ++black;
+    int white = 254;
+    while (t[static_cast<size_t>(white)] == 255 && white > black)
+        --white;
+    --black;
+    const float scale =
+        static_cast<float>(t[255] - t[0]) / static_cast<float>(((white - black) & 0xFF) * 256);
+    const uint32_t lo = static_cast<uint32_t>(black) * 256, hi = static_cast<uint32_t>(white) * 256;
+    v = std::clamp(v, lo, hi);
+    const double product = v == lo ? 0.0 : static_cast<double>(v - lo) * static_cast<double>(scale);
+    return static_cast<uint8_t>(static_cast<int>(t[0] + product));
+}
+
+// Every one of the 65536 sample values, for tables of every shape, gives the pixel of the formula.
+TEST(ApplyTransfer16, EverySampleValueFollowsTheFormula) {
+    TransferTable zeroSpan{}; // 0 from 1 to 254: black and white point both 254
+    zeroSpan[0] = 7;
+    zeroSpan[255] = 200;
+    TransferTable brighter, bumpy, darkNegativeSlope;
+    uint32_t x = 11;
+    for (int i = 0; i < 256; ++i) {
+        brighter[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(255, 100 + i));
+        bumpy[static_cast<size_t>(i)] = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+        darkNegativeSlope[static_cast<size_t>(i)] = static_cast<uint8_t>(i < 30 ? 0 : 120 - i / 3);
+    }
+    const std::pair<const char*, TransferTable> tables[] = {
+        {"identity", Identity()},
+        {"falling", Falling()},
+        {"stretched 50..198", Stretched()},
+        {"zero span", zeroSpan},
+        {"brighter", brighter},
+        {"random", bumpy},
+        {"falling after a run of zeros", darkNegativeSlope},
+    };
+    auto palette = MarkedPalette(256);
+    TestDoc doc;
+    doc.Layout(256, 256, 16, palette.get()); // rows of 256: no padding, pixel i shows sample i
+    for (uint32_t v = 0; v < 0x10000; ++v)
+        doc.SetSample(v, static_cast<uint16_t>(v));
+    for (const auto& [name, t] : tables) {
+        doc.ApplyTransfer(t.data(), false);
+        for (uint32_t v = 0; v < 0x10000; ++v)
+            ASSERT_EQ(doc.Pixels()[v], MappedDirectly(t, v)) << name << ", sample " << v;
     }
 }
 

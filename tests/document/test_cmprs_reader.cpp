@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -240,28 +241,109 @@ TEST(HuffmanDecodeEdge, DamagedDataNeverWritesPastTheLine) {
     }
 }
 
-// The four-bits-at-a-time decoder gives exactly the pixels of the walk one bit at a time, on random
-// trees and random (damaged) data, for every line length.
-TEST(HuffmanDecodeEdge, TableAgreesWithTheBitWalk) {
+// Encoding histograms that make every kind of tree: ties everywhere, few and many leaves, sums that
+// wrap at 32 bits, and chains whose codes run far beyond a table window (up to 510 bits).
+std::vector<std::vector<uint32_t>> TreeCountSets() {
     uint32_t x = 7;
     auto rnd = [&x] { return (x = x * 1103515245u + 12345u) >> 8; };
-    for (int round = 0; round < 40; ++round) {
+    std::vector<std::vector<uint32_t>> sets;
+    for (int round = 0; round < 72; ++round) {
         std::vector<uint32_t> counts(512);
-        const int used = 2 + static_cast<int>(rnd() % 511);
-        for (int i = 0; i < used; ++i)
-            counts[rnd() % 511] = rnd() % (round % 2 ? 5u : 100000u) + 1;
+        switch (round % 8) {
+        case 0:   // some leaves, spread counts
+        case 1: { // many equal counts
+            const int used = 2 + static_cast<int>(rnd() % 511);
+            for (int i = 0; i < used; ++i)
+                counts[rnd() % 511] = rnd() % (round % 8 ? 5u : 100000u) + 1;
+            break;
+        }
+        case 2: // every leaf, full 32-bit counts: the sums wrap
+            for (int i = 0; i < 511; ++i)
+                counts[static_cast<size_t>(i)] = x = x * 2654435761u + 1u;
+            break;
+        case 3: // equal halves of 2^32 merge to 0: a chain of up to 510 codes
+            for (int i = 0; i < 511; ++i)
+                counts[static_cast<size_t>(i)] = (round / 8) % 2 || rnd() % 4 ? 0x80000000u : rnd() % 50;
+            break;
+        case 4: { // growing counts on a few leaves: codes of up to about 45 bits
+            uint32_t a = 1, b = 1;
+            for (int i = 0; i < 46; ++i) {
+                counts[rnd() % 511] = a;
+                const uint32_t c = a + b;
+                a = b;
+                b = c;
+            }
+            break;
+        }
+        case 5: // a first difference of 0 in most lines, as in real images
+            counts[255] = 1000000;
+            for (int i = 0; i < 40; ++i)
+                counts[250 + rnd() % 11] += rnd() % 30000 + 1;
+            for (int i = 0; i < 30; ++i)
+                counts[rnd() % 511] = rnd() % 3 + 1;
+            break;
+        case 6: // two leaves
+            counts[rnd() % 511] = rnd() % 9 + 1;
+            counts[rnd() % 511] = rnd() % 9 + 1;
+            break;
+        default: // powers of two: one code of each length up to 31
+            for (int i = 0; i < 31; ++i)
+                counts[rnd() % 511] = 1u << i;
+            break;
+        }
+        sets.push_back(counts);
+    }
+    return sets;
+}
+
+bool SameTree(const CHuffmanNode* a, const CHuffmanNode* b) {
+    if (!a || !b)
+        return a == b;
+    if (a->nValue != b->nValue)
+        return false;
+    return a->IsLeaf() || (SameTree(a->pZero, b->pZero) && SameTree(a->pOne, b->pOne));
+}
+
+// The tree built with one sorted insertion per merge is the tree of re-sorting after every merge,
+// with the same work array left behind.
+TEST(HuffmanTree, BuildMatchesResortingAfterEveryMerge) {
+    for (const std::vector<uint32_t>& set : TreeCountSets()) {
+        std::vector<uint32_t> fast(set), reference(set);
+        CHuffmanDecoder a, b;
+        const CHuffmanNode* ra = a.BuildTree(fast.data());
+        const CHuffmanNode* rb = b.BuildTreeBySorting(reference.data());
+        ASSERT_TRUE(SameTree(ra, rb));
+        ASSERT_EQ(fast, reference);
+    }
+}
+
+// The table decoder gives exactly the pixels of the walk one bit at a time, and leaves every other
+// byte of the output as it was: on every kind of tree, on random (damaged) data and on long runs of
+// equal bits that follow the longest codes, for records and lines of every length.
+TEST(HuffmanDecodeEdge, TableAgreesWithTheBitWalk) {
+    uint32_t x = 99;
+    auto rnd = [&x] { return (x = x * 1103515245u + 12345u) >> 8; };
+    int set = 0;
+    for (std::vector<uint32_t>& counts : TreeCountSets()) {
         CHuffmanDecoder decoder;
         ASSERT_NE(decoder.BuildTree(counts.data()), nullptr);
-        std::vector<uint8_t> in(1 + rnd() % 300);
-        for (uint8_t& b : in)
-            b = static_cast<uint8_t>(rnd());
-        for (int nOut : {1, 2, 3, 50, 400, 3000}) {
-            std::vector<uint8_t> a(static_cast<size_t>(nOut) + 8, 0x5A), b(a);
-            const int nIn = static_cast<int>(in.size());
-            EXPECT_EQ(decoder.DecodeLine(in.data(), a.data(), nIn, nOut),
-                      decoder.DecodeLineByBits(in.data(), b.data(), nIn, nOut));
-            ASSERT_EQ(a, b) << "round " << round << " nOut " << nOut;
+        for (int nIn : {1, 2, 8, 9, 10, 17, 1 + static_cast<int>(rnd() % 400), 9000}) {
+            std::vector<uint8_t> in(static_cast<size_t>(nIn));
+            for (size_t i = 0; i < in.size();) {
+                // Stretches of random bytes, of all zeros and of all ones.
+                const unsigned kind = rnd() % 3;
+                const size_t run = std::min<size_t>(in.size() - i, 1 + rnd() % 80);
+                for (size_t j = 0; j < run; ++j, ++i)
+                    in[i] = kind == 0 ? static_cast<uint8_t>(rnd()) : kind == 1 ? 0x00 : 0xFF;
+            }
+            for (int nOut : {1, 2, 7, 8, 9, 31, 32, 33, 100, 800, 4096, 4097, 6000}) {
+                std::vector<uint8_t> a(static_cast<size_t>(nOut) + 16, 0x5A), b(a);
+                EXPECT_EQ(decoder.DecodeLine(in.data(), a.data(), nIn, nOut),
+                          decoder.DecodeLineByBits(in.data(), b.data(), nIn, nOut));
+                ASSERT_EQ(a, b) << "set " << set << " nIn " << nIn << " nOut " << nOut;
+            }
         }
+        ++set;
     }
 }
 

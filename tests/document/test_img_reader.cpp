@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -236,6 +238,147 @@ TEST_F(TextLabelLines, CutLineMayEndTheFile) {
     EXPECT_EQ(doc.ReadLabelLine(&file, buffer, 512), 512);
     EXPECT_EQ(file.GetPosition(), 700);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// What reading one byte at a time gives for the label line at pos: the answer, the text and where the
+// file is left; none when the file ends first.
+struct ByteByByteLine {
+    int n;
+    std::string text;
+    size_t pos;
+};
+std::optional<ByteByByteLine> ReadLineByBytes(const std::string& s, size_t pos, int nMax) {
+    std::string text;
+    for (;;) {
+        if (static_cast<int>(text.size()) == nMax) {
+            while (pos < s.size() && s[pos++] != '\n') {
+            }
+            return ByteByByteLine{nMax, text.substr(0, static_cast<size_t>(nMax) - 1), pos};
+        }
+        if (pos >= s.size())
+            return std::nullopt;
+        const char c = s[pos++];
+        if (c == '\n') {
+            if (!text.empty() && text.back() == '\r')
+                text.pop_back();
+            return ByteByByteLine{static_cast<int>(text.size()), text, pos};
+        }
+        text += c;
+    }
+}
+
+// Lines are taken from blocks read ahead, yet every answer, text and file position is the one of
+// reading a byte at a time: lines around the block length and the buffer length, every line end,
+// and files that end inside a line.
+TEST_F(TextLabelLines, ReadAheadMatchesByteByByte) {
+    uint32_t x = 3;
+    auto rnd = [&x] { return (x = x * 1103515245u + 12345u) >> 8; };
+    const size_t lengths[] = {0, 1, 126, 127, 128, 129, 130, 255, 256, 257, 510, 511, 512, 513, 700};
+    const char* const ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+    for (int round = 0; round < 6; ++round) {
+        std::string content;
+        for (int i = 0; i < 40; ++i) {
+            content += std::string(lengths[rnd() % std::size(lengths)], static_cast<char>('a' + rnd() % 26));
+            content += ends[rnd() % std::size(ends)];
+        }
+        if (round % 2)
+            content += std::string(lengths[rnd() % std::size(lengths)], 'z'); // no line end at the end
+        Open(content);
+        for (int nMax : {1, 2, 127, 128, 129, 512}) {
+            SCOPED_TRACE(nMax);
+            file.Seek(0, CFile::begin);
+            std::vector<char> line(static_cast<size_t>(nMax));
+            size_t pos = 0;
+            for (;;) {
+                const auto want = ReadLineByBytes(content, pos, nMax);
+                if (!want) {
+                    EXPECT_THROW(doc.ReadLabelLine(&file, line.data(), nMax), CFileException);
+                    break;
+                }
+                ASSERT_EQ(doc.ReadLabelLine(&file, line.data(), nMax), want->n) << pos;
+                ASSERT_EQ(std::string(line.data()), want->text) << pos;
+                ASSERT_EQ(file.GetPosition(), static_cast<int64_t>(want->pos));
+                pos = want->pos;
+            }
+        }
+        file.Close();
+    }
+}
+
+// Lines read many at a time give the bytes of seeking and reading line by line and leave the file
+// where that does: prefix and suffix bytes, a file that ends before the image or inside any prefix,
+// line or suffix, many blocks of lines, and lines that overlap because RECORD_BYTES is shorter than
+// a line.
+TEST(ImgLines, ReadAheadMatchesLineByLine) {
+    struct Case {
+        int bits, width, lines, prefix, suffix, recordBytes;
+        std::vector<long> keep; // image bytes left in the file; empty: every length
+    } cases[] = {
+        {8, 5, 4, 0, 0, 5, {}},
+        {8, 3, 5, 2, 1, 6, {}},
+        {16, 3, 4, 1, 2, 9, {}},
+        {8, 10, 4, 0, 0, 7, {}}, // suffix 7 - 10: each line starts 3 bytes before the last one ends
+        {16, 4000, 70, 3, 5, 8008, {-1, 50 * 8008 + 1004, 32 * 8008, 32 * 8008 + 2, 64 * 8008 + 8005}},
+    };
+    uint32_t x = 5;
+    auto rnd = [&x] { return static_cast<char>((x = x * 1103515245u + 12345u) >> 24); };
+    for (const Case& c : cases) {
+        const int lineBytes = c.bits == 16 ? 2 * c.width : c.width;
+        const int prefix = c.prefix;
+        const int suffix = c.prefix == 0 && c.suffix == 0 ? c.recordBytes - lineBytes : c.suffix;
+        std::vector<std::string> label = {
+            "^IMAGE = {1}", "LINES = " + std::to_string(c.lines), "LINE_SAMPLES = " + std::to_string(c.width),
+            "SAMPLE_BITS = " + std::to_string(c.bits), "SAMPLE_TYPE = MSB_INTEGER"};
+        if (c.prefix)
+            label.push_back("LINE_PREFIX_BYTES = " + std::to_string(c.prefix));
+        if (c.suffix)
+            label.push_back("LINE_SUFFIX_BYTES = " + std::to_string(c.suffix));
+        std::string image(static_cast<size_t>(c.lines) * static_cast<size_t>(c.recordBytes), '\0');
+        for (char& b : image)
+            b = rnd();
+        const std::string whole = ImgFile(c.recordBytes, label, {image});
+        const size_t start = whole.size() - image.size();
+        std::vector<long> keeps = c.keep;
+        if (keeps.empty())
+            for (long k = 0; k <= static_cast<long>(image.size()); ++k)
+                keeps.push_back(k);
+        for (long keep : keeps) {
+            SCOPED_TRACE(testing::Message() << c.bits << "-bit width " << c.width << " keep " << keep);
+            const std::string bytes = keep < 0 ? whole : whole.substr(0, start + static_cast<size_t>(keep));
+            TempDir dir;
+            DocEnv env;
+            auto doc = OpenImg(dir, bytes);
+            // Line by line: seek over the prefix, read what the file still has, seek over the suffix.
+            int64_t pos = static_cast<int64_t>(start);
+            for (int k = 0; k < c.lines; ++k) {
+                pos += prefix;
+                const int64_t n = std::clamp<int64_t>(static_cast<int64_t>(bytes.size()) - pos, 0, lineBytes);
+                std::string want(static_cast<size_t>(lineBytes), '\0');
+                if (n > 0)
+                    want.replace(0, static_cast<size_t>(n), bytes, static_cast<size_t>(pos),
+                                 static_cast<size_t>(n));
+                pos += n + suffix;
+                const uint8_t* shown = DocLine(*doc, k);
+                if (c.bits == 8) {
+                    ASSERT_EQ(std::memcmp(shown, want.data(), want.size()), 0) << "line " << k;
+                    continue;
+                }
+                const uint8_t* samples = doc->GetSamples16() + static_cast<size_t>(c.lines - 1 - k) *
+                                                                   static_cast<size_t>(lineBytes);
+                for (int i = 0; i < c.width; ++i) {
+                    ASSERT_EQ(samples[2 * i], static_cast<uint8_t>(want[static_cast<size_t>(2 * i + 1)]))
+                        << k;
+                    ASSERT_EQ(samples[2 * i + 1], static_cast<uint8_t>(want[static_cast<size_t>(2 * i)]))
+                        << k;
+                    ASSERT_EQ(shown[i], static_cast<uint8_t>(want[static_cast<size_t>(2 * i)])) << k;
+                }
+            }
+            CFile file;
+            ASSERT_TRUE(file.Open(dir / "T.IMG", CFile::modeRead));
+            doc->ReadImage(&file, doc->GetLabel(), doc->GetDIB(), nullptr);
+            EXPECT_EQ(file.GetPosition(), pos);
+        }
+    }
 }
 
 TEST(ImgRecords, FixedLengthRecordReads) {
