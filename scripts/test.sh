@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: unit and ui tests (ui under the offscreen platform), the
-# real samples, the command-line checks and the fuzz corpus; then the core once more under
+# real samples, the command-line checks and the fuzz corpus; then all of it once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target under libFuzzer (clang) with
 # both sanitizers for a short, bounded time.
 set -euo pipefail
@@ -9,7 +9,7 @@ scripts/setup.sh build
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
-scripts/setup.sh build-asan -DKELDAN_SANITIZE=ON -DKELDAN_BUILD_UI=OFF -DKELDAN_BUILD_BENCH=OFF
+scripts/setup.sh build-asan -DKELDAN_SANITIZE=ON -DKELDAN_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
 
 CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DKELDAN_LIBFUZZER=ON -DKELDAN_BUILD_UI=OFF \

@@ -73,7 +73,8 @@ TEST_F(E2ETest, EverySampleOpensInItsOwnWindowShowingTheDecodedPixels) {
         const QPoint at(3, 0);
         const int x = static_cast<int>(at.x() / z);
         EXPECT_EQ(Painted(pView, at), BufferColour(pDoc, x, 0));
-        EXPECT_TRUE(Frame().windowTitle().endsWith(QStringLiteral(" - ") + s.file)) << Frame().windowTitle().toStdString();
+        EXPECT_TRUE(Frame().windowTitle().endsWith(QStringLiteral(" - ") + s.file))
+            << Frame().windowTitle().toStdString();
         EXPECT_NE(InfoText().indexOf("pixels"), -1) << InfoText().toStdString();
     }
     EXPECT_EQ(WindowCount(), 4);
@@ -267,10 +268,12 @@ TEST_F(E2ETest, WindowsCloseInAnyOrderWhileTheToolWindowsAreShown) {
             RepaintToolWindows();
             CKeldanDoc* pActive = ActiveDoc();
             EXPECT_EQ(Bright().GetState().GetDocument(), pActive);
-            EXPECT_EQ(Bright().GetGraph()->GetLine().GetHistogram(), pActive ? pActive->GetHistogram() : nullptr);
+            EXPECT_EQ(Bright().GetGraph()->GetLine().GetHistogram(),
+                      pActive ? pActive->GetHistogram() : nullptr);
         }
-        // The framelet's first window went; its second one closes last of all.
+        // The framelet's first window went; its second one, no longer numbered, closes last of all.
         EXPECT_EQ(WindowCount(), 1);
+        EXPECT_EQ(Frame().GetMdiArea()->subWindowList().front()->windowTitle(), "FF17.IMG");
         Frame().GetMdiArea()->subWindowList().front()->close();
         Pump();
         RepaintToolWindows();

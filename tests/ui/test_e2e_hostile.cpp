@@ -39,7 +39,8 @@ protected:
         EXPECT_EQ(WindowCount(), 0);
         EXPECT_TRUE(Docs().GetDocuments().empty());
         EXPECT_EQ(Bright().GetGraph()->GetLine().GetHistogram(), nullptr);
-        EXPECT_FALSE(Frame().GetMessageText().startsWith("Reading")) << Frame().GetMessageText().toStdString();
+        EXPECT_FALSE(Frame().GetMessageText().startsWith("Reading"))
+            << Frame().GetMessageText().toStdString();
         return false;
     }
 };
