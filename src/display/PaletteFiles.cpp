@@ -349,6 +349,25 @@ std::vector<std::pair<std::string, std::string>> SplitFilterPairs(const std::str
     return pairs;
 }
 
+const CPalette* LoadPaletteFromPath(CPaletteStore& store, std::string& path, int nColors) {
+    std::error_code ec;
+    if (auto full = std::filesystem::absolute(path, ec); !ec)
+        path = full.string();
+    auto* cache = store.CacheFor(nColors);
+    if (cache)
+        if (auto it = cache->find(path); it != cache->end())
+            return it->second.get();
+    // Names made on Linux come in lower case: the Imdisp extension is taken in either case.
+    std::unique_ptr<CPalette> palette = strcasecmp(PathExtension(path).c_str(), "PAL") == 0
+                                            ? ReadImdispPalette(path, nColors)
+                                            : ReadFractintPalette(path, nColors);
+    if (!palette || !cache)
+        return nullptr;
+    const CPalette* result = palette.get();
+    (*cache)[path] = std::move(palette);
+    return result;
+}
+
 const CPalette* LoadPaletteFile(CPaletteStore& store, int nColors) {
     const std::string dir = AfxGetProfileString("Palette", "Directory", "", 260);
     const int filter = AfxGetProfileInt("Palette", "Filter", 0);
@@ -366,31 +385,10 @@ const CPalette* LoadPaletteFile(CPaletteStore& store, int nColors) {
         return nullptr;
 
     std::string path = spec.strFileName;
-    std::error_code ec;
-    if (auto full = std::filesystem::absolute(path, ec); !ec)
-        path = full.string();
-
-    auto rememberChoice = [&] {
+    const CPalette* palette = LoadPaletteFromPath(store, path, nColors);
+    if (palette) {
         AfxWriteProfileString("Palette", "Directory", PromptDirectoryText(path));
         AfxWriteProfileString("Palette", "Filter", std::to_string(spec.nFilterIndex));
-    };
-
-    auto* cache = store.CacheFor(nColors);
-    if (cache) {
-        if (auto it = cache->find(path); it != cache->end()) {
-            rememberChoice();
-            return it->second.get();
-        }
     }
-
-    // Names made on Linux come in lower case: the Imdisp extension is taken in either case.
-    std::unique_ptr<CPalette> palette = strcasecmp(PathExtension(path).c_str(), "PAL") == 0
-                                            ? ReadImdispPalette(path, nColors)
-                                            : ReadFractintPalette(path, nColors);
-    if (!palette || !cache)
-        return nullptr;
-    const CPalette* result = palette.get();
-    (*cache)[path] = std::move(palette);
-    rememberChoice();
-    return result;
+    return palette;
 }

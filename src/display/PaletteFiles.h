@@ -17,6 +17,9 @@ std::unique_ptr<CPalette> ReadFractintPalette(const std::string& path, int nColo
 // The open-file prompt, the per-colour-count cache of the store and the choice of reader. The palette
 // stays owned by the store; none when the prompt was cancelled or the file was refused.
 const CPalette* LoadPaletteFile(CPaletteStore& store, int nColors);
+// The palette of a chosen file for nColors: from the cache, else read (by the extension: .pal in any case
+// is Imdisp, anything else Fractint) and cached; none after the reader's message. path is made absolute.
+const CPalette* LoadPaletteFromPath(CPaletteStore& store, std::string& path, int nColors);
 
 // The prompt's filter text split into (display name, pattern) pairs at each "|", keeping the blanks
 // around them; an empty display name ends the list.

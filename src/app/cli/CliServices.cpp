@@ -1,11 +1,8 @@
 #include "app/cli/CliServices.h"
 
 #include "display/PaletteFiles.h"
-#include "shell/Path.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <strings.h>
 
 int CCliUI::MessageBox(const std::string& text, unsigned type, const std::string&) {
     m_messages.push_back({text, type});
@@ -22,18 +19,7 @@ const CPalette* CCliApp::LoadPaletteFile(int nColors) {
         return nullptr;
     // As the prompt hands over its choice: a full path, which the reader's messages show.
     std::string path = m_strPaletteFile;
-    std::error_code ec;
-    if (auto full = std::filesystem::absolute(path, ec); !ec)
-        path = full.string();
-    auto* cache = m_store.CacheFor(nColors);
-    std::unique_ptr<CPalette> palette = strcasecmp(PathExtension(path).c_str(), "PAL") == 0
-                                            ? ReadImdispPalette(path, nColors)
-                                            : ReadFractintPalette(path, nColors);
-    if (!palette || !cache)
-        return nullptr;
-    const CPalette* result = palette.get();
-    (*cache)[path] = std::move(palette);
-    return result;
+    return LoadPaletteFromPath(m_store, path, nColors);
 }
 
 CCliServices::CCliServices() {
