@@ -89,7 +89,9 @@ void CFrameNavigation::OnScanPause() {
 }
 
 void CFrameNavigation::OnDrawn(QWidget* pChildFrame) {
-    m_scan.OnDrawn(pChildFrame, m_docs.GetActiveFrame());
+    // Compare widgets with widgets: the child frame's QWidget part, whatever its base order.
+    const QWidget* pActive = m_docs.GetActiveFrame();
+    m_scan.OnDrawn(pChildFrame, pActive);
     m_idle.MarkPending(); // the scan command's update rule schedules the next step
 }
 
