@@ -7,11 +7,14 @@
 #include "brightness/TransferLine.h"
 #include "display/PaletteStore.h"
 #include "document/KeldanDoc.h"
+#include "info/LabelSummary.h"
 #include "platform/Services.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -157,6 +160,34 @@ inline std::string WritePaletteInput(const uint8_t* data, size_t size, const cha
     const std::filesystem::path path = WorkDir() / (std::string("P.") + ext);
     WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     return path.string();
+}
+
+// Reads the label of the bytes (an image file, or a detached label and its image split at a "--IMAGE--"
+// line) with the document class's own line reader, then summarises it and gives it to the automatic
+// stretch as the Image Info window and the dialog would.
+template <class TDoc> int ReadLabelInput(const uint8_t* data, size_t size) {
+    Services services;
+    const std::string image = WriteImageInput(data, size);
+    TDoc doc;
+    CFile file;
+    if (!file.Open(image, CFile::modeRead | CFile::shareDenyNone))
+        std::abort();
+    try {
+        if (auto label = doc.ReadLabel(image, &file)) {
+            (void)BuildLabelSummary(label.get());
+            // The label's own stretch limits, or the tail search with the product's settings.
+            static const auto kHistogram = [] {
+                std::array<uint32_t, 256> h{};
+                for (size_t i = 0; i < h.size(); ++i)
+                    h[i] = static_cast<uint32_t>(1 + i % 7);
+                return h;
+            }();
+            (void)ComputeAutoStretch(kHistogram.data(), label.get());
+        }
+    } catch (const std::exception&) {
+        // Reported and refused, as the open does.
+    }
+    return 0;
 }
 
 } // namespace fuzz

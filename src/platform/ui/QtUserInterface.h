@@ -21,7 +21,7 @@ public:
     bool RunFileDialog(CFileDialogSpec& spec) override;
     int RunNextFileDialog() override;
 
-    // A file dialog set up as the spec asks, not yet run.
+    // A file dialog set up from the request, not yet run.
     static void PrepareFileDialog(QFileDialog& dialog, const CFileDialogSpec& spec);
     // The dialog's "name (pattern)" filters: "*.*" means every file here.
     static QStringList NameFilters(const CFileDialogSpec& spec);
