@@ -54,6 +54,16 @@ passed=0
 failed=0
 jobs=$(nproc)
 declare -A running=() # pid -> target
+# Waits until one of the running targets ends and reports it.
+reap_one() {
+    local done_pid rc
+    set +e
+    wait -n -p done_pid "${!running[@]}"
+    rc=$?
+    set -e
+    report "${running[$done_pid]}" "$rc"
+    unset "running[$done_pid]"
+}
 for t in "${targets[@]}"; do
     if [ ! -x "$build/$t" ] || [ ! -d "fuzz/corpus/$t" ]; then
         echo "fuzz $t: FAILED (no program $build/$t or no corpus fuzz/corpus/$t)"
@@ -61,23 +71,13 @@ for t in "${targets[@]}"; do
         continue
     fi
     while [ ${#running[@]} -ge "$jobs" ]; do
-        set +e
-        wait -n -p done_pid "${!running[@]}"
-        rc=$?
-        set -e
-        report "${running[$done_pid]}" "$rc"
-        unset "running[$done_pid]"
+        reap_one
     done
     run_one "$t" &
     running[$!]=$t
 done
 while [ ${#running[@]} -gt 0 ]; do
-    set +e
-    wait -n -p done_pid "${!running[@]}"
-    rc=$?
-    set -e
-    report "${running[$done_pid]}" "$rc"
-    unset "running[$done_pid]"
+    reap_one
 done
 
 echo "fuzz: $passed passed, $failed failed"

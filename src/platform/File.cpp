@@ -133,8 +133,3 @@ void CFile::Abort() {
         m_fp = nullptr;
     }
 }
-
-void CFile::Remove(const std::string& path) {
-    if (std::remove(path.c_str()) != 0)
-        AfxThrowFileException(CFileException::OsErrorToCause(errno), path, errno);
-}

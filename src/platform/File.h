@@ -40,7 +40,6 @@ public:
     void Abort();
     const std::string& GetFilePath() const { return m_strPath; }
 
-    static void Remove(const std::string& path);
 
 private:
     std::FILE* m_fp = nullptr;

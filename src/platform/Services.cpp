@@ -56,4 +56,3 @@ CWaitCursor::~CWaitCursor() {
         ui->EndWaitCursor();
 }
 
-void CWaitCursor::Restore() {}

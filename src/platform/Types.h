@@ -23,9 +23,6 @@ static_assert(sizeof(DisplaySettings) == 10);
 // 256 display levels, one per 8-bit value.
 using TransferTable = std::array<uint8_t, 256>;
 
-// 256 unsigned 32-bit counts indexed by display value.
-using Histogram = uint32_t;
-
 struct PaletteEntry {
     uint8_t peRed = 0;
     uint8_t peGreen = 0;
