@@ -40,7 +40,6 @@ public:
     void Abort();
     const std::string& GetFilePath() const { return m_strPath; }
 
-
 private:
     std::FILE* m_fp = nullptr;
     std::string m_strPath;
