@@ -48,3 +48,30 @@ std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass) {
     }
     return std::make_unique<CPDSImgDoc>();
 }
+
+void AddTemplateFilter(CFileFilters& filters, const CDocTemplateInfo& tmpl, std::string* pDefaultExt) {
+    const std::string ext = tmpl.GetFilterExt();
+    const std::string name = tmpl.GetFilterName();
+    if (ext.empty() || name.empty())
+        return;
+    if (pDefaultExt) {
+        *pDefaultExt = ext.substr(1);
+        filters.strDefExt = *pDefaultExt;
+        filters.nFilterIndex = static_cast<int>(filters.filters.size()) + 1;
+    }
+    filters.filters.emplace_back(name, "*" + ext);
+}
+
+CFileFilters TemplateFilters() {
+    CFileFilters filters;
+    for (const CDocTemplateInfo& t : GetDocTemplates())
+        AddTemplateFilter(filters, t, nullptr);
+    return filters;
+}
+
+CFileFilters TemplateFilters(const CDocTemplateInfo& tmpl) {
+    CFileFilters filters;
+    std::string defaultExt;
+    AddTemplateFilter(filters, tmpl, &defaultExt);
+    return filters;
+}

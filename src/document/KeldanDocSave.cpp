@@ -69,7 +69,8 @@ bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
     std::string newName = pathName;
     if (newName.empty()) {
         newName = ProposedSaveName(m_strPathName);
-        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false, nullptr))
+        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false,
+                            BitmapFileFilters()))
             return false;
     }
     if (!OnSaveDocument(newName))

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "display/PaletteStore.h"
-#include "document/Dib.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 #include "support/FakeServices.h"
 
 #include <cstring>

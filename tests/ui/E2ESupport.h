@@ -8,8 +8,8 @@
 #include "brightness/ui/BCDialog.h"
 #include "brightness/ui/LumGraph.h"
 #include "display/ui/KeldanView.h"
-#include "document/Dib.h"
 #include "info/ui/ImageInfoDlg.h"
+#include "platform/Dib.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

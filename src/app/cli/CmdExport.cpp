@@ -5,10 +5,10 @@
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "files/Path.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
 

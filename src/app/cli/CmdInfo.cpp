@@ -5,10 +5,10 @@
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "info/LabelSummary.h"
+#include "platform/Dib.h"
 #include "platform/Sha256.h"
 
 #include <nlohmann/json.hpp>

@@ -214,7 +214,8 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 
 void CKeldanApp::OnFileOpen() {
     std::string path;
-    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true, nullptr))
+    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true,
+                        TemplateFilters()))
         return;
     m_pDocManager->OpenDocumentFile(path);
 }
