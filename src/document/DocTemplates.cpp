@@ -7,16 +7,7 @@
 #include <strings.h>
 
 std::string CDocTemplateInfo::GetDocString(int index) const {
-    std::string s = AfxLoadString(nIDResource);
-    size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        size_t nl = s.find('\n', start);
-        if (nl == std::string::npos)
-            return {};
-        start = nl + 1;
-    }
-    size_t end = s.find('\n', start);
-    return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return AfxExtractSubString(AfxLoadString(nIDResource), index);
 }
 
 const std::vector<CDocTemplateInfo>& GetDocTemplates() {

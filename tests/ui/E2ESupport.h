@@ -33,7 +33,7 @@ protected:
     }
 
     CKeldanDoc* Open(const std::string& path) {
-        CKeldanDoc* pDoc = Docs().OpenDocumentFile(path);
+        CKeldanDoc* pDoc = AsKeldanDoc(Docs().OpenDocumentFile(path));
         Pump();
         return pDoc;
     }
