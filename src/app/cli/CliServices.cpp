@@ -2,7 +2,6 @@
 
 #include "display/PaletteFiles.h"
 
-
 const CPalette* CCliApp::LoadPaletteFile(int nColors) {
     if (m_strPaletteFile.empty())
         return nullptr;
