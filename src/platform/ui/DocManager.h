@@ -19,8 +19,9 @@ class CDocManager;
 class CDocHost;
 class QMdiArea;
 
-// One kind of document: its string-table entry (seven newline-separated fields, as MFC's templates
-// have), how to make a document of it, and the command target of a document's own commands.
+// One kind of document: its string-table entry (seven newline-separated fields: field 1 names untitled
+// documents, field 2 is the File New choice), how to make a document of it, and the command target of
+// a document's own commands.
 struct CDocTemplate {
     unsigned nIDResource;
     std::function<std::unique_ptr<IDocument>()> createDocument;
