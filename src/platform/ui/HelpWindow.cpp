@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -70,6 +71,13 @@ void AfxWinHelp(const std::string& topic) {
         window = new CHelpWindow(pOwner);
     }
     window->ShowTopic(QString::fromStdString(topic));
+}
+
+void AfxSetHelpKey(QWidget* pWindow, const std::string& topic) {
+    // A window shortcut: the main frame's F1 (the index) serves only while the main frame is active.
+    auto* pKey = new QShortcut(QKeySequence(Qt::Key_F1), pWindow);
+    pKey->setContext(Qt::WindowShortcut);
+    QObject::connect(pKey, &QShortcut::activated, pWindow, [topic] { AfxWinHelp(topic); });
 }
 
 CHelpWindow* AfxGetHelpWindow() {
