@@ -547,6 +547,8 @@ TEST_F(BCDialogTest, HelpButtonAndF1OpenTheBrightnessPage) {
     ASSERT_NE(AfxGetHelpWindow(), nullptr);
     EXPECT_EQ(AfxGetHelpWindow()->CurrentTopic(), "brightness");
     EXPECT_TRUE(AfxGetHelpWindow()->isVisible());
+    // The page tells when a drag shows in the image.
+    EXPECT_TRUE(AfxGetHelpWindow()->Browser()->toPlainText().contains("Apply while dragging"));
     AfxGetHelpWindow()->Browser()->setSource(QUrl(QStringLiteral("qrc:/help/index.html")));
     AfxGetHelpWindow()->hide();
 
