@@ -115,7 +115,8 @@ void CBCState::Apply() {
     const auto start = std::chrono::steady_clock::now();
     m_controls.SendApplyTransfer();
     if (m_pDoc)
-        m_remapMs[m_pDoc] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        m_remapMs[m_pDoc] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool CBCState::CanApplyWhileDragging() const {

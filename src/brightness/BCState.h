@@ -65,7 +65,8 @@ public:
     // The window: WMU_APPLYTRANSFER to the main frame, handled before it returns.
     virtual void SendApplyTransfer() = 0;
     // The modal Options dialog with its flags; TRUE on OK.
-    virtual bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive) = 0;
+    virtual bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram,
+                                  BOOL16& bLive) = 0;
 
     // Whether the user is dragging this control's handle or thumb now.
     virtual bool IsDragging(unsigned nID) const = 0;

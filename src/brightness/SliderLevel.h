@@ -50,7 +50,7 @@ private:
     CPoint m_thumb; // window pixels; (0, 0) = not set
     int m_nTop = 0, m_nBottom = 0;
     bool m_bCaptured = false;
-    int m_nEnd = 0; // -1 / +1: the thumb was dragged to the top / bottom end of the track
+    int m_nEnd = 0;          // -1 / +1: the thumb was dragged to the top / bottom end of the track
     bool m_bMoved = false;   // a drag moved the thumb since the last paint
     bool m_bDerived = false; // this paint took the position from the thumb
 };

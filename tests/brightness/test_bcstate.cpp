@@ -1,5 +1,5 @@
-#include <memory>
 #include "brightness/BCState.h"
+#include <memory>
 
 #include "FakeControls.h"
 #include "platform/Profile.h"
@@ -368,8 +368,8 @@ TEST(BCStateProfile, OptionsOkWritesCancelDoesNot) {
     EXPECT_EQ(AfxGetProfileString("Graph", "Grid", "none", 19), "none");
 
     controls.optionsAnswer = true;
-    controls.optionsChoice[0] = 1, controls.optionsChoice[1] = 0,
-    controls.optionsChoice[2] = 1, controls.optionsChoice[3] = 0; // Grid and Live cleared
+    controls.optionsChoice[0] = 1, controls.optionsChoice[1] = 0, controls.optionsChoice[2] = 1,
+    controls.optionsChoice[3] = 0; // Grid and Live cleared
     state.OnOptions();
     EXPECT_FALSE(state.GetLive());
     EXPECT_EQ(AfxGetProfileString("Graph", "Live", "none", 19), "FALSE");

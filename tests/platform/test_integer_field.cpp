@@ -14,8 +14,8 @@ TEST(IntegerField, TheOneRuleOfTheDialogs) {
         {" \t42\t ", 42}, // blanks around it
         {"+7", 7},
         {"-0", 0},
-        {"-1", -1},                     // parses, so that the range check refuses it
-        {"4294967295", 4294967295LL},   // the largest 32-bit value as it stands
+        {"-1", -1},                              // parses, so that the range check refuses it
+        {"4294967295", 4294967295LL},            // the largest 32-bit value as it stands
         {"99999999999999999999", 0x100000000LL}, // saturates above every range, never wraps
         {"", std::nullopt},
         {" ", std::nullopt},

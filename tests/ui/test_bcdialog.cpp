@@ -6,7 +6,6 @@
 #include "brightness/ui/OptionsDlg.h"
 #include "brightness/ui/Slider.h"
 #include "platform/Profile.h"
-#include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/HelpWindow.h"
 #include "support/FakeServices.h"
@@ -596,8 +595,8 @@ TEST_F(BCDialogTest, SlowOrBigImagesFollowAtTheRelease) {
     struct Case {
         const char* what;
         CSize size;
-        int remapMs;  // how long a re-map takes
-        bool primed;  // one re-map measured before the drag
+        int remapMs; // how long a re-map takes
+        bool primed; // one re-map measured before the drag
         bool live;
     } cases[] = {
         {"16 million pixels, not re-mapped yet", {4000, 4000}, 0, false, true},

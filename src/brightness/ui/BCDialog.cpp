@@ -5,7 +5,6 @@
 #include "brightness/ui/LumGraph.h"
 #include "brightness/ui/OptionsDlg.h"
 #include "brightness/ui/Slider.h"
-#include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/HelpWindow.h"
 
@@ -234,7 +233,8 @@ bool CBCDialog::IsDragging(unsigned nID) const {
 }
 
 void CBCDialog::PostApply() {
-    QMetaObject::invokeMethod(this, [this] { m_state.OnPostedApply(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_state.OnPostedApply(); }, Qt::QueuedConnection);
 }
 
 bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive) {

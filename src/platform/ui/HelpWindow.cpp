@@ -80,7 +80,8 @@ namespace {
 // (shortcut override) and answered before the owner's accelerator can see it.
 class CHelpKey : public QObject {
 public:
-    CHelpKey(QWidget* pWindow, std::string topic) : QObject(pWindow), m_pWindow(pWindow), m_topic(std::move(topic)) {
+    CHelpKey(QWidget* pWindow, std::string topic)
+        : QObject(pWindow), m_pWindow(pWindow), m_topic(std::move(topic)) {
         qApp->installEventFilter(this);
     }
     bool eventFilter(QObject* pObject, QEvent* e) override {
