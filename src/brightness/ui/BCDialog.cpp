@@ -102,7 +102,11 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
     m_state.OnInitDialog();
 }
 
-CBCDialog::~CBCDialog() = default;
+CBCDialog::~CBCDialog() {
+    // The fields outlive this part of the window: the focus leaving them as they go finishes nothing.
+    for (QLineEdit* e : {m_pBrightness, m_pContrast})
+        disconnect(e, nullptr, this, nullptr);
+}
 
 void CBCDialog::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
     m_state.OnDocumentFreed(pDoc, bDestroyed);
