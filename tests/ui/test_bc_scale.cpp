@@ -1,6 +1,7 @@
 // The custom controls of the Brightness/Contrast window at the screen's device-pixel ratio: ctest
 // runs these at QT_SCALE_FACTOR 1.25, 1.5 and 2 as well as at the default scale.
 #include "BCTestSupport.h"
+#include "brightness/ui/ExpandButton.h"
 #include "brightness/ui/LumGraph.h"
 #include "brightness/ui/Slider.h"
 
@@ -124,4 +125,17 @@ TEST_F(ControlsAtScale, HandlesFollowThePointer) {
     QTest::mouseRelease(graph, Qt::LeftButton, {}, QPoint(to.x, to.y));
     EXPECT_NEAR(graph->GetLine().GetP0().x, 100, 1) << dpr;
     EXPECT_EQ(sink.Count(BCN_RELEASED), 1);
+}
+
+TEST_F(ControlsAtScale, ExpandButtonFaceIsCrisp) {
+    for (const char* name : {"EXPANDTU", "EXPANDFD"}) {
+        QImage face =
+            LoadExpandBitmap(name, QSize(16, 42), dpr).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(face.size(), (QSizeF(16, 42) * dpr).toSize()) << name;
+        face.setDevicePixelRatio(1.0);
+        // The black border is one screen pixel wide, at every side.
+        const int mid = face.height() / 2;
+        EXPECT_EQ(Runs(face, mid, Qt::black, 0, pixel + 1), std::vector<int>{pixel}) << name << " " << dpr;
+        EXPECT_EQ(ColumnRuns(face, face.width() / 4, Qt::black).front(), pixel) << name << " " << dpr;
+    }
 }
