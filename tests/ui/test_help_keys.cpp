@@ -1,6 +1,7 @@
 // F1 opens the help page of the window the user is in: the tool windows and the dialogs each have
 // theirs, the main window its index.
 #include "brightness/ui/BCDialog.h"
+#include "brightness/ui/OptionsDlg.h"
 #include "info/ui/ImageInfoDlg.h"
 #include "platform/Profile.h"
 #include "platform/ui/FrameworkDialogs.h"
@@ -91,6 +92,7 @@ TEST_F(HelpKeys, ModalDialogsOpenTheirOwnPage) {
     } cases[] = {
         {"scanpause", [this] { return new CScanPauseDlg(&main); }},
         {"nextfile", [this] { return new CNextFileDlg(&main); }},
+        {"brightness", [this] { return new COptionsDlg(&main); }}, // the graph's Options
     };
     for (const auto& c : cases) {
         std::unique_ptr<QDialog> dlg(c.make());

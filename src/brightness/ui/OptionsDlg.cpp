@@ -3,6 +3,7 @@
 #include "brightness/BCState.h"
 #include "platform/Services.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("Options"));
+    AfxSetHelpKey(this, "brightness"); // the graph's options are told of on the window's page
     const CDialogUnits du(font());
     auto* ok = du.AddButton(this, QStringLiteral("OK"), IDOK, 52, 6, 29, 14);
     ok->setDefault(true);
