@@ -114,14 +114,16 @@ TEST_F(ViewDrawTest, HalfZoomShowsEveryOtherPixel) {
 TEST_F(ViewDrawTest, ColourTableChangeSwapsOnlyTheTable) {
     doc.MakeImage(minWidth + 20, 50, 8, [](int, int) { return 7; });
     MdiHost host(&doc);
+    // One copy of the pixels: the picture is the display buffer's own memory, before and after.
     const uchar* bits = host.view->GetImage().constBits();
+    EXPECT_EQ(bits, DIBPixels(doc.GetDIB()));
     doc.SetColor(7, 250, 10, 20);
-    doc.SetPixel8(0, 0, 8); // not shown: a mapping change leaves the pixels of an 8-bit image alone
+    doc.SetPixel8(0, 0, 8); // shown as the buffer has it
     host.view->OnUpdate(0);
     EXPECT_EQ(host.view->GetImage().constBits(), bits);
     QImage shot = Shot(host.view);
     EXPECT_EQ(shot.pixel(5, 5), qRgb(250, 10, 20));
-    EXPECT_EQ(shot.pixel(0, 0), qRgb(250, 10, 20));
+    EXPECT_EQ(shot.pixel(0, 0), ColorOf(doc, 8));
 }
 
 TEST_F(ViewDrawTest, SixteenBitImageTakesItsNewPixelsOnAMappingChange) {
