@@ -37,7 +37,8 @@ protected:
         QImage shot = view->grab().toImage();
         const qreal dpr = shot.devicePixelRatio();
         const QRect rect(view->viewport()->pos(), view->viewport()->size());
-        QImage part = shot.copy(QRect((QPointF(rect.topLeft()) * dpr).toPoint(), (QSizeF(rect.size()) * dpr).toSize()));
+        QImage part =
+            shot.copy(QRect((QPointF(rect.topLeft()) * dpr).toPoint(), (QSizeF(rect.size()) * dpr).toSize()));
         part.setDevicePixelRatio(dpr);
         return part;
     }
@@ -53,7 +54,8 @@ protected:
     void ExpectPicture(CKeldanView* view, const std::function<int(int, int)>& pixel) {
         ExpectDevicePixels(Shot(view), view->GetDeviceScrollPosition(), view->GetZoom(), pixel);
     }
-    void ExpectDevicePixels(const QImage& shot, QPoint pos, float z, const std::function<int(int, int)>& pixel) {
+    void ExpectDevicePixels(const QImage& shot, QPoint pos, float z,
+                            const std::function<int(int, int)>& pixel) {
         const double dpr = shot.devicePixelRatio();
         const QSize image(doc.GetImageSize().cx, doc.GetImageSize().cy);
         // The image pixels a device pixel's span d .. d + 1 reaches, along one direction.

@@ -352,9 +352,10 @@ void CKeldanView::OnDraw(QPainter& painter, QPrinter* pPrinter, const QRect& exp
         QRect rcTotal(QPoint(0, 0), GetTotalSize());
         QRect rcDst = m_fZoom == 1.0f ? rcImage : rcVisible & rcTotal;
 
-        // The client area reaches beyond the image: fit the frame first and draw on the next pass.
-        if ((client.width() > rcDst.width() || client.height() > rcDst.height()) && !m_bResized) {
-            ResizeParentToFit();
+        // The client area reaches beyond the image: fit the frame first and draw on the next pass. A
+        // frame that cannot shrink (maximised, or at its smallest) is drawn in now, the image centred.
+        if ((client.width() > rcDst.width() || client.height() > rcDst.height()) && !m_bResized &&
+            ResizeParentToFit()) {
             m_bResized = true;
             AfxSetStatusText(strReady);
             viewport()->update();

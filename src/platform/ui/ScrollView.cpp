@@ -91,18 +91,20 @@ QSize CScrollView::WantedClientSize(QSize whole) const {
     return want;
 }
 
-void CScrollView::ResizeParentToFit() {
+bool CScrollView::ResizeParentToFit() {
     QWidget* frame = GetParentFrame();
     if (!frame || m_sizeTotal.isEmpty())
-        return;
+        return false;
     // A maximised (or minimised) frame keeps the size its state gives it.
     if (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        return;
+        return false;
     const QSize whole = maximumViewportSize(); // the client area as if no scroll bars were shown
     const QSize delta = WantedClientSize(whole) - whole;
     if (delta.isNull())
-        return;
-    frame->resize(frame->size() + delta);
+        return false;
+    const QSize before = frame->size();
+    frame->resize(before + delta);
+    return frame->size() != before;
 }
 
 void CScrollView::ResizeParentToShow(bool bMoveInside) {

@@ -27,8 +27,8 @@ public:
     QPoint GetContentOffset() const;
 
     // Shrinks the parent frame where the view's client area (without scroll bars) exceeds the total
-    // size; a maximised or minimised frame keeps its size.
-    void ResizeParentToFit();
+    // size; a maximised or minimised frame keeps its size. TRUE when the frame's size changed.
+    bool ResizeParentToFit();
     // Sizes the parent document window so that its client area shows the whole total size, larger or
     // smaller, as far as its MDI area holds it: from where the window stands, or, with bMoveInside,
     // anywhere in the area, the window moving back where it would reach past it. Outside an MDI area,
