@@ -30,6 +30,9 @@ if command -v openbox >/dev/null; then
 fi
 export KELDAN_INI=$tmp/KELDAN.INI
 export XDG_RUNTIME_DIR=$tmp
+# Under the leak checker: the X platform's D-Bus library keeps a buffer to the end; that one is not ours.
+echo 'leak:libdbus-1.so' >"$tmp/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
 
 failures=0
 for scale in 1 2; do
