@@ -124,13 +124,13 @@ TEST_F(ViewDrawTest, EveryDevicePixelShowsOneImagePixelAtEachRatio) {
     // Drawn onto pictures of 1, 1.25, 1.5 and 2 device pixels per logical pixel, as on screens of
     // those scales: nearest neighbour, one image pixel per logical pixel at zoom 1, no blending.
     auto pixel = [](int x, int y) { return (x * 37 + y * 101) & 255; };
-    doc.MakeImage(minWidth + 41, 77, 8, pixel);
+    doc.MakeImage(2 * minWidth + 41, 77, 8, pixel); // wide enough to be shown at half
     MdiHost host(&doc);
     for (float zoom : {1.0f, 2.0f, 0.5f}) {
-        if (zoom != host.view->GetZoom())
-            ASSERT_TRUE(host.view->ZoomTo(zoom, QPoint(0, 0)) || zoom == 0.5f);
-        if (zoom != host.view->GetZoom())
-            continue; // too narrow at half
+        if (zoom != host.view->GetZoom()) {
+            ASSERT_TRUE(host.view->ZoomTo(zoom, QPoint(0, 0)));
+            MdiHost::Settle();
+        }
         for (double dpr : {1.0, 1.25, 1.5, 2.0}) {
             SCOPED_TRACE(testing::Message() << "zoom " << zoom << " ratio " << dpr);
             const QSize client = host.view->viewport()->size();
