@@ -106,8 +106,10 @@ void CDibImage::Rebuild(const BITMAPINFOHEADER* lpbi, size_t blockSize) {
 
 bool CDibImage::IsFrom(const BITMAPINFOHEADER* lpbi, size_t blockSize) const {
     DibGeometry geo;
+    // An image over the buffer that ever took a copy of its own (a shared image written to) no
+    // longer shows the buffer and is made anew.
     return !m_image.isNull() && lpbi == m_pSource && DibGetGeometry(lpbi, blockSize, geo) &&
-           SameGeometry(geo, m_geo);
+           SameGeometry(geo, m_geo) && (geo.bitCount == 4 || m_image.constBits() == geo.pPixels);
 }
 
 void CDibImage::UpdateColors(const BITMAPINFOHEADER* lpbi, size_t blockSize) {
