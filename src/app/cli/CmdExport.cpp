@@ -9,10 +9,10 @@
 #include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "files/Path.h"
 #include "platform/AtomicFile.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
-#include "shell/Path.h"
 
 #include <cerrno>
 #include <charconv>

@@ -7,7 +7,7 @@
 // one JSON array of the names.
 #include "app/cli/Commands.h"
 
-#include "shell/Navigation.h"
+#include "files/Navigation.h"
 
 #include <nlohmann/json.hpp>
 
