@@ -9,7 +9,7 @@ struct SpngCtx {
 };
 } // namespace
 
-std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, int level) {
+std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, const CPngOptions& options) {
     const int bits = lpbi ? lpbi->biBitCount : 0;
     const uint32_t colours = lpbi ? DIBNumColors(lpbi) : 0;
     if ((bits != 1 && bits != 4 && bits != 8) || colours == 0 || colours > (1u << bits) || lpbi->biWidth <= 0 ||
@@ -36,7 +36,11 @@ std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, int level) {
 
     int rc = spng_set_png_file(png.ctx, out);
     if (!rc)
-        rc = spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, level);
+        rc = spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, options.level);
+    if (!rc)
+        rc = spng_set_option(png.ctx, SPNG_FILTER_CHOICE, options.filters);
+    if (!rc)
+        rc = spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_STRATEGY, options.strategy);
     if (!rc)
         rc = spng_set_ihdr(png.ctx, &ihdr);
     if (!rc)
