@@ -110,7 +110,8 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* pError
     if (!fp) {
         if (pError) {
             const int err = errno ? errno : EACCES;
-            pError->m_cause = reason.empty() ? CFileException::OsErrorToCause(err) : CFileException::accessDenied;
+            pError->m_cause =
+                reason.empty() ? CFileException::OsErrorToCause(err) : CFileException::accessDenied;
             pError->m_lOsError = err;
             pError->m_strFileName = path;
             pError->m_strReason = reason;

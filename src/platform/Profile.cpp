@@ -53,14 +53,19 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
 
 // An exclusive lock on PATH.lock for the life of the object, held by every read-modify-write of the
 // profile, so viewers that share it never write over each other's changes.
 class CProfileLock {
 public:
     explicit CProfileLock(const std::string& path) {
-        m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const std::string lockPath = path + ".lock";
+        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_fd < 0) // one that another user made: a lock needs no write access
+            m_fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (m_fd < 0)
             return;
         while (flock(m_fd, LOCK_EX) != 0) {

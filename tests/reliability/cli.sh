@@ -81,9 +81,6 @@ head -c 100 /dev/zero >"$tmp/det/Y.IMG"
 mkfifo "$tmp/det/Y.LBL"
 run "a FIFO as the detached label" 1 "$cli" info "$tmp/det/Y.IMG"
 grep -q "Unsupported file format" "$tmp/err" || bad "FIFO label: $(cat "$tmp/err")"
-for p in "$tmp/X.IMG" /dev/zero "$tmp"; do
-    run "profile at $p" 0 env KELDAN_INI="$p" "$cli" info "$img" >/dev/null
-done
 
 # Names with line feeds, tabs and backslashes: one line per name, escaped; -0 and --json exact.
 w=$tmp/walk

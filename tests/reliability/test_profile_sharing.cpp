@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Dir(const ScopedProfile& p) { return std::filesystem::path(p.Path()).parent_path().string(); }
+std::string Dir(const ScopedProfile& p) {
+    return std::filesystem::path(p.Path()).parent_path().string();
+}
 
 const char* const kOtherSections = "[Placement]\r\nTop=10\r\nLeft=20\r\n\r\n[Graph]\r\nDN=TRUE\r\n";
 
@@ -31,7 +33,8 @@ TEST(ProfileSharing, TwoProcessesWritingAtOnceLoseNothing) {
             int failures = 0;
             const std::string section = "Writer" + std::to_string(c);
             for (int i = 0; i < kWrites; ++i)
-                failures += !AfxWriteProfileString(section, "Key" + std::to_string(i), std::to_string(i * 7 + c));
+                failures +=
+                    !AfxWriteProfileString(section, "Key" + std::to_string(i), std::to_string(i * 7 + c));
             _exit(failures ? 1 : 0);
         }
     }

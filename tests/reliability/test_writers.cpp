@@ -82,7 +82,8 @@ TEST_F(SafeSave, ADestinationOfTheWrongKindIsRefusedBeforeWriting) {
     for (const auto& c : cases) {
         ui.messages.clear();
         // A FIFO without a reader would hold an open for writing for ever.
-        EXPECT_TRUE(FinishesWithin(std::chrono::seconds(5), [&] { return !doc.DoSave(c.path, false); })) << c.path;
+        EXPECT_TRUE(FinishesWithin(std::chrono::seconds(5), [&] { return !doc.DoSave(c.path, false); }))
+            << c.path;
         EXPECT_FALSE(doc.DoSave(c.path, false));
         ASSERT_EQ(ui.messages.size(), 1u) << c.path;
         EXPECT_EQ(ui.messages[0].text, "Invalid filename.\n" + c.reason);

@@ -3,8 +3,8 @@
 // through the same palette readers and the same dialog logic, and writes the image as displayed: a
 // .bmp exactly as Save As writes it, a .png with the same pixels and colours.
 #include "app/cli/CliServices.h"
-#include "app/cli/PngWriter.h"
 #include "app/cli/Commands.h"
+#include "app/cli/PngWriter.h"
 #include "brightness/HeadlessBCDialog.h"
 #include "document/Dib.h"
 #include "document/DocTemplates.h"

@@ -5,12 +5,12 @@
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
+#include "app/cli/Digest.h"
 #include "brightness/HeadlessBCDialog.h"
 #include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "info/LabelSummary.h"
-#include "app/cli/Digest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -127,14 +127,16 @@ uint8_t PixelValue(const CPixelRows& rows, const uint8_t* row, uint32_t x) {
 }
 
 std::string PgmHeader(uint32_t width, uint32_t height, unsigned maxval) {
-    return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) + "\n";
+    return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) +
+           "\n";
 }
 
 // One byte per pixel, top line first; 4- and 1-bit pixels as their values, maxval their largest.
 // Written row by row as it goes: 8-bit rows straight from the buffer, others unpacked into one row.
 bool WritePixelsPgm(const CPixelRows& rows, const std::string& path) {
     return WriteOutputFile(path, [&](std::FILE* fp) {
-        const std::string header = PgmHeader(rows.width, rows.height, rows.bits == 8 ? 255u : (1u << rows.bits) - 1u);
+        const std::string header =
+            PgmHeader(rows.width, rows.height, rows.bits == 8 ? 255u : (1u << rows.bits) - 1u);
         if (std::fwrite(header.data(), 1, header.size(), fp) != header.size())
             return false;
         std::vector<uint8_t> unpacked(rows.bits == 8 ? 0 : rows.width);
@@ -354,14 +356,14 @@ int CmdInfo(int argc, char** argv) {
     j["label"] = entries;
     j["layout"] = LayoutJson(label);
     j["product_name"] = ProductName(label.GetProduct());
-    j["image"] = {{"width", lpbi->biWidth},
-                  {"height", lpbi->biHeight},
-                  {"bit_count", lpbi->biBitCount},
-                  {"stride", pixels->stride},
-                  {"colors_used", lpbi->biClrUsed},
-                  {"pixels_sha256", Sha256Hex(pixels->data, pixels->Size())},
-                  {"samples16_sha256",
-                   samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr)}};
+    j["image"] = {
+        {"width", lpbi->biWidth},
+        {"height", lpbi->biHeight},
+        {"bit_count", lpbi->biBitCount},
+        {"stride", pixels->stride},
+        {"colors_used", lpbi->biClrUsed},
+        {"pixels_sha256", Sha256Hex(pixels->data, pixels->Size())},
+        {"samples16_sha256", samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr)}};
     j["histogram"] = {{"source", label.GetImageHistogramRecord() != 0 ? "file" : "computed"},
                       {"counts", ArrayJson(doc->GetHistogram(), 256)}};
     j["summary"] = BuildLabelSummary(&label);

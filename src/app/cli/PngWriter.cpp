@@ -12,8 +12,8 @@ struct SpngCtx {
 std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, const CPngOptions& options) {
     const int bits = lpbi ? lpbi->biBitCount : 0;
     const uint32_t colours = lpbi ? DIBNumColors(lpbi) : 0;
-    if ((bits != 1 && bits != 4 && bits != 8) || colours == 0 || colours > (1u << bits) || lpbi->biWidth <= 0 ||
-        lpbi->biHeight <= 0)
+    if ((bits != 1 && bits != 4 && bits != 8) || colours == 0 || colours > (1u << bits) ||
+        lpbi->biWidth <= 0 || lpbi->biHeight <= 0)
         return "the display buffer cannot be written as PNG";
     const uint32_t width = static_cast<uint32_t>(lpbi->biWidth);
     const uint32_t height = static_cast<uint32_t>(lpbi->biHeight);
@@ -46,7 +46,8 @@ std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, const CPngOp
     if (!rc)
         rc = spng_set_plte(png.ctx, &plte);
     if (!rc)
-        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,
+                               SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
     const uint8_t* pixels = DIBPixels(lpbi);
     // The buffer's rows run bottom-up: its last row is the top of the picture.
     for (uint32_t y = 0; !rc && y < height; ++y) {
