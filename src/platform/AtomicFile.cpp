@@ -117,6 +117,13 @@ bool CAtomicFile::Open(const std::string& path, CFileException* pError) {
     return true;
 }
 
+void CAtomicFile::SetBufferSize(size_t bytes) {
+    if (!m_file.m_fp)
+        return;
+    m_buffer.resize(bytes);
+    std::setvbuf(m_file.m_fp, m_buffer.data(), _IOFBF, m_buffer.size());
+}
+
 bool CAtomicFile::Commit(CFileException* pError) {
     std::FILE* fp = m_file.m_fp;
     if (!fp || m_strTemp.empty()) {

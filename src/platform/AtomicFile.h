@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class CAtomicFile {
 public:
@@ -28,6 +29,8 @@ public:
     // The temporary file as a CFile (writes raise CFileException) or as a stream; both the same file.
     CFile& File() { return m_file; }
     std::FILE* Stream() { return m_file.m_fp; }
+    // A stream buffer of this size for writes in large pieces; call before the first write.
+    void SetBufferSize(size_t bytes);
     // With fsync before the rename: the new contents are on the disk before they replace the old.
     void SetSync(bool bSync) { m_bSync = bSync; }
     // Flushes, checks for any write error, gives the file its mode and renames it into place. FALSE with
@@ -45,6 +48,7 @@ public:
     static bool ResolveLinks(const std::string& path, std::string& target);
 
 private:
+    std::vector<char> m_buffer; // outlives the stream that uses it
     CFile m_file;
     std::string m_strPath, m_strTarget, m_strTemp;
     mode_t m_mode = 0;

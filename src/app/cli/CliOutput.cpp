@@ -19,7 +19,7 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
         return false;
     }
     // Whole rows go out in large writes.
-    std::setvbuf(out.Stream(), nullptr, _IOFBF, 1 << 18);
+    out.SetBufferSize(1 << 18);
     errno = 0;
     if (!write(out.Stream())) {
         const int err = errno ? errno : EIO;

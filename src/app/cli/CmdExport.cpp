@@ -118,7 +118,7 @@ bool WritePng(const CKeldanDoc& doc, const std::string& out) {
         AfxReportSaveLoadException(out, &fe, true, AFX_IDP_INVALID_FILENAME);
         return false;
     }
-    std::setvbuf(file.Stream(), nullptr, _IOFBF, 1 << 18);
+    file.SetBufferSize(1 << 18);
     errno = 0;
     const std::string error = EncodePng(doc.GetDIB(), file.Stream());
     if (!error.empty() && !std::ferror(file.Stream())) {
