@@ -73,6 +73,14 @@ TEST(ProfileSharing, ModeAndOwnerAreKept) {
     ASSERT_EQ(chmod(profile.Path().c_str(), 0600), 0);
     ASSERT_TRUE(AfxWriteProfileString("Recent File List", "File1", "/private/path.IMG"));
     EXPECT_EQ(ModeOf(profile.Path()), 0600u) << "recent paths stay private";
+    if (geteuid() != 0)
+        return; // only root can make a file that another user owns
+    ASSERT_EQ(chown(profile.Path().c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(AfxWriteProfileString("Recent File List", "File2", "/other.IMG"));
+    struct stat st {};
+    ASSERT_EQ(stat(profile.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "the user's own profile, even after root wrote to it";
+    EXPECT_EQ(st.st_gid, 65534u);
 }
 
 TEST(ProfileSharing, AReadOnlyProfileIsNotReplacedEvenByRoot) {
