@@ -94,7 +94,9 @@ bool CAtomicFile::Open(const std::string& path, CFileException* pError) {
     const std::string dir = DirectoryOf(m_strTarget);
     const size_t slash = m_strTarget.rfind('/');
     const std::string name = slash == std::string::npos ? m_strTarget : m_strTarget.substr(slash + 1);
-    std::string tmpl = (dir == "/" ? "" : dir) + "/." + name + ".XXXXXX";
+    // A name near the file system's limit of 255 bytes would leave no room for the suffix.
+    const std::string stem = name.size() <= 200 ? name : "keldan";
+    std::string tmpl = (dir == "/" ? "" : dir) + "/." + stem + ".XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     const int fd = mkostemp(buf.data(), O_CLOEXEC);

@@ -115,6 +115,16 @@ TEST(AtomicFile, AbandonedWriteLeavesNoTrace) {
     EXPECT_EQ(Listing(dir.Path()), "out ");
 }
 
+TEST(AtomicFile, ANameAtTheLengthLimitIsWritten) {
+    TempDir dir;
+    const std::string name(255, 'n');
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(dir / name));
+    std::fputs("new", file.Stream());
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Slurp(dir / name), "new");
+}
+
 TEST(AtomicFile, LinksAreFollowedToTheirEnd) {
     TempDir dir;
     ASSERT_EQ(symlink("b", (dir / "a").c_str()), 0);
