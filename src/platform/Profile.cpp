@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -36,7 +37,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
     std::FILE* fp = OpenRegularFile(path);
     if (!fp)
         return lines;
-    std::string text(kMaxProfileBytes, '\0');
+    struct stat st {};
+    const size_t size = fstat(fileno(fp), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    std::string text(std::min(size, kMaxProfileBytes), '\0');
     text.resize(std::fread(text.data(), 1, text.size(), fp));
     std::fclose(fp);
     size_t start = 0;
