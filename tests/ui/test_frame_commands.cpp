@@ -75,6 +75,10 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     EXPECT_EQ(ItemsOf(main[1]), (Items{{59392, "&Toolbar"},
                                        {59393, "&Status Bar"},
                                        {32768, "&Zoom"},
+                                       {32800, "Zoom I&n"},
+                                       {32801, "Zoom O&ut"},
+                                       {32802, "&Actual Size"},
+                                       {32803, "&Fit to Window"},
                                        {32769, "&Image Info"},
                                        {32770, "&Brightness\tAlt+B"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
@@ -109,9 +113,10 @@ TEST_F(AppTest, TheAcceleratorTableHasNoCtrlCAndCopiesWithCtrlInsert) {
         for (const QKeySequence& key : pAction->shortcuts())
             keys[key.toString().toStdString()] = pAction->data().toUInt();
     const std::map<std::string, unsigned> expected = {
-        {"Ctrl+O", 57601},   {"Ctrl+N", 57600}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},
-        {"Ctrl+Ins", 57634}, {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},
-        {"Alt+L", 32769},    {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668},
+        {"Ctrl+O", 57601}, {"Ctrl+N", 57600},   {"Ctrl+P", 57607}, {"Ctrl+S", 57603}, {"Ctrl+Ins", 57634},
+        {"Alt+N", 32773},  {"Alt+P", 32774},    {"Esc", 32777},    {"Alt+L", 32769},  {"Alt+Z", 32768},
+        {"F1", 57669},     {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800}, {"Ctrl+-", 32801},
+        {"Ctrl+0", 32802}, {"Ctrl+9", 32803},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+C"), 0u);

@@ -1,6 +1,7 @@
 // keldan --grab: the files open as windows, the picture is the main window with its shown tool windows
 // at their places, failures end with status 1 and their message, and the run saves no settings.
 #include "FrameTestSupport.h"
+#include "ViewPicture.h"
 
 #include "brightness/ui/BCDialog.h"
 #include "display/ui/KeldanView.h"
@@ -74,7 +75,7 @@ TEST_F(GrabAppTest, PictureHasTheImageAndTheToolWindowsAtTheirPlaces) {
     auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
     ASSERT_TRUE(pView);
     ASSERT_EQ(pView->GetDeviceScrollPosition(), QPoint(0, 0));
-    const QImage& picture = pView->GetImage();
+    const QImage picture = ShownPicture(pView);
     const QRect viewport = RectInFrame(pView->viewport(), &Frame()) & QRect(QPoint(0, 0), picture.size());
     const QPoint origin = pView->viewport()->mapTo(&Frame(), QPoint(0, 0));
     int nChecked = 0;
