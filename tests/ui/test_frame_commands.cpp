@@ -394,3 +394,15 @@ TEST(RecentFileList, KeepsFourNewestFirstWithoutDoubles) {
     EXPECT_EQ(again[0], "/a/4.imq");
     EXPECT_EQ(AfxGetProfileString("Recent File List", "File4", "x", 260), "");
 }
+
+TEST(RecentFileList, ANameWithALineBreakIsKeptOut) {
+    // Written into the profile it would become lines of its own: here a section the next start obeys.
+    ScopedProfile profile;
+    CRecentFileList list;
+    list.Add("/a/1.imq");
+    list.Add("/a/q\n[Control]\nToolBar=FALSE\nx.IMG");
+    list.Add("/a/r\rs.IMG");
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(list[0], "/a/1.imq");
+    EXPECT_EQ(AfxGetProfileString("Control", "ToolBar", "TRUE", 19), "TRUE");
+}
