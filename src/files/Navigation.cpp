@@ -44,25 +44,14 @@ std::string FoldName(const std::string& name) {
     return folded;
 }
 
-template <class Keep> std::vector<std::string> ListSorted(const std::string& dir, Keep keep) {
-    std::vector<std::string> names, folded;
-    std::error_code ec;
-    fs::directory_iterator it(ListingPath(dir), ec);
-    if (!ec) {
-        for (fs::directory_iterator end; it != end; it.increment(ec)) {
-            if (ec)
-                break;
-            std::string name = it->path().filename().string();
-            if (!IsHidden(name) && keep(*it, name)) {
-                folded.push_back(FoldName(name));
-                names.push_back(std::move(name));
-            }
-        }
-    }
-    // A directory that cannot be listed counts as empty. The list is sorted once (stepping through tens
-    // of thousands of files must not wait on an insertion sort), by index over the folded names so the
-    // sort compares plain strings and moves only numbers; std::string orders bytes as unsigned, as
-    // NameLess does.
+// Sorted by NameLess. The list is sorted once (stepping through tens of thousands of files must not
+// wait on an insertion sort), by index over the folded names so the sort compares plain strings and
+// moves only numbers; std::string orders bytes as unsigned, as NameLess does.
+std::vector<std::string> SortNames(std::vector<std::string> names) {
+    std::vector<std::string> folded;
+    folded.reserve(names.size());
+    for (const std::string& name : names)
+        folded.push_back(FoldName(name));
     std::vector<size_t> order(names.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -75,6 +64,45 @@ template <class Keep> std::vector<std::string> ListSorted(const std::string& dir
     for (size_t i : order)
         sorted.push_back(std::move(names[i]));
     return sorted;
+}
+
+// The visible entries of dir, each handed to visit; ec set when dir cannot be listed or its reading
+// broke off.
+template <class Visit> void ListVisible(const std::string& dir, Visit visit, std::error_code& ec) {
+    fs::directory_iterator it(ListingPath(dir), ec);
+    if (ec)
+        return;
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            return;
+        std::string name = it->path().filename().string();
+        if (!IsHidden(name))
+            visit(*it, std::move(name));
+    }
+}
+
+bool IsListedFile(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.is_regular_file(ec);
+}
+
+bool IsListedDirectory(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return !entry.is_symlink(ec) && entry.is_directory(ec);
+}
+
+// A directory that cannot be listed counts as empty.
+template <class Keep> std::vector<std::string> ListSorted(const std::string& dir, Keep keep) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    ListVisible(
+        dir,
+        [&](const fs::directory_entry& entry, std::string name) {
+            if (keep(entry, name))
+                names.push_back(std::move(name));
+        },
+        ec);
+    return SortNames(std::move(names));
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -111,18 +139,30 @@ bool NameLess(const std::string& a, const std::string& b) {
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& ext) {
     return ListSorted(dir, [&](const fs::directory_entry& entry, const std::string& name) {
-        if (!EqualNoCase(NameExtension(name), ext))
-            return false;
-        std::error_code ec;
-        return entry.is_regular_file(ec);
+        return EqualNoCase(NameExtension(name), ext) && IsListedFile(entry);
     });
 }
 
 std::vector<std::string> ListDirectories(const std::string& dir) {
-    return ListSorted(dir, [](const fs::directory_entry& entry, const std::string&) {
-        std::error_code ec;
-        return !entry.is_symlink(ec) && entry.is_directory(ec);
-    });
+    return ListSorted(dir, [](const fs::directory_entry& entry, const std::string&) { return IsListedDirectory(entry); });
+}
+
+bool ListLevel(const std::string& dir, const std::function<bool(const std::string&)>& keepFile,
+               std::vector<std::string>& files, std::vector<std::string>& subdirs, std::error_code& ec) {
+    files.clear();
+    subdirs.clear();
+    ListVisible(
+        dir,
+        [&](const fs::directory_entry& entry, std::string name) {
+            if (IsListedDirectory(entry))
+                subdirs.push_back(std::move(name));
+            else if (keepFile(name) && IsListedFile(entry))
+                files.push_back(std::move(name));
+        },
+        ec);
+    files = SortNames(std::move(files));
+    subdirs = SortNames(std::move(subdirs));
+    return !ec;
 }
 
 std::optional<size_t> StepInList(const std::vector<std::string>& list, const std::string& name,

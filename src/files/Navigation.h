@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // Name order of every listing: letter case ignored first, then used (by character code) for names that
@@ -19,6 +20,13 @@ std::vector<std::string> ListFiles(const std::string& dir, const std::string& ex
 // The subdirectories of dir (not symbolic links to directories, which could lead the walk round in a
 // circle), hidden ones left out, sorted by NameLess. Empty when dir cannot be listed.
 std::vector<std::string> ListDirectories(const std::string& dir);
+
+// One level of a walk over files of several extensions, in a single listing of dir: the regular files
+// whose names keepFile accepts and the subdirectories, by the rules of ListFiles and ListDirectories,
+// each sorted by NameLess. FALSE with ec set when dir cannot be listed or its listing broke off (what
+// was read by then is kept).
+bool ListLevel(const std::string& dir, const std::function<bool(const std::string&)>& keepFile,
+               std::vector<std::string>& files, std::vector<std::string>& subdirs, std::error_code& ec);
 
 // The index of the entry after (nDirection 0) or before (1) name in a sorted list; name is looked up
 // exactly first, then without regard to case. When name is not in the list: the first (0) or the last

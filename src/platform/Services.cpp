@@ -3,8 +3,12 @@
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 
+#include <utility>
+
 CServices& AfxServices() {
-    static CServices services;
+    // Per thread: a worker that opens documents installs its own silent services and never sees (or
+    // races on) the user interface of the thread that started it.
+    thread_local CServices services;
     return services;
 }
 
@@ -24,14 +28,22 @@ void AfxSetStatusText(const std::string& text) {
         frame->SetStatusText(text);
 }
 
+namespace {
+thread_local int t_lastReportedOsError = 0;
+}
+
+int AfxTakeReportedOsError() { return std::exchange(t_lastReportedOsError, 0); }
+
 void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,
                                 unsigned nIDPDefault) {
     unsigned id = nIDPDefault;
     std::string reason;
+    t_lastReportedOsError = 0;
     if (dynamic_cast<const CMemoryException*>(e)) {
         // The framework reports memory exhaustion with its default text as well.
     } else if (auto fe = dynamic_cast<const CFileException*>(e)) {
         reason = fe->m_strReason;
+        t_lastReportedOsError = fe->m_lOsError;
         switch (fe->m_cause) {
         case CFileException::fileNotFound:
         case CFileException::badPath:

@@ -119,7 +119,8 @@ struct CServices {
     IApplication* pApp = nullptr;
 };
 
-// The installed services; any of them may be absent (then the calls below do nothing).
+// The services installed on the calling thread (each thread starts with none); any of them may be
+// absent (then the calls below do nothing).
 CServices& AfxServices();
 IMainFrame* AfxGetMainFrame();
 IApplication* AfxGetApp();
@@ -132,6 +133,10 @@ void AfxSetStatusText(const std::string& text);
 // The framework's save/load failure report: the text is picked by the exception's cause.
 void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,
                                 unsigned nIDPDefault);
+// The system error number of the file exception this thread last reported, cleared by the call (0: none
+// since the last call, or none known), so a caller that goes on with other files can tell a full disk
+// from one bad file.
+int AfxTakeReportedOsError();
 
 // The wait cursor for the life of the object.
 class CWaitCursor {

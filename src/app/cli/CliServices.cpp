@@ -10,7 +10,7 @@ const CPalette* CCliApp::LoadPaletteFile(int nColors) {
     return LoadPaletteFromPath(m_store, path, nColors);
 }
 
-CCliServices::CCliServices() {
+CCliServices::CCliServices(std::string program) : m_ui(std::move(program)) {
     AfxServices() = CServices{&m_ui, &m_frame, &m_app};
 }
 CCliServices::~CCliServices() {

@@ -38,14 +38,16 @@ public:
     std::string m_strPaletteFile;
 };
 
-// Installs the console services for the life of the object.
+// Installs the console services on the calling thread for the life of the object. program: the name
+// that starts each message told on standard error; empty: messages are only kept (a worker of a batch,
+// whose messages are told in the order of the files).
 class CCliServices {
 public:
-    CCliServices();
+    explicit CCliServices(std::string program = "keldan-cli");
     ~CCliServices();
     CCliServices(const CCliServices&) = delete;
     CCliServices& operator=(const CCliServices&) = delete;
-    CSilentUserInterface m_ui{"keldan-cli"};
+    CSilentUserInterface m_ui;
     CCliFrame m_frame;
     CCliApp m_app;
 };

@@ -11,6 +11,9 @@ void Usage(std::FILE* out) {
     std::fputs("usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
                "       keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
+               "       keldan-cli export --to DIR [--format png|bmp] [-j N] [--shard K/N] [--overwrite]\n"
+               "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n"
+               "       keldan-cli sheet OUT.png [--columns N] [--size PX] PATH...\n"
                "       keldan-cli walk FILE [--back] [--limit N] [--top DIR] [-0|--json]\n",
                out);
 }
@@ -31,6 +34,8 @@ int Run(int argc, char** argv) {
         return CmdExport(argc - 2, argv + 2);
     if (!std::strcmp(cmd, "walk"))
         return CmdWalk(argc - 2, argv + 2);
+    if (!std::strcmp(cmd, "sheet"))
+        return CmdSheet(argc - 2, argv + 2);
     std::fprintf(stderr, "keldan-cli: unknown command '%s'\n", cmd);
     Usage(stderr);
     return 2;

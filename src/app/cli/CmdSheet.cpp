@@ -1,0 +1,1 @@
+int CmdSheet(int, char**) { return 2; }

@@ -1,0 +1,146 @@
+#include "app/cli/ExportFile.h"
+
+#include "app/cli/CliServices.h"
+#include "app/cli/PngWriter.h"
+#include "brightness/HeadlessBCDialog.h"
+#include "document/DocTemplates.h"
+#include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dib.h"
+#include "platform/Strings.h"
+#include "resources/CommandIds.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool ParseEnd(const char* text, int& value) {
+    const char* end = text + std::char_traits<char>::length(text);
+    auto [p, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && p == end && p != text;
+}
+
+// The PNG goes into a temporary file beside OUT, renamed into place once complete. Failures are told as
+// Save As tells them.
+bool WritePng(const CKeldanDoc& doc, const std::string& out, CSilentUserInterface& ui) {
+    if (IsSameFile(out, doc.GetPathName())) {
+        // Never over the image file itself, as Save As refuses it.
+        AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    CAtomicFile file;
+    CFileException fe;
+    if (!file.Open(out, &fe)) {
+        AfxReportSaveLoadException(out, &fe, true, AFX_IDP_INVALID_FILENAME);
+        return false;
+    }
+    file.SetBufferSize(1 << 18);
+    errno = 0;
+    const std::string error = EncodePng(doc.GetDIB(), file.Stream());
+    if (!error.empty() && !std::ferror(file.Stream())) {
+        file.Abort();
+        ui.Report(error);
+        return false;
+    }
+    if (std::ferror(file.Stream())) {
+        fe = CFileException(CFileException::OsErrorToCause(errno ? errno : EIO), out, errno ? errno : EIO);
+    } else if (file.Commit(&fe)) {
+        return true;
+    }
+    file.Abort();
+    AfxReportSaveLoadException(out, &fe, true, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return false;
+}
+
+bool Convert(const std::string& in, const std::string& out, ExportFormat format, const CDisplayOptions& o,
+             CCliServices& services) {
+    // The viewer's open: the dialog takes the new document and, with auto-bright on, stretches it.
+    CHeadlessBCDialog dialog;
+    services.m_frame.m_pBCDialog = &dialog;
+    services.m_frame.m_bAutoBright = o.bAuto;
+    std::unique_ptr<CKeldanDoc> doc = CreateDocument(FindTemplateForPath(in).docClass);
+    const bool bOpened = doc->OnOpenDocument(in) && doc->GetDIB();
+    if (!bOpened) {
+        if (services.m_ui.m_messages.empty())
+            services.m_ui.Report("cannot open " + in);
+        return false;
+    }
+    if (!o.palette.empty()) {
+        services.m_app.m_strPaletteFile = o.palette;
+        doc->OnLoadPalette();
+        if (!doc->IsPaletteLoaded())
+            return false; // the reader has said why
+    }
+    if (o.ends)
+        dialog.SetEnds(o.ends->first, o.ends->second);
+    // Typed into the fields one after the other, each checked as the dialog checks it.
+    if (o.brightness && !dialog.TypeField(IDC_BRIGHTNESS, *o.brightness))
+        return false;
+    if (o.contrast && !dialog.TypeField(IDC_CONTRAST, *o.contrast))
+        return false;
+    if (o.bNegative)
+        dialog.ClickNegative();
+    if (format == ExportFormat::Png)
+        return WritePng(*doc, out, services.m_ui);
+    return doc->OnSaveDocument(out);
+}
+
+} // namespace
+
+int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
+    const std::string arg = argv[i];
+    auto missing = [&](int n) {
+        if (i + n < argc)
+            return false;
+        std::fprintf(stderr, "keldan-cli: %s needs %s\n", arg.c_str(), n == 1 ? "a value" : "two values");
+        return true;
+    };
+    if (arg == "--auto" || arg == "--no-auto") {
+        o.bAuto = arg == "--auto";
+    } else if (arg == "--negative") {
+        o.bNegative = true;
+    } else if (arg == "--palette") {
+        if (missing(1))
+            return -1;
+        o.palette = argv[++i];
+    } else if (arg == "--ends") {
+        if (missing(2))
+            return -1;
+        int low = 0, high = 0;
+        if (!ParseEnd(argv[i + 1], low) || !ParseEnd(argv[i + 2], high) || low < 0 || low > high ||
+            high > 255) {
+            std::fputs("keldan-cli: --ends needs two whole numbers 0 <= LOW <= HIGH <= 255\n", stderr);
+            return -2;
+        }
+        i += 2;
+        o.ends.emplace(low, high);
+    } else if (arg == "--brightness" || arg == "--contrast") {
+        if (missing(1))
+            return -1;
+        (arg == "--brightness" ? o.brightness : o.contrast) = std::string(argv[++i]);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportFormat format,
+                          const CDisplayOptions& options, const std::string& program) {
+    CCliServices services(program);
+    CExportOutcome outcome;
+    AfxTakeReportedOsError(); // nothing of an earlier file on this thread
+    try {
+        outcome.bOk = Convert(in, out, format, options, services);
+    } catch (const std::bad_alloc&) {
+        services.m_ui.Report("out of memory: " + in);
+    }
+    if (!outcome.bOk)
+        outcome.nWriteError = AfxTakeReportedOsError();
+    for (const CSilentMessage& m : services.m_ui.m_messages)
+        outcome.messages.push_back(m.text);
+    return outcome;
+}

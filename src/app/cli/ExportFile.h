@@ -1,0 +1,38 @@
+// Opening one image file as the viewer does and writing it as displayed: the one code path of both
+// `export FILE OUT` and every file of `export --to DIR`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class ExportFormat { Png, Bmp };
+
+// The display options of export, applied in this order after the open: palette file, line ends,
+// brightness, contrast, negative.
+struct CDisplayOptions {
+    bool bAuto = true;
+    std::string palette;
+    std::optional<std::pair<int, int>> ends;
+    std::optional<std::string> brightness, contrast;
+    bool bNegative = false;
+};
+
+// Takes the display option at argv[i] (and its values, moving i past them). 1 when it was one, 0 when
+// argv[i] is no display option; after a message on standard error, -1 when its values are missing (a
+// usage error) and -2 when they are out of range.
+int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& options);
+
+struct CExportOutcome {
+    bool bOk = false;
+    std::vector<std::string> messages; // every message box and failure, in order
+    int nWriteError = 0;               // the system error of a failed output, 0 when none is known
+};
+
+// Opens in with the viewer's open sequence (a fresh brightness/contrast dialog, auto-bright as the
+// options say), applies the options and writes out atomically. program: as for CCliServices (empty:
+// nothing is told, the messages are only returned). Safe to call on several threads at once: each call
+// has its own services, dialog and palettes.
+CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportFormat format,
+                          const CDisplayOptions& options, const std::string& program);
