@@ -28,6 +28,16 @@ const CDocTemplateInfo& FindTemplateForPath(const std::string& path) {
     return GetDocTemplates().front();
 }
 
+bool IsRegisteredExtension(const std::string& path) {
+    const std::string ext = PathExtension(path);
+    for (const CDocTemplateInfo& t : GetDocTemplates()) {
+        std::string filterExt = t.GetFilterExt();
+        if (!ext.empty() && filterExt.size() > 1 && strcasecmp(filterExt.c_str() + 1, ext.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass) {
     switch (docClass) {
     case DocClass::Cmprs:

@@ -28,6 +28,10 @@ const std::vector<CDocTemplateInfo>& GetDocTemplates();
 // when none does.
 const CDocTemplateInfo& FindTemplateForPath(const std::string& path);
 
+// TRUE when some template's extension is the file's, without regard to case: the files a walk over
+// several extensions takes.
+bool IsRegisteredExtension(const std::string& path);
+
 std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass);
 
 // What the open prompt offers: every template's pair, in registration order, none selected.

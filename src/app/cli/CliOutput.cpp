@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
+#include <thread>
 
 namespace {
 std::string Reason(const CFileException& e) {
@@ -32,4 +34,19 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
         return false;
     }
     return true;
+}
+
+unsigned MachineCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
+
+bool ParseCount(const std::string& text, unsigned long& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
+        return false;
+    value = std::stoul(text);
+    return value > 0;
 }

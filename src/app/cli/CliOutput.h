@@ -10,3 +10,9 @@
 // write() puts the bytes into the stream and returns FALSE when it could not. FALSE, after a message
 // on standard error, when the file could not be made, written or put in place.
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
+
+// The cores this process may run on: the default number of worker threads.
+unsigned MachineCores();
+
+// A whole positive decimal number of at most six digits.
+bool ParseCount(const std::string& text, unsigned long& value);

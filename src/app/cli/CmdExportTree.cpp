@@ -3,6 +3,7 @@
 // worker opens one document at a time with services of its own, so memory is bounded by the workers'
 // images, whatever the size of the tree. Results are told in the walk order as soon as all the files
 // before them are done, so the output (files, --jsonl lines, messages) does not depend on -j.
+#include "app/cli/CliOutput.h"
 #include "app/cli/Commands.h"
 #include "app/cli/ExportFile.h"
 #include "document/DocTemplates.h"
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -45,34 +45,6 @@ int TreeUsage() {
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] PATH...\n",
                stderr);
     return 2;
-}
-
-bool ParseCount(const std::string& text, unsigned long& value) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
-        return false;
-    value = std::stoul(text);
-    return value > 0;
-}
-
-unsigned MachineCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    const unsigned n = std::thread::hardware_concurrency();
-    return n ? n : 1;
-}
-
-// Registered extensions: those of the document templates, which the File Open filters offer.
-bool IsRegistered(const std::string& name) {
-    const std::string ext = PathExtension(name);
-    if (ext.empty())
-        return false;
-    for (const CDocTemplateInfo& t : GetDocTemplates()) {
-        const std::string filterExt = t.GetFilterExt(); // ".img"
-        if (filterExt.size() > 1 && strcasecmp(filterExt.c_str() + 1, ext.c_str()) == 0)
-            return true;
-    }
-    return false;
 }
 
 bool IsDiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
@@ -311,7 +283,7 @@ int CmdExportTree(int argc, char** argv) {
 
     const std::string outDir = WholePath(to);
     const char* ext = run.format == ExportFormat::Png ? ".png" : ".bmp";
-    std::vector<CWalkItem> items = CollectWalk(paths, IsRegistered);
+    std::vector<CWalkItem> items = CollectWalk(paths, IsRegisteredExtension);
     std::set<std::string> outputs;
     std::vector<std::string> owners;
     for (size_t pos = shardK - 1; pos < items.size(); pos += shardN) {

@@ -60,3 +60,39 @@ std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, const CPngOp
         return std::string("PNG encoding failed: ") + spng_strerror(rc);
     return {};
 }
+
+std::string EncodePngRgb(std::FILE* out, uint32_t width, uint32_t height,
+                         const std::function<const uint8_t*(uint32_t y)>& row, const CPngOptions& options) {
+    if (width == 0 || height == 0)
+        return "an empty picture cannot be written as PNG";
+    SpngCtx png;
+    if (!png.ctx)
+        return "out of memory";
+    spng_ihdr ihdr{};
+    ihdr.width = width;
+    ihdr.height = height;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    int rc = spng_set_png_file(png.ctx, out);
+    if (!rc)
+        rc = spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, options.level);
+    if (!rc)
+        rc = spng_set_option(png.ctx, SPNG_FILTER_CHOICE, options.filters);
+    if (!rc)
+        rc = spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_STRATEGY, options.strategy);
+    if (!rc)
+        rc = spng_set_ihdr(png.ctx, &ihdr);
+    if (!rc)
+        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+    for (uint32_t y = 0; !rc && y < height; ++y) {
+        const uint8_t* pixels = row(y);
+        if (!pixels)
+            return "the picture could not be made";
+        rc = spng_encode_row(png.ctx, pixels, static_cast<size_t>(width) * 3);
+        if (rc == SPNG_EOI && y + 1 == height)
+            rc = 0;
+    }
+    if (rc)
+        return std::string("PNG encoding failed: ") + spng_strerror(rc);
+    return {};
+}

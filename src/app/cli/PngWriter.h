@@ -3,7 +3,9 @@
 
 #include "platform/Dib.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // How the picture data is compressed, chosen by measurement on the Voyager and Viking samples
@@ -21,3 +23,8 @@ struct CPngOptions {
 // Indexed colour at the buffer's own depth (1, 4 or 8 bits), the colour table as PLTE, rows top first.
 // Empty when written, else what went wrong; a failed write to the stream sets its error flag.
 std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, const CPngOptions& options = {});
+
+// Truecolour (8-bit RGB) rows of width * 3 bytes, asked for one at a time, top first, so a picture of
+// any height is encoded without being held whole. Empty when written, else what went wrong.
+std::string EncodePngRgb(std::FILE* out, uint32_t width, uint32_t height,
+                         const std::function<const uint8_t*(uint32_t y)>& row, const CPngOptions& options = {});
