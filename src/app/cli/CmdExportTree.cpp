@@ -82,7 +82,7 @@ CResult Work(CRun& run, const CJob& job) {
     CResult r;
     const auto start = Clock::now();
     if (!job.item.error.empty()) {
-        r.messages.push_back("cannot list " + job.item.path + ": " + job.item.error);
+        r.messages.push_back("this directory cannot be listed: " + job.item.error);
     } else if (!job.duplicateOf.empty()) {
         r.messages.push_back(job.output + " is also the output of " + job.duplicateOf);
     } else {
