@@ -63,7 +63,7 @@ const RGBQUAD& PixelColour(const BITMAPINFOHEADER* lpbi, const uint8_t* pixels, 
 
 CThumbnail ScaleToThumbnail(const BITMAPINFOHEADER* lpbi, int px) {
     CThumbnail t;
-    const int bits = lpbi ? lpbi->biBitCount : 0;
+    const int bits = lpbi && lpbi->biSize == sizeof(BITMAPINFOHEADER) ? lpbi->biBitCount : 0;
     if ((bits != 1 && bits != 4 && bits != 8) || lpbi->biWidth <= 0 || lpbi->biHeight <= 0 || px <= 0 ||
         DIBNumColors(lpbi) == 0)
         return t;

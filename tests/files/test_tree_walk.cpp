@@ -1,0 +1,88 @@
+// The batch walk over whole trees: the same files in the same order as pressing Next from a tree's top,
+// the output names, detached labels taken once, and the directories that cannot be listed.
+#include "files/Navigation.h"
+#include "files/Path.h"
+#include "files/TreeWalk.h"
+#include "support/TreeSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+bool IsImg(const std::string& name) { return strcasecmp(PathExtension(name).c_str(), "img") == 0; }
+bool IsImgOrLbl(const std::string& name) {
+    return IsImg(name) || strcasecmp(PathExtension(name).c_str(), "lbl") == 0;
+}
+
+std::vector<std::string> Paths(const std::vector<CWalkItem>& items) {
+    std::vector<std::string> paths;
+    for (const CWalkItem& item : items)
+        paths.push_back(item.error.empty() ? item.path : "! " + item.path);
+    return paths;
+}
+
+TEST(TreeWalk, VisitsWhatNextVisitsInTheSameOrder) {
+    TempDir tmp;
+    MakeTree(tmp.Path(), {"a.img", "B.IMG", "b.img", "c.IMG", "d.red", "noext", ".hidden.img", ".hid/x.img",
+                          "dir.img/in.img", "A/a1.img", "A/sub/s2.IMG", "A/sub/s1.img", "b/", "C/c1.img",
+                          "C/deep/deeper/z.img", "MOON/m.img", "moon/m.img", "Moon/m.img"});
+    fs::create_symlink(tmp / "a.img", tmp / "link.img");
+    fs::create_directory_symlink(tmp.Path(), tmp / "loop");
+    mkfifo((tmp / "fifo.img").c_str(), 0600);
+
+    std::vector<std::string> next;
+    // A name that is no entry: Next starts at the top's first file.
+    std::string path = tmp / "\x01.img";
+    while (auto step = FindStepFile(path, 0, {}, tmp.Path())) {
+        next.push_back(*step);
+        path = *step;
+        ASSERT_LT(next.size(), 100u);
+    }
+    const std::vector<CWalkItem> items = CollectWalk({tmp.Path()}, IsImg);
+    EXPECT_EQ(Paths(items), next);
+    ASSERT_FALSE(items.empty());
+    const std::string top = PathFileName(tmp.Path());
+    EXPECT_EQ(items.front().relative, top + "/a.img");
+    EXPECT_EQ(items.back().relative, top + "/moon/m.img");
+}
+
+TEST(TreeWalk, FileArgumentsKeepTheirNamesAndMissingOnesAreFailures) {
+    TempDir tmp;
+    MakeTree(tmp.Path(), {"d/x.img", "d/sub/y.IMG", "notes.txt"});
+    const std::vector<CWalkItem> items =
+        CollectWalk({tmp / "d/sub/y.IMG", tmp / "gone.img", tmp / "notes.txt", tmp / "d/"}, IsImg);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].relative, "y.IMG");
+    EXPECT_EQ(items[1].path, tmp / "gone.img");
+    EXPECT_FALSE(items[1].error.empty());
+    EXPECT_EQ(items[2].relative, "d/x.img");
+    EXPECT_EQ(items[3].relative, "d/sub/y.IMG");
+}
+
+TEST(TreeWalk, DetachedLabelBesideItsImageIsTakenOnce) {
+    TempDir tmp;
+    MakeTree(tmp.Path(), {"pair.img", "PAIR.LBL", "alone.lbl", "other.img", "x.lbl.img"});
+    EXPECT_THAT(Paths(CollectWalk({tmp.Path()}, IsImgOrLbl)),
+                ElementsAre(tmp / "alone.lbl", tmp / "other.img", tmp / "pair.img", tmp / "x.lbl.img"));
+}
+
+TEST(TreeWalk, UnlistableDirectoryIsToldAndTheRestWalked) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "permissions do not keep root from listing a directory";
+    TempDir tmp;
+    MakeTree(tmp.Path(), {"a.img", "locked/in.img", "z/z.img"});
+    ASSERT_EQ(chmod((tmp / "locked").c_str(), 0), 0);
+    const std::vector<CWalkItem> items = CollectWalk({tmp.Path()}, IsImg);
+    chmod((tmp / "locked").c_str(), 0700);
+    EXPECT_THAT(Paths(items), ElementsAre(tmp / "a.img", "! " + tmp / "locked", tmp / "z/z.img"));
+}
+
+} // namespace
