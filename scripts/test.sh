@@ -12,6 +12,12 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 scripts/setup.sh build-asan -DKELDAN_SANITIZE=ON -DKELDAN_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
 
+# The worker threads of export --to and sheet under ThreadSanitizer.
+cmake -S . -B build-tsan -DKELDAN_TSAN=ON -DKELDAN_BUILD_BENCH=OFF
+cmake --build build-tsan -j"$(nproc)" --target test_shell keldan-cli
+TSAN_OPTIONS=halt_on_error=1 build-tsan/test_shell --gtest_filter='Thumbnail.*'
+TSAN_OPTIONS=halt_on_error=1 bash tests/cli/export_tree.sh build-tsan/keldan-cli "$PWD"
+
 CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DKELDAN_LIBFUZZER=ON -DKELDAN_BUILD_UI=OFF \
     -DKELDAN_BUILD_TESTS=OFF -DKELDAN_BUILD_BENCH=OFF
 fuzz/run.sh build-fuzz 20

@@ -36,7 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Set by the signal handler, read by the workers: lock-free, so both may touch it.
+std::atomic<int> g_interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 extern "C" void OnInterrupt(int sig) { g_interrupted = sig; }
 
 int TreeUsage() {
