@@ -36,6 +36,7 @@ const std::vector<CPopupDef>& MainMenu() {
     static const std::vector<CPopupDef> menu = {
         {"&File",
          {{ID_FILE_OPEN, "&Open...\tCtrl+O"},
+          {ID_FILE_CONTACTSHEET, "Contact S&heet of Folder..."},
           kSeparator,
           {ID_FILE_PRINT_SETUP, "P&rint Setup..."},
           kSeparator,
@@ -53,6 +54,7 @@ const std::vector<CPopupDef>& DocumentMenu() {
     static const std::vector<CPopupDef> menu = {
         {"&File",
          {{ID_FILE_OPEN, "&Open...\tCtrl+O"},
+          {ID_FILE_CONTACTSHEET, "Contact S&heet of Folder..."},
           {ID_FILE_NEXT, "&Next\tAlt+N"},
           {ID_FILE_PREVIOUS, "Pr&evious\tAlt+P"},
           {ID_FILE_SCANFORWARD, "Scan &Forward"},

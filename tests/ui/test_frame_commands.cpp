@@ -53,7 +53,7 @@ TEST(MenuResources, MainMenuAndDocumentMenuHoldTheirItems) {
     std::vector<unsigned> file;
     for (const CMenuItemDef& item : doc[0].items)
         file.push_back(item.nID);
-    EXPECT_EQ(file, (std::vector<unsigned>{57601, 32773, 32774, 32775, 32776, 32777, 57602, 57604, 0, 57607,
+    EXPECT_EQ(file, (std::vector<unsigned>{57601, 32783, 32773, 32774, 32775, 32776, 32777, 57602, 57604, 0, 57607,
                                            57608, 57606, 0, 57616, 0, 57665}));
     for (unsigned res = 4; res <= 9; ++res)
         EXPECT_EQ(&GetMenuResource(res), &doc);
@@ -66,6 +66,7 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     ASSERT_EQ(main.size(), 4);
     using Items = std::vector<std::pair<unsigned, std::string>>;
     EXPECT_EQ(ItemsOf(main[0]), (Items{{57601, "&Open..."},
+                                       {32783, "Contact S&heet of Folder..."},
                                        {0, ""},
                                        {57606, "P&rint Setup..."},
                                        {0, ""},
@@ -93,7 +94,7 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
         ItemsOf(doc[3]),
         (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
     EXPECT_EQ(ItemsOf(doc[4]), (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}}));
-    EXPECT_EQ(ItemsOf(doc[0])[5], (std::pair<unsigned, std::string>{32777, "S&top Scan"}));
+    EXPECT_EQ(ItemsOf(doc[0])[6], (std::pair<unsigned, std::string>{32777, "S&top Scan"}));
 
     // The shortcut shown beside an item is its accelerator.
     EXPECT_EQ(ActionOf(ID_FILE_OPEN)->shortcut(), QKeySequence("Ctrl+O"));

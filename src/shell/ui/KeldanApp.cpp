@@ -16,6 +16,7 @@
 #include "resources/CommandIds.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameProfile.h"
+#include "shell/ui/ContactSheetWindow.h"
 #include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/KeldanViewClass.h"
 #include "shell/ui/MainFrame.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QWhatsThis>
@@ -180,6 +182,10 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         if (!pCmdUI)
             OnFileOpen();
         return true;
+    case ID_FILE_CONTACTSHEET:
+        if (!pCmdUI)
+            OnContactSheet();
+        return true;
     case ID_FILE_NEW:
         if (!pCmdUI && m_pDocManager)
             m_pDocManager->OnFileNew();
@@ -220,6 +226,23 @@ void CKeldanApp::OnFileOpen() {
                         TemplateFilters()))
         return;
     m_pDocManager->OpenDocumentFile(path);
+}
+
+void CKeldanApp::OnContactSheet() {
+    const QString start = QString::fromStdString(AfxGetProfileString("FileOpen", "Dir", "", 260));
+    const QString folder = QFileDialog::getExistingDirectory(m_pMainFrame.get(), tr("Contact Sheet of Folder"), start);
+    if (folder.isEmpty())
+        return;
+    OpenContactSheet(QFile::encodeName(folder).toStdString());
+}
+
+CContactSheetWindow* CKeldanApp::OpenContactSheet(const std::string& folder) {
+    auto* pWindow = new CContactSheetWindow(folder, [this](const std::string& path) {
+        if (m_pDocManager)
+            m_pDocManager->OpenDocumentFile(path);
+    }, 160, m_pMainFrame.get());
+    pWindow->show();
+    return pWindow;
 }
 
 void CKeldanApp::UpdateRecentFileMenu(unsigned nID, CCmdUI& cmdUI) {

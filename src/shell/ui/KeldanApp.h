@@ -1,5 +1,6 @@
 // The application object: start-up in its fixed order, the palettes it owns, the commands it answers
-// (About, Open, New, Print Setup, help, Exit, the recent files) and the end of the run.
+// (About, Open, Contact Sheet of Folder, New, Print Setup, help, Exit, the recent files) and the end of
+// the run.
 #pragma once
 
 #include "display/PaletteStore.h"
@@ -12,8 +13,10 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CCommandRouter;
+class CContactSheetWindow;
 class CDocManager;
 class CIdleProcessor;
 class CKeldanViewClass;
@@ -42,6 +45,9 @@ public:
     // An open request from the shell: the frame comes forward and the file opens.
     void OnShellOpen(const QString& path);
 
+    // A contact sheet window over folder's tree (deleted when closed); its thumbnails open their image.
+    CContactSheetWindow* OpenContactSheet(const std::string& folder);
+
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     CDocManager* GetDocManager() const { return m_pDocManager.get(); }
     CCommandRouter& GetRouter() { return *m_pRouter; }
@@ -58,6 +64,7 @@ public:
 
 private:
     void OnFileOpen();
+    void OnContactSheet();
     void UpdateRecentFileMenu(unsigned nID, CCmdUI& cmdUI);
     void OpenRecentFile(int nIndex);
 
