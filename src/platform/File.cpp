@@ -97,8 +97,20 @@ size_t CFile::ReadScatter(const iovec* pieces, int count) {
     // Past the stream's own buffer: read at its logical position, then move it on.
     std::fflush(m_fp);
     const off_t start = ftello(m_fp);
-    if (start < 0)
-        AfxThrowFileException(CFileException::hardIO, m_strPath, errno);
+    if (start < 0) {
+        // A stream without positions (a pipe): the pieces one after another from the stream.
+        size_t done = 0;
+        for (int i = 0; i < count; ++i) {
+            const size_t n = std::fread(pieces[i].iov_base, 1, pieces[i].iov_len, m_fp);
+            done += n;
+            if (n < pieces[i].iov_len) {
+                if (std::ferror(m_fp))
+                    AfxThrowFileException(CFileException::hardIO, m_strPath, errno);
+                break;
+            }
+        }
+        return done;
+    }
     std::vector<iovec> rest(pieces, pieces + count);
     iovec* next = rest.data();
     int left = count;
