@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace {
@@ -115,6 +117,9 @@ CThumbnail MakeThumbnail(const std::string& path, int px) {
             ui.Report("cannot open " + path);
     } catch (const std::bad_alloc&) {
         ui.Report("out of memory: " + path);
+    } catch (const std::exception& e) {
+        // Nothing may escape a worker thread.
+        ui.Report("cannot open " + path + ": " + e.what());
     }
     AfxServices() = saved;
     for (const CSilentMessage& m : ui.m_messages)

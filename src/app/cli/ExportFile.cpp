@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -137,6 +139,9 @@ CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportF
         outcome.bOk = Convert(in, out, format, options, services);
     } catch (const std::bad_alloc&) {
         services.m_ui.Report("out of memory: " + in);
+    } catch (const std::exception& e) {
+        // Nothing may escape a worker thread; the framework's own exceptions are reported where raised.
+        services.m_ui.Report(std::string("cannot convert ") + in + ": " + e.what());
     }
     if (!outcome.bOk)
         outcome.nWriteError = AfxTakeReportedOsError();
