@@ -67,6 +67,11 @@ for bad in 0 4 x; do
     "$cli" info "$m/pds3_3bands.IMG" --band $bad >/dev/null 2>&1
     [ $? -eq 2 ] || fail "--band $bad is not a usage error"
 done
+"$cli" export "$m/pds3_3bands.IMG" "$work/b1.png" --band 1 && "$cli" export "$m/pds3_3bands.IMG" "$work/b2.png" --band 2 ||
+    fail "export --band failed"
+cmp -s "$work/b1.png" "$work/b2.png" && fail "export --band 2 shows band 1"
+"$cli" export "$m/pds3_3bands.IMG" "$work/b4.png" --band 4 >/dev/null 2>&1
+[ $? -eq 2 ] || fail "export --band 4 is not a usage error"
 "$cli" info "$m/FF01.LBL" --band 2 >/dev/null 2>&1
 [ $? -eq 2 ] || fail "--band 2 of a one-band image is not a usage error"
 
