@@ -87,6 +87,9 @@ public:
     // Shows another band through the same display path (range, mapping, histogram, stretch); FALSE
     // when there is no such band.
     bool SelectBand(int64_t band);
+    // The Band command (32790): asks for the band to show; enabled for images of several bands.
+    void OnChooseBand();
+    bool CanChooseBand() const;
 
 protected:
     std::unique_ptr<CPDSLabel> m_pLabel;
