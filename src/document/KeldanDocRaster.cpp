@@ -72,6 +72,7 @@ void CKeldanDoc::ShowBand(int64_t band) {
     const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
     uint8_t* pixels = DIBPixels(m_lpbi);
     std::vector<uint16_t> line(label->IsNormalized() ? static_cast<size_t>(w) : 0);
+    const CDisplayMapper mapper(*m_pRaster, band, range);
     // Bottom-up rows; the 16-bit samples least significant byte first, bottom line first.
     for (int64_t k = 0; k < h; ++k) {
         uint8_t* row = pixels + static_cast<size_t>(h - 1 - k) * stride;
@@ -79,7 +80,7 @@ void CKeldanDoc::ShowBand(int64_t band) {
             DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
             continue;
         }
-        NormalizeLine(*m_pRaster, band, k, range, line.data(), m_pHistogram);
+        mapper.Line(k, line.data(), m_pHistogram);
         uint8_t* samples = m_pSamples16 + static_cast<size_t>(h - 1 - k) * static_cast<size_t>(w) * 2;
         for (int64_t x = 0; x < w; ++x) {
             samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
