@@ -9,6 +9,7 @@
 #include "raster/RasterFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -61,31 +62,40 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
 
 void CKeldanDoc::ShowBand(int64_t band) {
     auto* label = static_cast<CRasterLabel*>(m_pLabel.get());
-    const std::optional<RasterRange> range = m_pRaster->ValidRange(band);
-    label->SetShown(band, range);
+    const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
+    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
+    uint8_t* pixels = DIBPixels(m_lpbi);
     if (!m_hHistogram)
         m_hHistogram.Allocate(256 * sizeof(uint32_t));
     m_pHistogram = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
     std::fill(m_pHistogram, m_pHistogram + 256, 0u);
 
-    const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
-    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
-    uint8_t* pixels = DIBPixels(m_lpbi);
-    std::vector<uint16_t> line(label->IsNormalized() ? static_cast<size_t>(w) : 0);
-    const CDisplayMapper mapper(*m_pRaster, band, range);
-    // Bottom-up rows; the 16-bit samples least significant byte first, bottom line first.
+    if (!label->IsNormalized()) {
+        // 8-bit unsigned data as it is; bottom-up rows.
+        label->SetShown(band, m_pRaster->ValidRange(band));
+        for (int64_t k = 0; k < h; ++k)
+            DisplayLine8(*m_pRaster, band, k, pixels + static_cast<size_t>(h - 1 - k) * stride, m_pHistogram);
+        return;
+    }
+    const CDisplayMapper mapper(*m_pRaster, band);
+    label->SetShown(band, mapper.GetRange());
+    mapper.CountHistogram(m_pHistogram);
+    std::vector<uint16_t> line(static_cast<size_t>(w));
+    // The 16-bit samples least significant byte first and bottom line first; the rows show the high bytes.
     for (int64_t k = 0; k < h; ++k) {
         uint8_t* row = pixels + static_cast<size_t>(h - 1 - k) * stride;
-        if (!label->IsNormalized()) {
-            DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
-            continue;
-        }
-        mapper.Line(k, line.data(), m_pHistogram);
         uint8_t* samples = m_pSamples16 + static_cast<size_t>(h - 1 - k) * static_cast<size_t>(w) * 2;
-        for (int64_t x = 0; x < w; ++x) {
-            samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
-            samples[2 * x + 1] = row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+        mapper.Line(k, line.data());
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(samples, line.data(), static_cast<size_t>(w) * 2);
+        } else {
+            for (int64_t x = 0; x < w; ++x) {
+                samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
+                samples[2 * x + 1] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+            }
         }
+        for (int64_t x = 0; x < w; ++x)
+            row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
     }
 }
 
