@@ -2,10 +2,10 @@
 #include "display/BitmapFile.h"
 #include "display/FilePrompt.h"
 #include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Strings.h"
 
-#include <filesystem>
 
 namespace {
 
@@ -18,11 +18,6 @@ std::string ProposedSaveName(const std::string& docPath) {
     if (dot == std::string::npos || dot < nameStart)
         return docPath;
     return docPath.substr(nameStart, dot - nameStart) + ".BMP";
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 } // namespace
@@ -64,7 +59,8 @@ bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
     std::string newName = pathName;
     if (newName.empty()) {
         newName = ProposedSaveName(m_strPathName);
-        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false, nullptr))
+        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false,
+                            BitmapFileFilters()))
             return false;
     }
     if (!OnSaveDocument(newName))

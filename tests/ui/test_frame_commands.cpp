@@ -6,8 +6,8 @@
 #include "display/ui/KeldanView.h"
 #include "info/ui/ImageInfoDlg.h"
 #include "platform/ui/HelpWindow.h"
-#include "platform/ui/RecentFileList.h"
 #include "resources/Menus.h"
+#include "shell/RecentFileList.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -285,7 +285,7 @@ TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
     CopySample("C2064910.IMQ", dir / "A.IMQ");
     CopySample("C2064910.IMQ", dir / "B.IMQ");
     ASSERT_TRUE(Start());
-    CKeldanDoc* pA = Docs().OpenDocumentFile(dir / "A.IMQ");
+    CKeldanDoc* pA = AsKeldanDoc(Docs().OpenDocumentFile(dir / "A.IMQ"));
     Docs().OpenDocumentFile(dir / "B.IMQ");
     Docs().CloseFrame(Docs().GetActiveFrame());
     EXPECT_EQ(ActiveDoc(), pA);

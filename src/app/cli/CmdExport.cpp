@@ -6,11 +6,12 @@
 #include "app/cli/Commands.h"
 #include "app/cli/PngWriter.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
 #include "files/Path.h"
 #include "platform/AtomicFile.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
 
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,11 +97,6 @@ bool ParseEnd(const std::string& text, int& value) {
 
 bool HasExtension(const std::string& path, const char* ext) {
     return strcasecmp(PathExtension(path).c_str(), ext) == 0;
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 // The PNG goes into a temporary file beside OUT, renamed into place once complete. Failures are told as

@@ -7,17 +7,16 @@
 #include "app/cli/Commands.h"
 #include "app/cli/Digest.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "info/LabelSummary.h"
+#include "platform/Dib.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -316,7 +315,7 @@ int CmdInfo(int argc, char** argv) {
     j["document_class"] = DocClassName(tmpl.docClass);
     j["ok"] = ok;
     Json messages = Json::array();
-    for (const CCliMessage& m : services.m_ui.m_messages)
+    for (const CSilentMessage& m : services.m_ui.m_messages)
         messages.push_back({{"text", m.text}, {"icon", IconName(m.type)}});
     j["messages"] = messages;
     const std::vector<std::string>& statuses = services.m_frame.m_statusTexts;

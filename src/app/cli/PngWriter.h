@@ -1,7 +1,7 @@
 // PNG files of the display buffer, encoded row by row straight into the output stream.
 #pragma once
 
-#include "document/Dib.h"
+#include "platform/Dib.h"
 
 #include <cstdio>
 #include <string>

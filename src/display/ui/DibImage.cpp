@@ -1,6 +1,6 @@
 #include "display/ui/DibImage.h"
 
-#include "document/Dib.h"
+#include "platform/Dib.h"
 
 #include <QPainter>
 #include <cstring>
