@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -116,7 +117,7 @@ TEST_F(AppTest, AnEmptyProfileGivesVisibleBarsHiddenToolWindowsAndTheSwitchesDef
     EXPECT_EQ(Frame().GetZoomMode(), 0);
     EXPECT_TRUE(Frame().GetAutoBright());
     EXPECT_EQ(Frame().GetNavigation().Scan().GetScanPause(), 0);
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer");
+    EXPECT_EQ(Frame().windowTitle(), "KELDAN");
     EXPECT_EQ(Frame().GetShownMenu(), 2u);
     EXPECT_EQ(Frame().GetMessageText(), "Ready");
     EXPECT_EQ(Frame().GetZoomPaneText(), "");   // no document window: the pane shows nothing
@@ -142,21 +143,57 @@ TEST_F(AppTest, ProfileValuesCompareCaseSensitively) {
     EXPECT_EQ(Frame().GetNavigation().Scan().GetScanPause(), 75);
 }
 
-TEST_F(AppTest, ToolWindowsArePlacedAtTheFramesRightEdge) {
+// Side by side at the top right of the workspace, below the toolbar: inside the frame, covering
+// neither each other nor the frame's title bar; the same for a frame restored from the profile.
+TEST_F(AppTest, ToolWindowsStandSideBySideAtTheWorkspacesTopRight) {
     Profile("Control", "LabelDialog", "TRUE");
     Profile("Control", "BrightDialog", "TRUE");
+    for (const char* left : {"", "20"}) {
+        SCOPED_TRACE(left);
+        if (*left) {
+            Profile("Placement", "Minimized", "FALSE");
+            Profile("Placement", "Left", left);
+            Profile("Placement", "Top", "50");
+            Profile("Placement", "Right", "780");
+            Profile("Placement", "Bottom", "560");
+        }
+        ASSERT_TRUE(Start());
+        QWidget* pInfo = Frame().GetInfoDialog();
+        QWidget* pBright = Frame().GetBrightnessDialog();
+        EXPECT_TRUE(pInfo->isVisible());
+        EXPECT_TRUE(pBright->isVisible());
+        QWidget* pArea = Frame().GetMdiArea();
+        const QRect area(pArea->mapToGlobal(QPoint(0, 0)), pArea->size());
+        const QRect info = pInfo->frameGeometry();
+        const QRect bright = pBright->frameGeometry();
+        // Inside the workspace where it holds both side by side; past its left edge where not.
+        if (area.width() >= info.width() + bright.width()) {
+            EXPECT_TRUE(area.contains(info));
+            EXPECT_TRUE(area.contains(bright));
+        }
+        EXPECT_EQ(info.top(), bright.top());
+        EXPECT_FALSE(info.intersects(bright));
+        EXPECT_EQ(std::max(info.right(), bright.right()), area.right());
+        EXPECT_EQ(std::min(info.top(), bright.top()), area.top());
+        EXPECT_GE(area.top(),
+                  Frame().GetToolBar()->mapToGlobal(QPoint(0, Frame().GetToolBar()->height())).y());
+        app.reset();
+    }
+}
+
+// A placement saved on a larger screen (or at a smaller scale) comes back wholly on this one.
+TEST_F(AppTest, TheSavedPlacementIsClampedOntoTheScreen) {
+    Profile("Placement", "Maximized", "FALSE");
+    Profile("Placement", "Minimized", "FALSE");
+    Profile("Placement", "Left", "2500");
+    Profile("Placement", "Top", "-300");
+    Profile("Placement", "Right", "6500");
+    Profile("Placement", "Bottom", "900");
     ASSERT_TRUE(Start());
-    QWidget* pInfo = Frame().GetInfoDialog();
-    QWidget* pBright = Frame().GetBrightnessDialog();
-    EXPECT_TRUE(pInfo->isVisible());
-    EXPECT_TRUE(pBright->isVisible());
-    // Within the frame margins the platform adds as the windows appear.
-    const QRect frame = Frame().frameGeometry();
-    EXPECT_NEAR(pInfo->pos().x() + pInfo->frameGeometry().width(), frame.x() + frame.width(), 4);
-    EXPECT_NEAR(pBright->pos().x() + pBright->frameGeometry().width(), frame.x() + frame.width(), 4);
-    EXPECT_NEAR(pInfo->pos().y(), frame.y() + frame.height() - Frame().height() + Frame().menuBar()->height(),
-                4);
-    EXPECT_EQ(pBright->pos().y(), pInfo->pos().y() + 40);
+    const QRect avail = Frame().screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(Frame().geometry()));
+    EXPECT_GT(Frame().width(), avail.width() / 2);
+    EXPECT_GT(Frame().geometry().top(), avail.top()); // room for the title bar
 }
 
 TEST_F(AppTest, TheSavedRectangleIsRestoredOnlyWhenNotMinimized) {
@@ -206,7 +243,7 @@ TEST_F(AppTest, ACommandLinePathOpensInADocumentWindow) {
     EXPECT_EQ(pDoc->GetPathName(), fs::weakly_canonical(sample).string());
     ASSERT_EQ(Frame().GetMdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(Frame().GetMdiArea()->subWindowList().front()->windowTitle(), "C2064910.IMQ");
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer - C2064910.IMQ");
+    EXPECT_EQ(Frame().windowTitle(), "C2064910.IMQ — KELDAN");
     EXPECT_EQ(Frame().GetShownMenu(), 3u);
     EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == "Zoom=1.00 "; }));
     EXPECT_EQ(ProfileValue("Recent File List", "File1"), pDoc->GetPathName());

@@ -73,7 +73,7 @@ TEST_F(E2ETest, EverySampleOpensInItsOwnWindowShowingTheDecodedPixels) {
         const QPoint at(3, 0);
         const int x = static_cast<int>(at.x() / z);
         EXPECT_EQ(Painted(pView, at), BufferColour(pDoc, x, 0));
-        EXPECT_TRUE(Frame().windowTitle().endsWith(QStringLiteral(" - ") + s.file))
+        EXPECT_EQ(Frame().windowTitle(), s.file + QStringLiteral(" — KELDAN"))
             << Frame().windowTitle().toStdString();
         EXPECT_NE(InfoText().indexOf("pixels"), -1) << InfoText().toStdString();
     }

@@ -250,7 +250,7 @@ TEST_F(AppTest, ADocumentWindowSwitchesMenuTitleAndZoomPane) {
     Execute(ID_FILE_CLOSE);
     EXPECT_TRUE(Docs().GetDocuments().empty());
     EXPECT_EQ(Frame().GetShownMenu(), 2u);
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer");
+    EXPECT_EQ(Frame().windowTitle(), "KELDAN");
     EXPECT_EQ(Frame().GetZoomPaneText(), "");
 }
 
@@ -284,7 +284,13 @@ TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
     Docs().OpenDocumentFile(dir / "B.IMQ");
     Docs().CloseFrame(Docs().GetActiveFrame());
     EXPECT_EQ(ActiveDoc(), pA);
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer - A.IMQ");
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
+    Docs().GetActiveFrame()->showMaximized();
+    Pump();
+    EXPECT_EQ(Frame().windowTitle(), "[A.IMQ] — KELDAN");
+    Docs().GetActiveFrame()->showNormal();
+    Pump();
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
 }
 
 TEST_F(AppTest, TheBrightnessDialogsChangeReachesTheActiveDocument) {

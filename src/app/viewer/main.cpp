@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(g_previousHandler);
     QApplication::setApplicationName(QStringLiteral("KELDAN"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KELDAN"));
+    // No display name: Qt would add it to every window's title. The main frame's title names the
+    // application itself; the tool windows and dialogs carry their own names only.
     QApplication::setDesktopFileName(QStringLiteral("keldan"));
     // The run ends when the main frame closes, not when its last window does.
     QApplication::setQuitOnLastWindowClosed(false);

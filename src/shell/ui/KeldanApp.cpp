@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QScreen>
+#include <QStyle>
 #include <QWhatsThis>
 
 CKeldanApp::CKeldanApp()
@@ -95,7 +97,7 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     // 6. The placement the frame had when it was last closed.
     const CPlacementProfile placement = ReadPlacementProfile();
     if (placement.bUseRect) {
-        const CRect& r = placement.rect;
+        const CRect r = ClampToScreen(placement.rect);
         m_pMainFrame->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
 
@@ -105,6 +107,7 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     else
         m_pMainFrame->show();
     m_pMainFrame->repaint();
+    m_pMainFrame->ShowToolWindows();
 
     // 8. Files dropped on the frame open.
     m_pMainFrame->setAcceptDrops(true);
@@ -122,6 +125,22 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     m_pIdle->Install();
     m_pIdle->MarkPending();
     return true;
+}
+
+CRect CKeldanApp::ClampToScreen(const CRect& rect) const {
+    // Onto the screen the rectangle is mostly on (else the primary one), leaving room for a title bar
+    // and borders: a window not yet shown has no frame to measure.
+    const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    const QScreen* pScreen = QGuiApplication::screenAt(centre);
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return rect;
+    const QRect avail = pScreen->availableGeometry();
+    const int nTitle = m_pMainFrame->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int nBorder = m_pMainFrame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return ClampRectToScreen(rect, CRect{avail.left(), avail.top(), avail.right() + 1, avail.bottom() + 1},
+                             CRect{nBorder, nTitle + nBorder, nBorder, nBorder});
 }
 
 int CKeldanApp::ExitInstance(int nExitCode) {
