@@ -342,14 +342,12 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     EXPECT_EQ(Docs().GetDocuments().size(), 1u);
 }
 
-TEST_F(AppTest, FileNewOpensAnEmptyWindowOfTheChosenType) {
+// A viewer makes no empty documents: New is no command.
+TEST_F(AppTest, ThereIsNoNewCommand) {
     ASSERT_TRUE(Start());
-    ExecuteWithDialog(ID_FILE_NEW, [](QDialog* pDialog) { pDialog->accept(); });
-    ASSERT_EQ(Docs().GetDocuments().size(), 1u);
-    EXPECT_EQ(ActiveDoc()->GetDIB(), nullptr);
-    EXPECT_EQ(Docs().GetDocuments().front()->GetTitle(), "Keldan1");
-    ExecuteWithDialog(ID_FILE_NEW, [](QDialog* pDialog) { pDialog->reject(); });
-    EXPECT_EQ(Docs().GetDocuments().size(), 1u);
+    EXPECT_FALSE(app->GetRouter().Execute(ID_FILE_NEW));
+    Pump();
+    EXPECT_TRUE(Docs().GetDocuments().empty());
 }
 
 TEST_F(AppTest, FilesDroppedOnTheFrameOpen) {

@@ -76,7 +76,7 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
                                        {59393, "&Status Bar"},
                                        {32768, "&Zoom"},
                                        {32769, "&Image Info"},
-                                       {32770, "&Brightness\tAlt+B"}}));
+                                       {32770, "&Brightness"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
     EXPECT_EQ(ItemsOf(main[3]),
               (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
@@ -84,7 +84,7 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     const QList<QMenu*> doc = Frame().GetMenus(3);
     ASSERT_EQ(doc.size(), 7);
     EXPECT_EQ(doc[1]->title(), "&Edit");
-    EXPECT_EQ(ItemsOf(doc[1]), (Items{{0, ""}, {57634, "&Copy\tCtrl+C"}}));
+    EXPECT_EQ(ItemsOf(doc[1]), (Items{{0, ""}, {57634, "&Copy"}}));
     EXPECT_EQ(
         ItemsOf(doc[3]),
         (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
@@ -96,31 +96,44 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     EXPECT_EQ(ActionOf(ID_FILE_STOPSCAN)->shortcut(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(ActionOf(ID_VIEW_ZOOM)->shortcut(), QKeySequence("Alt+Z"));
     EXPECT_EQ(ActionOf(ID_FILE_PRINT)->shortcut(), QKeySequence("Ctrl+P"));
-    EXPECT_TRUE(ActionOf(ID_VIEW_BRIGHTNESS)->shortcut().isEmpty());
+    EXPECT_EQ(ActionOf(ID_VIEW_BRIGHTNESS)->shortcut(), QKeySequence("Alt+B"));
+    EXPECT_EQ(ActionOf(ID_EDIT_COPY)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}));
     // The same actions serve both menus.
     EXPECT_TRUE(main[0]->actions().contains(ActionOf(ID_FILE_OPEN)));
     EXPECT_TRUE(doc[0]->actions().contains(ActionOf(ID_FILE_OPEN)));
 }
 
-TEST_F(AppTest, TheAcceleratorTableHasNoCtrlCAndCopiesWithCtrlInsert) {
+// Every key a menu names works; there is no Ctrl+N, since a viewer makes no empty documents.
+TEST_F(AppTest, TheAcceleratorTableHoldsEveryKeyTheMenusName) {
     ASSERT_TRUE(Start());
     std::map<std::string, unsigned> keys;
     for (QAction* pAction : Frame().actions())
         for (const QKeySequence& key : pAction->shortcuts())
             keys[key.toString().toStdString()] = pAction->data().toUInt();
     const std::map<std::string, unsigned> expected = {
-        {"Ctrl+O", 57601},   {"Ctrl+N", 57600}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},
-        {"Ctrl+Ins", 57634}, {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},
-        {"Alt+L", 32769},    {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668},
+        {"Ctrl+O", 57601}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},   {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
+        {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},      {"Alt+L", 32769},  {"Alt+B", 32770},
+        {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668},
     };
-    EXPECT_EQ(keys, expected);
-    EXPECT_EQ(keys.count("Ctrl+C"), 0u);
-    EXPECT_EQ(keys.count("Alt+B"), 0u);
+    for (const auto& [key, nID] : expected)
+        EXPECT_EQ(keys[key], nID) << key;
+    EXPECT_EQ(keys.count("Ctrl+N"), 0u);
     for (QAction* pAction : Frame().actions()) {
         if (!pAction->shortcuts().isEmpty()) {
             EXPECT_EQ(pAction->shortcutContext(), Qt::WindowShortcut);
         }
     }
+    // And each key a menu item names after its tab reaches that item's command.
+    for (QMenu* pMenu : Frame().GetMenus(3) + Frame().GetMenus(2))
+        for (QAction* pAction : pMenu->actions()) {
+            const QString named = pAction->text().section(QLatin1Char('\t'), 1);
+            const QString key = named.isEmpty() ? pAction->shortcut().toString() : named;
+            if (!key.isEmpty()) {
+                EXPECT_EQ(keys[QKeySequence(key).toString().toStdString()], pAction->data().toUInt())
+                    << pAction->text().toStdString();
+            }
+        }
 }
 
 TEST_F(AppTest, TheToolbarHasFourteenButtonsInPairsOfGaps) {

@@ -197,10 +197,6 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         if (!pCmdUI)
             OnFileOpen();
         return true;
-    case ID_FILE_NEW:
-        if (!pCmdUI && m_pDocManager)
-            m_pDocManager->OnFileNew();
-        return true;
     case ID_FILE_PRINT_SETUP:
         if (!pCmdUI) {
             QPageSetupDialog setup(&AfxGetPrinter(), m_pMainFrame.get());
