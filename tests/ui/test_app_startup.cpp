@@ -27,29 +27,40 @@ namespace fs = std::filesystem;
 struct CommandLineCase {
     std::vector<std::string> args;
     CCommandLineRequest::Kind kind;
-    std::string path;
+    std::vector<std::string> paths;
 };
 
-TEST(CommandLine, SwitchOpensNothingAndAnythingElseIsOnePath) {
+TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
+    using R = CCommandLineRequest;
     const CommandLineCase cases[] = {
-        {{}, CCommandLineRequest::None, ""},
-        {{"-e"}, CCommandLineRequest::None, ""},
-        {{"-E"}, CCommandLineRequest::None, ""},
-        {{"/e"}, CCommandLineRequest::None, ""},
-        {{"-edit"}, CCommandLineRequest::None, ""},
-        {{"-Ex", "file.img"}, CCommandLineRequest::None, ""},
-        {{"-e", "/data/C1.IMQ"}, CCommandLineRequest::ShellOpen, "/data/C1.IMQ"},
-        {{"/E", "a b.img"}, CCommandLineRequest::ShellOpen, "a b.img"},
-        {{"e.img"}, CCommandLineRequest::Open, "e.img"},
-        {{"/etc/e.img"}, CCommandLineRequest::Open, "/etc/e.img"}, // "/" begins every absolute path
-        {{"my", "image.img"}, CCommandLineRequest::Open, "my image.img"},
-        {{"-x"}, CCommandLineRequest::Open, "-x"},
+        {{}, R::None, {}},
+        {{"-e"}, R::None, {}},
+        {{"-E"}, R::None, {}},
+        {{"/e"}, R::None, {}},
+        {{"-e", "/data/C1.IMQ"}, R::ShellOpen, {"/data/C1.IMQ"}},
+        {{"-e", "A.IMQ", "B.IMQ"}, R::ShellOpen, {"A.IMQ", "B.IMQ"}},
+        {{"/E", "a b.img"}, R::ShellOpen, {"a b.img"}},
+        {{"e.img"}, R::Open, {"e.img"}},
+        {{"/etc/e.img"}, R::Open, {"/etc/e.img"}}, // "/" begins every absolute path
+        {{"A.IMQ", "B.IMQ", "C.IMG"}, R::Open, {"A.IMQ", "B.IMQ", "C.IMG"}},
+        {{"--", "-x.img"}, R::Open, {"-x.img"}},
+        {{"-platform", "offscreen", "A.IMQ"}, R::Open, {"A.IMQ"}},
+        {{"--help"}, R::Help, {}},
+        {{"A.IMQ", "-h"}, R::Help, {}},
+        {{"--version"}, R::Version, {}},
+        {{"-x"}, R::BadOption, {}},
+        {{"-edit"}, R::BadOption, {}},
+        {{"A.IMQ", "--bogus"}, R::BadOption, {}},
     };
     for (const CommandLineCase& c : cases) {
         const CCommandLineRequest request = ParseCommandLine(c.args);
-        EXPECT_EQ(request.nKind, c.kind) << (c.args.empty() ? "(empty)" : c.args.front());
-        EXPECT_EQ(request.strPath, c.path);
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        EXPECT_EQ(request.nKind, c.kind) << line;
+        EXPECT_EQ(request.paths, c.paths) << line;
     }
+    EXPECT_EQ(ParseCommandLine({"A.IMQ", "--bogus"}).strOption, "--bogus");
 }
 
 // --- Profile rules -----------------------------------------------------------------------------
@@ -226,7 +237,7 @@ TEST_F(AppTest, MaximizedOnlyForUpperCaseTrue) {
 }
 
 TEST_F(AppTest, TheSwitchOnTheCommandLineOpensNothing) {
-    for (const QStringList& args : {QStringList{"-e"}, QStringList{"-Edit"}, QStringList{"/e"}}) {
+    for (const QStringList& args : {QStringList{"-e"}, QStringList{"-E"}, QStringList{"/e"}}) {
         ASSERT_TRUE(Start(args));
         EXPECT_TRUE(Docs().GetDocuments().empty()) << args.join(' ').toStdString();
         app.reset();
@@ -248,6 +259,14 @@ TEST_F(AppTest, ACommandLinePathOpensInADocumentWindow) {
     EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == "Zoom=1.00 "; }));
     EXPECT_EQ(ProfileValue("Recent File List", "File1"), pDoc->GetPathName());
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(AppTest, EveryFileOnTheCommandLineOpensInItsWindow) {
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ")),
+                       QString::fromStdString(SamplePath("F427A03.IMQ"))}));
+    ASSERT_EQ(Docs().GetDocuments().size(), 2u);
+    EXPECT_EQ(Frame().GetMdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(Frame().windowTitle(), "F427A03.IMQ — KELDAN");
 }
 
 TEST_F(AppTest, TheShellsOpenRequestOpensTheFileWhenNoInstanceRuns) {

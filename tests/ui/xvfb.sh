@@ -179,10 +179,10 @@ printf '[Control]\nLabelDialog=TRUE\nBrightDialog=TRUE\n' >"$KELDAN_INI"
 # The shell's open request with no viewer running: this one opens the file; a second request goes to
 # it, and the second program ends at once.
 if run_viewer "-e" env QT_SCALE_FACTOR=2 "$keldan" -e "$samples/C2064910.IMQ"; then
-    QT_SCALE_FACTOR=2 timeout 20 "$keldan" -e "$samples/F427A03.IMQ" 2>"$tmp/err2"
+    (cd "$samples" && QT_SCALE_FACTOR=2 timeout 20 "$keldan" -e F427A03.IMQ C2064910.IMG 2>"$tmp/err2")
     rc=$?
     [ $rc -eq 0 ] || fail "-e to the running viewer: exit $rc $(cat "$tmp/err2")"
-    wait_title 'F427A03\.IMQ' >/dev/null || fail "-e to the running viewer: F427A03.IMQ not shown"
+    wait_title '^C2064910\.IMG — KELDAN$' >/dev/null || fail "-e to the running viewer: C2064910.IMG not shown"
     kill -0 "$viewer" 2>/dev/null || fail "-e: the running viewer ended"
 fi
 stop_viewer

@@ -54,12 +54,18 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     for (const QString& arg : args)
         argv.push_back(QFile::encodeName(arg).toStdString());
     const CCommandLineRequest request = ParseCommandLine(argv);
-    // The shell's open request goes to the user's running instance when there is one.
-    // The path goes whole: the running instance may have another working directory.
-    if (request.nKind == CCommandLineRequest::ShellOpen &&
-        CSingleInstance::SendOpenRequest(
-            QFileInfo(QFile::decodeName(QByteArray::fromStdString(request.strPath))).absoluteFilePath()))
-        return false;
+    // The shell's open request goes to the user's running instance when there is one, every file of
+    // it. The paths go whole: the running instance may have another working directory.
+    if (request.nKind == CCommandLineRequest::ShellOpen) {
+        const auto absolute = [](const std::string& path) {
+            return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
+        };
+        if (CSingleInstance::SendOpenRequest(absolute(request.paths.front()))) {
+            for (size_t i = 1; i < request.paths.size(); ++i)
+                CSingleInstance::SendOpenRequest(absolute(request.paths[i]));
+            return false;
+        }
+    }
 
     // 1. Dialog colours.
     AfxSetDialogBkColor();
@@ -118,9 +124,10 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     if (m_bListenForShell)
         m_pInstance->Listen();
 
-    // 10. The command line.
-    if (request.nKind != CCommandLineRequest::None)
-        m_pDocManager->OpenDocumentFile(request.strPath);
+    // 10. The command line: each file in its own window, in the order given.
+    if (request.nKind == CCommandLineRequest::Open || request.nKind == CCommandLineRequest::ShellOpen)
+        for (const std::string& path : request.paths)
+            m_pDocManager->OpenDocumentFile(path);
 
     m_pIdle->Install();
     m_pIdle->MarkPending();
