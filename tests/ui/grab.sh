@@ -47,7 +47,7 @@ grab "$tmp/ff17.png" "$samples/ff17_cropped.img"
 rc=$?
 [ $rc -eq 1 ] || fail "ff17_cropped.img exit $rc"
 grep -qxF "keldan: Unexpected End Of File" "$err" || fail "ff17_cropped.img message: $(cat "$err")"
-grep -qF "keldan: An unexpected error occured while reading $samples/ff17_cropped.img." "$err" ||
+grep -qF "keldan: An unexpected error occurred while reading $samples/ff17_cropped.img." "$err" ||
     fail "ff17_cropped.img read-failure message: $(cat "$err")"
 
 grab "$tmp/no/dir/out.png" "$samples/C2064910.IMQ"

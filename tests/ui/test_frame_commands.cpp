@@ -149,8 +149,8 @@ TEST_F(AppTest, TheToolbarHasFourteenButtonsInPairsOfGaps) {
     EXPECT_EQ(
         ids, (std::vector<unsigned>{57601, 0, 0,     57604, 57634, 0, 0, 57607, 0,     0,     57664, 57668,
                                     0,     0, 32768, 32769, 32770, 0, 0, 32776, 32774, 32777, 32773, 32775}));
-    EXPECT_EQ(ActionOf(ID_FILE_SCANFORWARD)->statusTip(), "Scan forwaed through files");
-    EXPECT_EQ(ActionOf(ID_EDIT_COPY)->statusTip(), "Copy the image to  the Clipboard");
+    EXPECT_EQ(ActionOf(ID_FILE_SCANFORWARD)->statusTip(), "Scan forward through files");
+    EXPECT_EQ(ActionOf(ID_EDIT_COPY)->statusTip(), "Copy the image to the Clipboard");
 }
 
 TEST_F(AppTest, PromptsShowInTheMessageLineAndReadyComesBack) {

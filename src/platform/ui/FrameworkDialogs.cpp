@@ -46,7 +46,7 @@ CNextFileDlg::CNextFileDlg(QWidget* pParent) : QDialog(pParent) {
         int nResult;
     };
     const ButtonDef defs[] = {
-        {"Skiip to next file", IDC_SKIP_FILE_BUTTON, IDC_SKIP_FILE},
+        {"Skip to next file", IDC_SKIP_FILE_BUTTON, IDC_SKIP_FILE},
         {"Skip to next directory", IDC_SKIP_DIR_BUTTON, IDC_SKIP_DIRECTORY},
         {"Return to last file", IDC_RETURN_BUTTON, IDC_RETURN_LAST},
         {"Cancel", IDCANCEL, IDCANCEL},
