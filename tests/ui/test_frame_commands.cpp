@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextBrowser>
@@ -407,4 +408,21 @@ TEST(RecentFileList, KeepsFourNewestFirstWithoutDoubles) {
     ASSERT_EQ(again.GetSize(), 3);
     EXPECT_EQ(again[0], "/a/4.imq");
     EXPECT_EQ(AfxGetProfileString("Recent File List", "File4", "x", 260), "");
+}
+
+// A frame made smaller than its image window lets the workspace scroll to the rest of it.
+TEST_F(AppTest, TheWorkspaceScrollsWhenAWindowReachesPastIt) {
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    QMdiArea* pArea = Frame().GetMdiArea();
+    QMdiSubWindow* pChild = pArea->subWindowList().front();
+    pChild->resize(500, 400);
+    Frame().resize(320, 260);
+    Pump();
+    ASSERT_LT(pArea->viewport()->width(), pChild->frameGeometry().right());
+    EXPECT_TRUE(pArea->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(pArea->verticalScrollBar()->isVisible());
+    EXPECT_GT(pArea->horizontalScrollBar()->maximum(), 0);
+    Frame().resize(900, 700);
+    Pump();
+    EXPECT_FALSE(pArea->horizontalScrollBar()->isVisible());
 }

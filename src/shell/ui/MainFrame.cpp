@@ -78,6 +78,9 @@ bool CMainFrame::Create() {
     // 1. The frame itself: the MDI client and the framework's pieces, at the platform's default size.
     m_pMdiArea = new QMdiArea(this);
     m_pMdiArea->setBackground(palette().dark());
+    // Windows that reach past the workspace can be scrolled to.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdiArea);
     if (QScreen* pScreen = screen()) {
         const QRect avail = pScreen->availableGeometry();
