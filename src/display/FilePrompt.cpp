@@ -3,6 +3,9 @@
 #include "platform/Profile.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 // Paths and directory texts live in buffers of 260 characters, the terminating zero included.
@@ -22,6 +25,29 @@ std::string PromptDirectoryText(const std::string& path) {
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+std::pair<std::string, std::string>
+JoinedFilter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& filters) {
+    // The name lists the patterns as the user knows them; the pattern takes each in both letter cases,
+    // since archives come in either.
+    std::string shown;
+    std::string pattern;
+    for (const auto& [filterName, filterPattern] : filters) {
+        std::string one = filterPattern;
+        one.erase(0, one.find_first_not_of(' '));
+        one.erase(one.find_last_not_of(' ') + 1);
+        if (one.empty() || one == "*.*")
+            continue;
+        std::string upper = one;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        shown += (shown.empty() ? "" : ", ") + one;
+        pattern += (pattern.empty() ? "" : " ") + one;
+        if (upper != one)
+            pattern += " " + upper;
+    }
+    return {name + " (" + shown + ")", pattern};
 }
 
 void AddTemplateFilter(CFileDialogSpec& spec, const CDocTemplateInfo& tmpl, std::string* pDefaultExt) {
@@ -50,18 +76,30 @@ bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, boo
     } else if (bOpen) {
         for (const CDocTemplateInfo& t : GetDocTemplates())
             AddTemplateFilter(spec, t, nullptr);
+        // First and selected unless the user chose another: every image the viewer opens.
+        spec.filters.insert(spec.filters.begin(), JoinedFilter(kAllImagesFilter, spec.filters));
     } else {
         spec.filters.emplace_back("Windows Bitmap (BMP)", "*.BMP");
     }
     spec.filters.emplace_back(AfxLoadString(AFX_IDS_ALLFILTER), "*.*");
 
+    // The stored filter counts the list without the joined first filter, so that a stored index keeps
+    // naming the filter it named; 0 (or none stored) is the joined filter.
+    const int nJoined = bOpen && !pTemplate ? 1 : 0;
     spec.strFileName = fileName;
     if (bOpen) {
-        spec.strFileName = AfxGetProfileString("FileOpen", "Path", "", kPathBuffer);
-        spec.strInitialDir = AfxGetProfileString("FileOpen", "Dir", "", kPathBuffer);
-        spec.nFilterIndex = AfxGetProfileInt("FileOpen", "Filter", 0);
+        // In the active image's folder when there is one, else with the last file chosen.
+        const std::string activeDir = PromptDirectoryText(fileName);
+        spec.strFileName =
+            activeDir.empty() ? AfxGetProfileString("FileOpen", "Path", "", kPathBuffer) : std::string();
+        spec.strInitialDir =
+            activeDir.empty() ? AfxGetProfileString("FileOpen", "Dir", "", kPathBuffer) : activeDir;
+        spec.nFilterIndex = AfxGetProfileInt("FileOpen", "Filter", 0) + nJoined;
     } else {
-        spec.strInitialDir = AfxGetProfileString("FileSaveAs", "Dir", "", kPathBuffer);
+        // A proposed name with its folder (the image's) starts there.
+        const std::string nameDir = PromptDirectoryText(fileName);
+        spec.strInitialDir =
+            nameDir.empty() ? AfxGetProfileString("FileSaveAs", "Dir", "", kPathBuffer) : nameDir;
     }
     CutToBuffer(spec.strFileName);
 
@@ -75,7 +113,7 @@ bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, boo
     if (bOpen) {
         AfxWriteProfileString("FileOpen", "Path", fileName);
         AfxWriteProfileString("FileOpen", "Dir", dir);
-        AfxWriteProfileString("FileOpen", "Filter", std::to_string(spec.nFilterIndex));
+        AfxWriteProfileString("FileOpen", "Filter", std::to_string(std::max(0, spec.nFilterIndex - nJoined)));
     } else {
         AfxWriteProfileString("FileSaveAs", "Dir", dir);
     }

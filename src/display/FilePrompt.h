@@ -6,9 +6,21 @@
 #include "platform/Services.h"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+// The name of the open prompt's first filter, which joins every template's pattern.
+inline constexpr const char* kAllImagesFilter = "All PDS images";
+
+// One filter for all the given ones: "NAME (*.a, *.b)" with the patterns "*.a *.A *.b *.B" ("*.*" and
+// empty patterns left out).
+std::pair<std::string, std::string>
+JoinedFilter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& filters);
 
 // Runs the prompt; TRUE when confirmed, fileName then holding the chosen path. A save prompt starts
-// with the proposed name in fileName; an open prompt starts with the last file chosen.
+// with the proposed name in fileName, in its folder when it has one (else the last save folder); an
+// open prompt starts in the folder of the path given in fileName (the active image), or, given none,
+// with the last file chosen. The open prompt for every template offers first all of them at once.
 bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool bOpen,
                     const CDocTemplateInfo* pTemplate);
 

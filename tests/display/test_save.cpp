@@ -105,8 +105,8 @@ TEST_F(SaveAs, ProposesTheFileNameWithBmp) {
         const char* docPath;
         const char* proposed;
     } cases[] = {
-        {"/cdrom/VOYAGER/C0012345.IMQ", "C0012345.BMP"},
-        {"/data/a.b.img", "a.b.BMP"},
+        {"/cdrom/VOYAGER/C0012345.IMQ", "/cdrom/VOYAGER/C0012345.BMP"}, // in the image's folder
+        {"/data/a.b.img", "/data/a.b.BMP"},
         {"C1.IMG", "C1.BMP"},
         {"/data/noext", "/data/noext"},         // no '.': the whole path as it stands
         {"/data/v1.0/FILE", "/data/v1.0/FILE"}, // the '.' of a directory is no extension
@@ -133,7 +133,7 @@ TEST_F(SaveAs, WritesTheChosenFileAndRemembersItsDirectory) {
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_FALSE(spec.bOpen);
     EXPECT_EQ(spec.strTitle, "File Save As");
-    EXPECT_EQ(spec.strInitialDir, "/last/dir");
+    EXPECT_EQ(spec.strInitialDir, "/cdrom") << "the image's folder, not the last save folder";
     EXPECT_EQ(spec.nFlags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
     EXPECT_EQ(ReadAll(dir / "C0012345.BMP").size(), 14u + 40 + 1024 + 8040);
     EXPECT_EQ(AfxGetProfileString("FileSaveAs", "Dir", "", 260), dir.Path());

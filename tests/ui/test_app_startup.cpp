@@ -351,10 +351,19 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    ASSERT_EQ(spec.filters.size(), 8u);
-    EXPECT_EQ(spec.filters.front().first, "Compressed Files (*.imq)");
+    ASSERT_EQ(spec.filters.size(), 9u);
+    EXPECT_EQ(spec.filters.front().first, "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio)");
+    EXPECT_EQ(spec.nFilterIndex, 1);
+    EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");
     EXPECT_EQ(Docs().GetDocuments().size(), 1u);
+
+    // With an image active, the next prompt starts in its folder.
+    ui.fileChoices.push_back({"", 0});
+    Execute(ID_FILE_OPEN);
+    ASSERT_EQ(ui.fileDialogs.size(), 2u);
+    EXPECT_EQ(ui.fileDialogs[1].strInitialDir, fs::path(ActiveDoc()->GetPathName()).parent_path().string());
+    EXPECT_EQ(ui.fileDialogs[1].strFileName, "");
 
     ui.fileChoices.push_back({"", 0}); // cancelled: nothing happens
     Execute(ID_FILE_OPEN);

@@ -124,7 +124,7 @@ TEST_F(E2ETest, LoadPaletteColoursTheImageAndResetBringsBackTheGreys) {
     EXPECT_FALSE(State(ID_COLOR_RESETPALETTE).first);
 
     const std::string map = SamplePath("palettes/default.map");
-    ui.fileChoices = {{map, 1}};
+    ui.fileChoices = {{map, 3}}; // "Fractint", after the joined first filter
     Execute(ID_COLOR_LOADPALETTE);
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_TRUE(ui.messages.empty());
@@ -140,7 +140,7 @@ TEST_F(E2ETest, LoadPaletteColoursTheImageAndResetBringsBackTheGreys) {
     }
     EXPECT_TRUE(State(ID_COLOR_RESETPALETTE).first);
     EXPECT_EQ(Painted(ViewOf(pDoc)), BufferColour(pDoc, 0, 0));
-    EXPECT_EQ(ProfileValue("Palette", "Filter"), "1");
+    EXPECT_EQ(ProfileValue("Palette", "Filter"), "2"); // counted as before the joined filter came
 
     Execute(ID_COLOR_RESETPALETTE);
     for (int j = 0; j < 256; ++j)
@@ -158,11 +158,14 @@ TEST_F(E2ETest, SaveAsCopyAndPrintGiveTheImageAsShown) {
     Type(IDC_BRIGHTNESS, "65"); // what is saved is the mapping shown
     TempDir dir;
 
-    // Save As proposes the image's name as a bitmap.
+    // Save As proposes the image's name as a bitmap, in the image's folder.
     ui.fileChoices = {{dir / "EUROPA.BMP", 1}};
     Execute(ID_FILE_SAVE_AS);
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
-    EXPECT_EQ(ui.fileDialogs[0].strFileName, "C2064910.BMP");
+    EXPECT_EQ(ui.fileDialogs[0].strFileName,
+              (std::filesystem::path(pDoc->GetPathName()).parent_path() / "C2064910.BMP").string());
+    EXPECT_EQ(ui.fileDialogs[0].strInitialDir,
+              std::filesystem::path(pDoc->GetPathName()).parent_path().string());
     EXPECT_TRUE(ui.messages.empty());
     const std::string bmp = ReadBytes(dir / "EUROPA.BMP");
     ASSERT_GT(bmp.size(), 54u);

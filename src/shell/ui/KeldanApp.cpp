@@ -4,6 +4,7 @@
 #include "display/PaletteFiles.h"
 #include "display/ui/Print.h"
 #include "document/DocTemplates.h"
+#include "document/KeldanDoc.h"
 #include "platform/Profile.h"
 #include "platform/Strings.h"
 #include "platform/ui/CommandRegistry.h"
@@ -235,7 +236,9 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 }
 
 void CKeldanApp::OnFileOpen() {
-    std::string path;
+    // The prompt starts in the active image's folder.
+    const CKeldanDoc* pActive = m_pDocManager->GetActiveDocument();
+    std::string path = pActive ? pActive->GetPathName() : std::string();
     if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true, nullptr))
         return;
     m_pDocManager->OpenDocumentFile(path);
