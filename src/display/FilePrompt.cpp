@@ -50,42 +50,21 @@ JoinedFilter(const std::string& name, const std::vector<std::pair<std::string, s
     return {name + " (" + shown + ")", pattern};
 }
 
-void AddTemplateFilter(CFileDialogSpec& spec, const CDocTemplateInfo& tmpl, std::string* pDefaultExt) {
-    const std::string ext = tmpl.GetFilterExt();
-    const std::string name = tmpl.GetFilterName();
-    if (ext.empty() || name.empty())
-        return;
-    if (pDefaultExt) {
-        *pDefaultExt = ext.substr(1);
-        spec.strDefExt = *pDefaultExt;
-        spec.nFilterIndex = static_cast<int>(spec.filters.size()) + 1;
-    }
-    spec.filters.emplace_back(name, "*" + ext);
-}
-
 bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool bOpen,
-                    const CDocTemplateInfo* pTemplate) {
+                    const CFileFilters& filters) {
     CFileDialogSpec spec;
     spec.bOpen = bOpen;
     spec.nFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | flags;
     spec.strTitle = AfxLoadString(titleId);
 
-    std::string defaultExt;
-    if (pTemplate) {
-        AddTemplateFilter(spec, *pTemplate, &defaultExt);
-    } else if (bOpen) {
-        for (const CDocTemplateInfo& t : GetDocTemplates())
-            AddTemplateFilter(spec, t, nullptr);
-        // First and selected unless the user chose another: every image the viewer opens.
-        spec.filters.insert(spec.filters.begin(), JoinedFilter(kAllImagesFilter, spec.filters));
-    } else {
-        spec.filters.emplace_back("Windows Bitmap (BMP)", "*.BMP");
-    }
+    spec.filters = filters.filters;
+    const int nJoined = filters.strJoinedName.empty() ? 0 : 1;
+    spec.nFilterIndex = filters.nFilterIndex > 0 ? filters.nFilterIndex + nJoined : 0;
+    spec.strDefExt = filters.strDefExt;
+    if (nJoined)
+        spec.filters.insert(spec.filters.begin(), JoinedFilter(filters.strJoinedName, spec.filters));
     spec.filters.emplace_back(AfxLoadString(AFX_IDS_ALLFILTER), "*.*");
 
-    // The stored filter counts the list without the joined first filter, so that a stored index keeps
-    // naming the filter it named; 0 (or none stored) is the joined filter.
-    const int nJoined = bOpen && !pTemplate ? 1 : 0;
     spec.strFileName = fileName;
     if (bOpen) {
         // In the active image's folder when there is one, else with the last file chosen.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "label/PDSLabel.h"
+#include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/MemBlock.h"
 #include "platform/Services.h"
@@ -11,30 +12,30 @@
 #include <memory>
 #include <string>
 
-class CKeldanDoc {
+class CKeldanDoc : public IDocument {
 public:
     CKeldanDoc();
-    virtual ~CKeldanDoc();
+    ~CKeldanDoc() override;
     CKeldanDoc(const CKeldanDoc&) = delete;
     CKeldanDoc& operator=(const CKeldanDoc&) = delete;
 
     // Framework document operations.
-    virtual bool OnOpenDocument(const std::string& pathName);
-    virtual void DeleteContents();
+    bool OnOpenDocument(const std::string& pathName) override;
+    void DeleteContents() override;
     virtual bool OnSaveDocument(const std::string& pathName);
-    const std::string& GetPathName() const { return m_strPathName; }
+    const std::string& GetPathName() const override { return m_strPathName; }
     // Records the path; the host updates the title and the recent-file list.
     virtual void SetPathName(const std::string& pathName);
-    void SetModifiedFlag(bool bModified) { m_bModified = bModified; }
+    void SetModifiedFlag(bool bModified) override { m_bModified = bModified; }
     bool IsModified() const { return m_bModified; }
-    void SetHost(IDocumentHost* pHost) { m_pHost = pHost; }
+    void SetHost(IDocumentHost* pHost) override { m_pHost = pHost; }
     // Every view of the document redrawn; hint 0 = the mapping changed, non-zero = another image.
     void UpdateAllViews(long lHint);
 
     // Commands.
-    void OnSaveAsBitmap();        // Save As (57604) and Save (57603)
-    void OnLoadPalette();         // 32781
-    void OnResetPalette();        // 32782
+    void OnSaveAsBitmap(); // Save As (57604) and Save (57603)
+    void OnLoadPalette();  // 32781
+    void OnResetPalette(); // 32782
     bool CanResetPalette() const { return m_bPaletteLoaded; }
 
     // Own virtual operations.
@@ -63,7 +64,8 @@ public:
     virtual void* ReadEngineeringTable(CFile* pFile);
     virtual void* ReadLineHeaderTable(CFile* pFile);
     virtual uint32_t* ReadEncodingHistogram(CFile* pFile);
-    virtual void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram);
+    virtual void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
+                           uint32_t* pEncodingHistogram);
     virtual void ReadBytes(CFile* pFile, void* buffer, int count);
     virtual int ReadRecord(CFile* pFile, void* buffer, int count);
     virtual std::unique_ptr<CFile> OpenDetachedLabel(const std::string& pathName);
@@ -103,7 +105,8 @@ public:
     int ReadLabelLine(CFile* pFile, char* buffer, int nMax) override;
     uint32_t* ReadImageHistogram(CFile* pFile) override;
     int ReadRecord(CFile* pFile, void* buffer, int count) override;
-    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram) override;
+    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
+                   uint32_t* pEncodingHistogram) override;
 };
 
 // Browse images: read exactly like uncompressed images.
@@ -118,7 +121,8 @@ public:
     void* ReadEngineeringTable(CFile* pFile) override;
     void* ReadLineHeaderTable(CFile* pFile) override;
     uint32_t* ReadEncodingHistogram(CFile* pFile) override;
-    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram) override;
+    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
+                   uint32_t* pEncodingHistogram) override;
     int ReadRecord(CFile* pFile, void* buffer, int count) override;
     virtual void SkipBytes(CFile* pFile, long count);
     virtual int SkipRecord(CFile* pFile);

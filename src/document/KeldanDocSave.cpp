@@ -2,6 +2,7 @@
 #include "display/BitmapFile.h"
 #include "display/FilePrompt.h"
 #include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
 #include "platform/Strings.h"
 
 #include <filesystem>
@@ -17,11 +18,6 @@ std::string ProposedSaveName(const std::string& docPath) {
     if (dot == std::string::npos || dot < nameStart)
         return docPath;
     return docPath.substr(nameStart, dot - nameStart) + ".BMP";
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 // Only a regular file is removed: a device or pipe chosen as the destination stays.
@@ -73,7 +69,8 @@ bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
         const size_t slash = m_strPathName.rfind('/');
         if (slash != std::string::npos && newName.find('/') == std::string::npos)
             newName = m_strPathName.substr(0, slash + 1) + newName;
-        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false, nullptr))
+        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false,
+                            BitmapFileFilters()))
             return false;
     }
     if (!OnSaveDocument(newName))

@@ -56,6 +56,10 @@ const std::unordered_map<unsigned, const char*>& Table() {
         {32779, "Set delay between files when scanning"},
         {32781, "Open a color palette file."},
         {32782, "Reset to default palette"},
+        {32800, "Show the image twice as large"},
+        {32801, "Show the image half as large"},
+        {32802, "Show one image pixel per screen pixel"},
+        {32803, "Show the whole image in its window"},
         // Prompts of framework commands, as the application words them.
         {57600, "Create a new document"},
         {57601, "Open an image file"},

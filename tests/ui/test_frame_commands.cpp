@@ -6,8 +6,8 @@
 #include "display/ui/KeldanView.h"
 #include "info/ui/ImageInfoDlg.h"
 #include "platform/ui/HelpWindow.h"
-#include "platform/ui/RecentFileList.h"
 #include "resources/Menus.h"
+#include "shell/RecentFileList.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -76,6 +76,10 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     EXPECT_EQ(ItemsOf(main[1]), (Items{{59392, "&Toolbar"},
                                        {59393, "&Status Bar"},
                                        {32768, "&Zoom"},
+                                       {32800, "Zoom I&n"},
+                                       {32801, "Zoom O&ut"},
+                                       {32802, "&Actual Size"},
+                                       {32803, "&Fit to Window"},
                                        {32769, "&Image Info"},
                                        {32770, "&Brightness"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
@@ -113,12 +117,12 @@ TEST_F(AppTest, TheAcceleratorTableHoldsEveryKeyTheMenusName) {
         for (const QKeySequence& key : pAction->shortcuts())
             keys[key.toString().toStdString()] = pAction->data().toUInt();
     const std::map<std::string, unsigned> expected = {
-        {"Ctrl+O", 57601}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},   {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
-        {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},      {"Alt+L", 32769},  {"Alt+B", 32770},
-        {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668},
+        {"Ctrl+O", 57601}, {"Ctrl+P", 57607},   {"Ctrl+S", 57603}, {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
+        {"Alt+N", 32773},  {"Alt+P", 32774},    {"Esc", 32777},    {"Alt+L", 32769},  {"Alt+B", 32770},
+        {"Alt+Z", 32768},  {"F1", 57669},       {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800},
+        {"Ctrl+-", 32801}, {"Ctrl+0", 32802},   {"Ctrl+9", 32803},
     };
-    for (const auto& [key, nID] : expected)
-        EXPECT_EQ(keys[key], nID) << key;
+    EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+N"), 0u);
     for (QAction* pAction : Frame().actions()) {
         if (!pAction->shortcuts().isEmpty()) {
@@ -294,7 +298,7 @@ TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
     CopySample("C2064910.IMQ", dir / "A.IMQ");
     CopySample("C2064910.IMQ", dir / "B.IMQ");
     ASSERT_TRUE(Start());
-    CKeldanDoc* pA = Docs().OpenDocumentFile(dir / "A.IMQ");
+    CKeldanDoc* pA = AsKeldanDoc(Docs().OpenDocumentFile(dir / "A.IMQ"));
     Docs().OpenDocumentFile(dir / "B.IMQ");
     Docs().CloseFrame(Docs().GetActiveFrame());
     EXPECT_EQ(ActiveDoc(), pA);

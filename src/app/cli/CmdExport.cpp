@@ -5,10 +5,11 @@
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
 #include "files/Path.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
 
@@ -96,11 +97,6 @@ bool ParseEnd(const std::string& text, int& value) {
 
 bool HasExtension(const std::string& path, const char* ext) {
     return strcasecmp(PathExtension(path).c_str(), ext) == 0;
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 struct SpngCtx {

@@ -5,10 +5,10 @@
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "info/LabelSummary.h"
+#include "platform/Dib.h"
 #include "platform/Sha256.h"
 
 #include <nlohmann/json.hpp>
@@ -318,7 +318,7 @@ int CmdInfo(int argc, char** argv) {
     j["document_class"] = DocClassName(tmpl.docClass);
     j["ok"] = ok;
     Json messages = Json::array();
-    for (const CCliMessage& m : services.m_ui.m_messages)
+    for (const CSilentMessage& m : services.m_ui.m_messages)
         messages.push_back({{"text", m.text}, {"icon", IconName(m.type)}});
     j["messages"] = messages;
     const std::vector<std::string>& statuses = services.m_frame.m_statusTexts;

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
     const QStringList args = app.arguments().mid(1);
     if (const std::optional<CGrabRequest> grab = ParseGrabRequest(args)) {
-        CGrabUserInterface ui;
+        CSilentUserInterface ui("keldan");
         return RunGrab(*grab, ui);
     }
 

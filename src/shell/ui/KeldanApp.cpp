@@ -17,6 +17,7 @@
 #include "resources/CommandIds.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameProfile.h"
+#include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/KeldanViewClass.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShellDialogs.h"
@@ -82,8 +83,9 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     m_bProfileRead = true;
 
     // 3. The seven document templates, in registration order.
-    m_pDocManager = std::make_unique<CDocManager>(GetDocTemplates());
-    m_pDocManager->SetRecentFileList(&m_recentFiles);
+    m_pDocManager = std::make_unique<CDocManager>(MakeDocTemplates(), FindDocTemplate);
+    connect(m_pDocManager.get(), &CDocManager::pathNameChanged, this,
+            [this](const std::string& path) { m_recentFiles.Add(path); });
 
     // 4. The grey palettes of 256, 16 and 2 entries.
     m_store.emplace();
@@ -237,9 +239,10 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 
 void CKeldanApp::OnFileOpen() {
     // The prompt starts in the active image's folder.
-    const CKeldanDoc* pActive = m_pDocManager->GetActiveDocument();
+    const IDocument* pActive = m_pDocManager->GetActiveDocument();
     std::string path = pActive ? pActive->GetPathName() : std::string();
-    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true, nullptr))
+    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true,
+                        TemplateFilters()))
         return;
     m_pDocManager->OpenDocumentFile(path);
 }

@@ -1,4 +1,4 @@
-#include "platform/ui/RecentFileList.h"
+#include "shell/RecentFileList.h"
 
 #include "files/Path.h"
 #include "platform/Profile.h"
