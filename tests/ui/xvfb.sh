@@ -42,6 +42,10 @@ if command -v openbox >/dev/null; then
     sleep 1 # the manager announces itself before it manages new windows
 fi
 
+# Under LeakSanitizer: the desktop's D-Bus library keeps a buffer past the end of the program.
+printf 'leak:libdbus-1.so\n' >"$tmp/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
+
 export KELDAN_INI=$tmp/KELDAN.INI
 export XDG_RUNTIME_DIR=$tmp
 printf '[Control]\nLabelDialog=TRUE\nBrightDialog=TRUE\n' >"$KELDAN_INI"
