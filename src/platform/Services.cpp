@@ -36,9 +36,11 @@ void AfxSetStatusText(const std::string& text) {
 void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,
                                 unsigned nIDPDefault) {
     unsigned id = nIDPDefault;
+    std::string reason;
     if (dynamic_cast<const CMemoryException*>(e)) {
         // The framework reports memory exhaustion with its default text as well.
     } else if (auto fe = dynamic_cast<const CFileException*>(e)) {
+        reason = fe->m_strReason;
         switch (fe->m_cause) {
         case CFileException::fileNotFound:
         case CFileException::badPath:
@@ -53,9 +55,13 @@ void AfxReportSaveLoadException(const std::string& pathName, const std::exceptio
         }
     }
     std::string text = AfxFormatString1(id, pathName);
-    // A file that could not be made or written says why, in the words a user knows.
-    if (auto fe = dynamic_cast<const CFileException*>(e); fe && bSaving && fe->m_lOsError != 0)
-        text += "\n" + FileErrorReason(fe->m_lOsError) + ".";
+    // A file of the wrong kind (a FIFO, a device) is named as such after the message; a file that
+    // could not be made or written says why, in the words a user knows.
+    if (auto fe = dynamic_cast<const CFileException*>(e);
+        reason.empty() && fe && bSaving && fe->m_lOsError != 0)
+        reason = FileErrorReason(fe->m_lOsError);
+    if (!reason.empty())
+        text += "\n" + reason;
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -117,10 +117,10 @@ TEST_F(AppTest, TheAcceleratorTableHoldsEveryKeyTheMenusName) {
         for (const QKeySequence& key : pAction->shortcuts())
             keys[key.toString().toStdString()] = pAction->data().toUInt();
     const std::map<std::string, unsigned> expected = {
-        {"Ctrl+O", 57601}, {"Ctrl+P", 57607},   {"Ctrl+S", 57603}, {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
-        {"Alt+N", 32773},  {"Alt+P", 32774},    {"Esc", 32777},    {"Alt+L", 32769},  {"Alt+B", 32770},
-        {"Alt+Z", 32768},  {"F1", 57669},       {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800},
-        {"Ctrl+-", 32801}, {"Ctrl+0", 32802},   {"Ctrl+9", 32803},
+        {"Ctrl+O", 57601}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},   {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
+        {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},      {"Alt+L", 32769},  {"Alt+B", 32770},
+        {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800},
+        {"Ctrl+-", 32801}, {"Ctrl+0", 32802}, {"Ctrl+9", 32803},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+N"), 0u);
@@ -412,6 +412,18 @@ TEST(RecentFileList, KeepsFourNewestFirstWithoutDoubles) {
     ASSERT_EQ(again.GetSize(), 3);
     EXPECT_EQ(again[0], "/a/4.imq");
     EXPECT_EQ(AfxGetProfileString("Recent File List", "File4", "x", 260), "");
+}
+
+TEST(RecentFileList, ANameWithALineBreakIsKeptOut) {
+    // Written into the profile it would become lines of its own: here a section the next start obeys.
+    ScopedProfile profile;
+    CRecentFileList list;
+    list.Add("/a/1.imq");
+    list.Add("/a/q\n[Control]\nToolBar=FALSE\nx.IMG");
+    list.Add("/a/r\rs.IMG");
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(list[0], "/a/1.imq");
+    EXPECT_EQ(AfxGetProfileString("Control", "ToolBar", "TRUE", 19), "TRUE");
 }
 
 // A frame made smaller than its image window lets the workspace scroll to the rest of it.

@@ -5,6 +5,7 @@
 #include "shell/ui/MainFrame.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,8 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a save fails like one on a full disk instead of killing the viewer.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The usage, the version and a mistaken option need no display.
     if (argc < 2 || std::strcmp(argv[1], "--grab") != 0) {
         const CCommandLineRequest request = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
