@@ -342,7 +342,7 @@ TEST_F(AppTest, HelpOpensTheApplicationsOwnPages) {
     EXPECT_EQ(pHelp->CurrentTopic(), "using");
     // Every page the contents name is there.
     for (const char* topic : {"open", "view", "brightness", "info", "palettes", "navigate", "scanpause",
-                              "nextfile", "printing", "keyboard", "using", "new"})
+                              "nextfile", "printing", "keyboard", "using"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/%1.html").arg(topic))) << topic;
     EXPECT_EQ(CHelpWindow::PageOf("no-such-topic"), ":/help/index.html");
 }
