@@ -4,7 +4,7 @@
 # desktop entry's "-e FILE" (alone and handed to a running viewer), and --grab on X.
 # $1 = keldan, $2 = source directory. Exit 77 (skipped) without Xvfb.
 set -u
-keldan=$1
+keldan=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 samples=$2/samples
 command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
 for tool in xdotool xprop xwininfo; do
@@ -137,6 +137,15 @@ for scale in 1 1.25 1.5 2; do
     if run_viewer "QT_SCALE_FACTOR=$scale" env QT_SCALE_FACTOR="$scale" "$keldan" "$samples/C2064910.IMQ"; then
         check_tools "scale $scale"
         info_heights[$scale]=$info_height
+        if [ "$scale" = 1 ]; then
+            # The keys the View menu names: Alt+B hides and shows Brightness/Contrast.
+            xdotool windowactivate --sync "$(win 'C2064910\.IMQ — KELDAN')" key alt+b
+            sleep 0.5
+            [ -z "$(win 'Brightness/Contrast')" ] || fail "Alt+B leaves Brightness/Contrast shown"
+            xdotool key alt+b
+            sleep 0.5
+            [ -n "$(win 'Brightness/Contrast')" ] || fail "Alt+B does not show Brightness/Contrast again"
+        fi
     fi
     stop_viewer
 done
