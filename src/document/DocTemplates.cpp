@@ -57,6 +57,7 @@ CFileFilters TemplateFilters() {
     CFileFilters filters;
     for (const CDocTemplateInfo& t : GetDocTemplates())
         AddTemplateFilter(filters, t, nullptr);
+    filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;
 }
 
