@@ -4,6 +4,7 @@
 #include "files/Path.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
 #include <strings.h>
 
 std::string CDocTemplateInfo::GetDocString(int index) const {
@@ -29,13 +30,18 @@ const CDocTemplateInfo& FindTemplateForPath(const std::string& path) {
 }
 
 bool IsRegisteredExtension(const std::string& path) {
+    // The "*.ext" patterns of File Open, made once.
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> list;
+        for (const auto& filter : TemplateFilters().filters)
+            if (filter.second.size() > 2 && filter.second.compare(0, 2, "*.") == 0)
+                list.push_back(filter.second.substr(2));
+        return list;
+    }();
     const std::string ext = PathExtension(path);
-    for (const CDocTemplateInfo& t : GetDocTemplates()) {
-        std::string filterExt = t.GetFilterExt();
-        if (!ext.empty() && filterExt.size() > 1 && strcasecmp(filterExt.c_str() + 1, ext.c_str()) == 0)
-            return true;
-    }
-    return false;
+    return !ext.empty() && std::any_of(extensions.begin(), extensions.end(), [&](const std::string& e) {
+               return strcasecmp(e.c_str(), ext.c_str()) == 0;
+           });
 }
 
 std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass) {
@@ -67,6 +73,10 @@ CFileFilters TemplateFilters() {
     CFileFilters filters;
     for (const CDocTemplateInfo& t : GetDocTemplates())
         AddTemplateFilter(filters, t, nullptr);
+    // The modern labels open with any template: their filters come after the seven.
+    filters.filters.emplace_back("PDS3 Labels (*.lbl)", "*.lbl");
+    filters.filters.emplace_back("VICAR Files (*.vic)", "*.vic");
+    filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;
 }
 

@@ -28,8 +28,8 @@ const std::vector<CDocTemplateInfo>& GetDocTemplates();
 // when none does.
 const CDocTemplateInfo& FindTemplateForPath(const std::string& path);
 
-// TRUE when some template's extension is the file's, without regard to case: the files a walk over
-// several extensions takes.
+// TRUE when the file's extension is one that File Open offers (the templates' and the modern labels'),
+// without regard to case: the files a walk over several extensions takes.
 bool IsRegisteredExtension(const std::string& path);
 
 std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass);

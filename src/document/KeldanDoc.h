@@ -8,9 +8,14 @@
 #include "platform/MemBlock.h"
 #include "platform/Services.h"
 #include "platform/Types.h"
+#include "raster/Raster.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+
+class CRasterFormat;
+class CRasterLabel;
 
 class CKeldanDoc : public IDocument {
 public:
@@ -74,6 +79,19 @@ public:
     const uint8_t* GetSamples16() const { return m_pSamples16; }
     bool IsPaletteLoaded() const { return m_bPaletteLoaded; }
 
+    // Images opened on the modern path (PDS3 without the SFDU line, VICAR, PDS4): the values of every
+    // band as read, and the label store that describes the shown band. None for SFDU files.
+    const CRaster* GetRaster() const { return m_pRaster.get(); }
+    const CRasterLabel* GetRasterLabel() const;
+    // The shown band, 0-based.
+    int64_t GetBand() const;
+    // Shows another band through the same display path (range, mapping, histogram, stretch); FALSE
+    // when there is no such band.
+    bool SelectBand(int64_t band);
+    // The Band command (32790): asks for the band to show; enabled for images of several bands.
+    void OnChooseBand();
+    bool CanChooseBand() const;
+
 protected:
     std::unique_ptr<CPDSLabel> m_pLabel;
     CMemBlock m_hHistogram;
@@ -95,8 +113,20 @@ protected:
     bool m_bModified = false;
     IDocumentHost* m_pHost = nullptr;
 
+    std::unique_ptr<CRaster> m_pRaster;
+
     // Frees the four blocks and the label store, as DeleteContents and the destructor both do.
     void FreeContents();
+
+private:
+    // The modern reader that takes a file the SFDU label reader would refuse for its first line.
+    const CRasterFormat* FindModernFormat(const std::string& pathName, CFile* pFile);
+    // Reads the raster, its label store and the display buffer of band 0 (raises CRasterError).
+    void OpenRaster(const std::string& pathName, const CRasterFormat& format);
+    // The display samples, pixels and histogram of the band.
+    void ShowBand(int64_t band);
+    // A data file shorter than the image opens; the user hears how many lines it lacks.
+    void ReportMissingLines(const std::string& pathName);
 };
 
 // Uncompressed images: .img and the colour-filter files.

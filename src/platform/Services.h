@@ -61,6 +61,12 @@ public:
     virtual bool RunFileDialog(CFileDialogSpec& spec) = 0;
     // Dialog 134: IDC_SKIP_FILE, IDC_SKIP_DIRECTORY, IDC_RETURN_LAST or IDCANCEL.
     virtual int RunNextFileDialog() = 0;
+    // The band to show, 1 to nBands, starting at nCurrent; 0 when cancelled.
+    virtual int RunBandDialog(int nBands, int nCurrent) {
+        (void)nBands;
+        (void)nCurrent;
+        return 0;
+    }
 };
 
 // The brightness/contrast dialog as documents and the main frame use it.
@@ -129,6 +135,10 @@ int AfxMessageBox(const std::string& text, unsigned type = MB_OK | MB_ICONEXCLAM
                   const std::string& caption = {});
 int AfxMessageBox(unsigned nIDPrompt, unsigned type = MB_OK | MB_ICONEXCLAMATION);
 void AfxSetStatusText(const std::string& text);
+
+// Why a file operation failed, from the system's error number: "Permission denied", "No such folder",
+// "Read-only file system", ... (no full stop).
+std::string FileErrorReason(int nOsError);
 
 // The framework's save/load failure report: the text is picked by the exception's cause.
 void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,

@@ -62,6 +62,23 @@ cmp -s "$work/single.png" "$work/o1/vol/b_dir/deep/g.IMQ.png" || fail "tree PNG 
 "$cli" export "$tree/A_dir/h.IMQ" "$work/single.bmp" --negative --ends 20 200
 cmp -s "$work/single.bmp" "$work/ob/h.IMQ.bmp" || fail "a file argument: DIR/name.bmp with the options"
 
+# --format npy: the values as the independent reader read them, byte for byte; a detached label beside
+# its image is converted once (as the image), one without its image as itself.
+mkdir -p "$work/modern"
+cp "$samples/modern/FF01.IMG" "$samples/modern/FF01.LBL" "$samples/modern/pds3_3bands.IMG" "$work/modern/"
+cp "$samples/modern/FF01.LBL" "$work/modern/ALONE.LBL"
+"$cli" export --to "$work/onpy" --format npy --jsonl -j 2 "$work/modern" >"$work/jn" 2>"$work/en"
+rc=$?
+[ $rc -eq 0 ] || fail "npy exit $rc: $(cat "$work/en")"
+[ "$(names "$work/onpy" "$work/jn")" = "modern/ALONE.LBL modern/FF01.IMG modern/pds3_3bands.IMG" ] ||
+    fail "npy files: $(names "$work/onpy" "$work/jn")"
+cmp -s "$work/onpy/modern/FF01.IMG.npy" "$samples/modern/expected/FF01.LBL.npy" || fail "FF01 values"
+cmp -s "$work/onpy/modern/ALONE.LBL.npy" "$samples/modern/expected/FF01.LBL.npy" || fail "a label alone"
+cmp -s "$work/onpy/modern/pds3_3bands.IMG.npy" "$samples/modern/expected/pds3_3bands.IMG.npy" || fail "3 bands"
+"$cli" export --to "$work/oband" --band 3 --jsonl "$work/modern" >"$work/jband" 2>/dev/null
+[ "$(grep -c '"ok":true' "$work/jband")" = 1 ] || fail "--band 3: only the three-band image has it"
+grep -q 'the image has 1 band' "$work/jband" || fail "--band 3: the reason is in --jsonl"
+
 # Existing outputs are skipped, and converted again with --overwrite.
 touch -d 2000-01-01 "$work/o1/vol/z.IMQ.png"
 "$cli" export --to "$work/o1" --jsonl "$tree" >"$work/js" 2>"$work/es"

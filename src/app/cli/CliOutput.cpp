@@ -8,6 +8,14 @@
 #include <thread>
 
 namespace {
+thread_local CCliTellSink* t_pSink = nullptr;
+
+void TellWriteFailure(const std::string& text, int err) {
+    if (t_pSink)
+        t_pSink->m_nWriteError = err;
+    CliTell(text);
+}
+
 std::string Reason(const CFileException& e) {
     return !e.m_strReason.empty() ? e.m_strReason : std::strerror(e.m_lOsError ? e.m_lOsError : EIO);
 }
@@ -17,7 +25,7 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
     CAtomicFile out;
     CFileException fe;
     if (!out.Open(path, &fe)) {
-        std::fprintf(stderr, "keldan-cli: cannot create %s: %s\n", path.c_str(), Reason(fe).c_str());
+        TellWriteFailure("cannot create " + path + ": " + Reason(fe), fe.m_lOsError);
         return false;
     }
     // Whole rows go out in large writes.
@@ -26,11 +34,11 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
     if (!write(out.Stream())) {
         const int err = errno ? errno : EIO;
         out.Abort();
-        std::fprintf(stderr, "keldan-cli: cannot write %s: %s\n", path.c_str(), std::strerror(err));
+        TellWriteFailure("cannot write " + path + ": " + std::strerror(err), err);
         return false;
     }
     if (!out.Commit(&fe)) {
-        std::fprintf(stderr, "keldan-cli: cannot write %s: %s\n", path.c_str(), Reason(fe).c_str());
+        TellWriteFailure("cannot write " + path + ": " + Reason(fe), fe.m_lOsError);
         return false;
     }
     return true;
@@ -50,3 +58,13 @@ bool ParseCount(const std::string& text, unsigned long& value) {
     value = std::stoul(text);
     return value > 0;
 }
+
+void CliTell(const std::string& text) {
+    if (t_pSink)
+        t_pSink->m_messages.push_back(text);
+    else
+        std::fprintf(stderr, "keldan-cli: %s\n", text.c_str());
+}
+
+CCliTellSink::CCliTellSink() : m_pOuter(t_pSink) { t_pSink = this; }
+CCliTellSink::~CCliTellSink() { t_pSink = m_pOuter; }

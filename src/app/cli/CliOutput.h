@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // write() puts the bytes into the stream and returns FALSE when it could not. FALSE, after a message
-// on standard error, when the file could not be made, written or put in place.
+// (CliTell), when the file could not be made, written or put in place.
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // The cores this process may run on: the default number of worker threads.
@@ -16,3 +17,23 @@ unsigned MachineCores();
 
 // A whole positive decimal number of at most six digits.
 bool ParseCount(const std::string& text, unsigned long& value);
+
+// A failure message of keldan-cli: "keldan-cli: TEXT" on standard error, or, while a CCliTellSink is
+// set up on the calling thread, kept by it.
+void CliTell(const std::string& text);
+
+// For its life, the messages of CliTell on this thread, and the system error of the last failed
+// WriteOutputFile, are kept here instead of told: a worker of a batch tells them in the order of
+// the files.
+class CCliTellSink {
+public:
+    CCliTellSink();
+    ~CCliTellSink();
+    CCliTellSink(const CCliTellSink&) = delete;
+    CCliTellSink& operator=(const CCliTellSink&) = delete;
+    std::vector<std::string> m_messages;
+    int m_nWriteError = 0;
+
+private:
+    CCliTellSink* m_pOuter;
+};

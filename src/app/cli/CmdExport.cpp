@@ -1,8 +1,8 @@
 // keldan-cli export FILE OUT [options]: opens FILE as the viewer does with a fresh profile (auto-bright
 // on, the brightness/contrast dialog taking the document), changes the display as the options say
 // through the same palette readers and the same dialog logic, and writes the image as displayed: a
-// .bmp exactly as Save As writes it, a .png with the same pixels and colours. With --to it converts
-// whole trees (CmdExportTree).
+// .bmp exactly as Save As writes it, a .png with the same pixels and colours; a .npy holds the values as
+// info --values writes them. With --to it converts whole trees (CmdExportTree).
 #include "app/cli/Commands.h"
 #include "app/cli/ExportFile.h"
 #include "files/Path.h"
@@ -15,9 +15,10 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
+    std::fputs("usage: keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-               "       keldan-cli export --to DIR [--format png|bmp] [-j N] [--shard K/N] [--overwrite]\n"
+               "                         [--band N]\n"
+               "       keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
                "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n",
                stderr);
     return 2;
@@ -52,10 +53,17 @@ int CmdExport(int argc, char** argv) {
     }
     if (in.empty() || out.empty())
         return Usage();
-    const bool bPng = HasExtension(out, "png");
-    if (!bPng && !HasExtension(out, "bmp")) {
-        std::fprintf(stderr, "keldan-cli: the output name must end in .png or .bmp: %s\n", out.c_str());
+    ExportFormat format = ExportFormat::Png;
+    if (HasExtension(out, "bmp")) {
+        format = ExportFormat::Bmp;
+    } else if (HasExtension(out, "npy")) {
+        format = ExportFormat::Npy;
+    } else if (!HasExtension(out, "png")) {
+        std::fprintf(stderr, "keldan-cli: the output name must end in .png, .bmp or .npy: %s\n", out.c_str());
         return 1;
     }
-    return ExportFile(in, out, bPng ? ExportFormat::Png : ExportFormat::Bmp, o, "keldan-cli").bOk ? 0 : 1;
+    const CExportOutcome outcome = ExportFile(in, out, format, o, "keldan-cli");
+    if (outcome.bNoSuchBand)
+        return Usage();
+    return outcome.bOk ? 0 : 1;
 }

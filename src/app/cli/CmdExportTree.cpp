@@ -42,9 +42,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 extern "C" void OnInterrupt(int sig) { g_interrupted = sig; }
 
 int TreeUsage() {
-    std::fputs("usage: keldan-cli export --to DIR [--format png|bmp] [-j N] [--shard K/N] [--overwrite]\n"
+    std::fputs("usage: keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
                "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
-               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] PATH...\n",
+               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
+               "                         PATH...\n",
                stderr);
     return 2;
 }
@@ -241,8 +242,10 @@ int CmdExportTree(int argc, char** argv) {
                 run.format = ExportFormat::Png;
             } else if (text == "bmp") {
                 run.format = ExportFormat::Bmp;
+            } else if (text == "npy") {
+                run.format = ExportFormat::Npy;
             } else {
-                std::fprintf(stderr, "keldan-cli: unknown format '%s' (png or bmp)\n", text.c_str());
+                std::fprintf(stderr, "keldan-cli: unknown format '%s' (png, bmp or npy)\n", text.c_str());
                 return 2;
             }
         } else if (arg == "-j" || arg == "--jobs") {
@@ -284,7 +287,7 @@ int CmdExportTree(int argc, char** argv) {
     }
 
     const std::string outDir = WholePath(to);
-    const char* ext = run.format == ExportFormat::Png ? ".png" : ".bmp";
+    const char* ext = run.format == ExportFormat::Png ? ".png" : run.format == ExportFormat::Bmp ? ".bmp" : ".npy";
     std::vector<CWalkItem> items = CollectWalk(paths, IsRegisteredExtension);
     std::set<std::string> outputs;
     std::vector<std::string> owners;

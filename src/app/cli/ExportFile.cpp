@@ -1,5 +1,7 @@
 #include "app/cli/ExportFile.h"
 
+#include "app/cli/CliData.h"
+#include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
 #include "app/cli/PngWriter.h"
 #include "brightness/HeadlessBCDialog.h"
@@ -17,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -59,7 +62,7 @@ bool WritePng(const CKeldanDoc& doc, const std::string& out, CSilentUserInterfac
 }
 
 bool Convert(const std::string& in, const std::string& out, ExportFormat format, const CDisplayOptions& o,
-             CCliServices& services) {
+             CCliServices& services, CExportOutcome& outcome) {
     // The viewer's open: the dialog takes the new document and, with auto-bright on, stretches it.
     CHeadlessBCDialog dialog;
     services.m_frame.m_pBCDialog = &dialog;
@@ -71,6 +74,12 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
             services.m_ui.Report("cannot open " + in);
         return false;
     }
+    if (o.band && !ApplyBandOption(*doc, *o.band)) {
+        outcome.bNoSuchBand = true;
+        return false;
+    }
+    if (format == ExportFormat::Npy)
+        return WriteValuesNpy(*doc, out); // the values as read: no display option changes them
     if (!o.palette.empty()) {
         services.m_app.m_strPaletteFile = o.palette;
         doc->OnLoadPalette();
@@ -120,6 +129,13 @@ int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
         }
         i += 2;
         o.ends.emplace(low, high);
+    } else if (arg == "--band") {
+        if (missing(1))
+            return -1;
+        if (!(o.band = ParseBandOption(argv[++i]))) {
+            std::fputs("keldan-cli: --band needs a whole number of at least 1\n", stderr);
+            return -1;
+        }
     } else if (arg == "--brightness" || arg == "--contrast") {
         if (missing(1))
             return -1;
@@ -135,8 +151,12 @@ CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportF
     CCliServices services(program);
     CExportOutcome outcome;
     AfxTakeReportedOsError(); // nothing of an earlier file on this thread
+    // The command line's own messages (the values file, the band) are kept after the message boxes.
+    std::optional<CCliTellSink> sink;
+    if (program.empty())
+        sink.emplace();
     try {
-        outcome.bOk = Convert(in, out, format, options, services);
+        outcome.bOk = Convert(in, out, format, options, services, outcome);
     } catch (const std::bad_alloc&) {
         services.m_ui.Report("out of memory: " + in);
     } catch (const std::exception& e) {
@@ -147,5 +167,10 @@ CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportF
         outcome.nWriteError = AfxTakeReportedOsError();
     for (const CSilentMessage& m : services.m_ui.m_messages)
         outcome.messages.push_back(m.text);
+    if (sink) {
+        outcome.messages.insert(outcome.messages.end(), sink->m_messages.begin(), sink->m_messages.end());
+        if (!outcome.nWriteError)
+            outcome.nWriteError = sink->m_nWriteError;
+    }
     return outcome;
 }

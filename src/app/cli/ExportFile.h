@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
-enum class ExportFormat { Png, Bmp };
+// Png and Bmp write the image as displayed; Npy the values as read, as info --values writes them.
+enum class ExportFormat { Png, Bmp, Npy };
 
-// The display options of export, applied in this order after the open: palette file, line ends,
+// The display options of export, applied in this order after the open: band, palette file, line ends,
 // brightness, contrast, negative.
 struct CDisplayOptions {
+    std::optional<long long> band; // 1-based
     bool bAuto = true;
     std::string palette;
     std::optional<std::pair<int, int>> ends;
@@ -28,6 +30,7 @@ struct CExportOutcome {
     bool bOk = false;
     std::vector<std::string> messages; // every message box and failure, in order
     int nWriteError = 0;               // the system error of a failed output, 0 when none is known
+    bool bNoSuchBand = false;          // --band names a band the image does not have
 };
 
 // Opens in with the viewer's open sequence (a fresh brightness/contrast dialog, auto-bright as the

@@ -9,9 +9,9 @@
 namespace {
 void Usage(std::FILE* out) {
     std::fputs("usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
-               "       keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
+               "       keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-               "       keldan-cli export --to DIR [--format png|bmp] [-j N] [--shard K/N] [--overwrite]\n"
+               "       keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
                "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n"
                "       keldan-cli sheet OUT.png [--columns N] [--size PX] PATH...\n"
                "       keldan-cli walk FILE [--back] [--limit N] [--top DIR] [-0|--json]\n",
