@@ -40,8 +40,8 @@ bool IsRegisteredExtension(const std::string& path) {
     }();
     const std::string ext = PathExtension(path);
     return !ext.empty() && std::any_of(extensions.begin(), extensions.end(), [&](const std::string& e) {
-               return strcasecmp(e.c_str(), ext.c_str()) == 0;
-           });
+        return strcasecmp(e.c_str(), ext.c_str()) == 0;
+    });
 }
 
 std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass) {

@@ -40,7 +40,9 @@ namespace {
 thread_local int t_lastReportedOsError = 0;
 }
 
-int AfxTakeReportedOsError() { return std::exchange(t_lastReportedOsError, 0); }
+int AfxTakeReportedOsError() {
+    return std::exchange(t_lastReportedOsError, 0);
+}
 
 void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,
                                 unsigned nIDPDefault) {

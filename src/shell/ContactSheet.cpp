@@ -164,7 +164,8 @@ std::vector<uint8_t> CSheetLayout::DrawRow(const std::vector<const CThumbnail*>&
         } else {
             // A square with its diagonals: this file is in the walk but did not open.
             for (int k = 0; k < m_nPx; ++k) {
-                const int points[6][2] = {{k, 0}, {k, m_nPx - 1}, {0, k}, {m_nPx - 1, k}, {k, k}, {k, m_nPx - 1 - k}};
+                const int points[6][2] = {{k, 0},         {k, m_nPx - 1}, {0, k},
+                                          {m_nPx - 1, k}, {k, k},         {k, m_nPx - 1 - k}};
                 for (const auto& p : points)
                     std::copy(kFailed, kFailed + 3,
                               &rgb[(static_cast<size_t>(kMargin + p[1]) * width + left + p[0]) * 3]);
@@ -172,7 +173,8 @@ std::vector<uint8_t> CSheetLayout::DrawRow(const std::vector<const CThumbnail*>&
         }
         const std::string name = FitFontText(c < names.size() ? names[c] : std::string(), m_nPx, m_nScale);
         const int textX = left + (m_nPx - FontTextWidth(name, m_nScale)) / 2;
-        DrawFontText(rgb.data(), width, m_nCellHeight, textX, kMargin + m_nPx + kMargin / 2, name, m_nScale, kInk);
+        DrawFontText(rgb.data(), width, m_nCellHeight, textX, kMargin + m_nPx + kMargin / 2, name, m_nScale,
+                     kInk);
     }
     return rgb;
 }

@@ -17,7 +17,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-bool IsImg(const std::string& name) { return strcasecmp(PathExtension(name).c_str(), "img") == 0; }
+bool IsImg(const std::string& name) {
+    return strcasecmp(PathExtension(name).c_str(), "img") == 0;
+}
 bool IsImgOrLbl(const std::string& name) {
     return IsImg(name) || strcasecmp(PathExtension(name).c_str(), "lbl") == 0;
 }

@@ -30,7 +30,8 @@ std::vector<uint8_t> GreyDib(int w, int h, const std::vector<uint8_t>& topDown) 
         table[i] = RGBQUAD{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            DIBPixels(lpbi)[static_cast<size_t>(h - 1 - y) * stride + x] = topDown[static_cast<size_t>(y) * w + x];
+            DIBPixels(lpbi)[static_cast<size_t>(h - 1 - y) * stride + x] =
+                topDown[static_cast<size_t>(y) * w + x];
     return dib;
 }
 
@@ -51,7 +52,8 @@ TEST(Thumbnail, ScalesByTheMeanAndKeepsTheAspect) {
 TEST(Thumbnail, ManyThreadsOpenTheSamplesAsOneDoes) {
     std::vector<std::string> paths;
     for (int round = 0; round < 6; ++round)
-        for (const char* name : {"C2064910.IMQ", "C2064910.IMG", "F427A03.IMQ", "FF17.IMG", "ff17_cropped.img"})
+        for (const char* name :
+             {"C2064910.IMQ", "C2064910.IMG", "F427A03.IMQ", "FF17.IMG", "ff17_cropped.img"})
             paths.push_back(kSamples + name);
     const CServices before = AfxServices();
     std::vector<CThumbnail> one(paths.size()), many(paths.size());

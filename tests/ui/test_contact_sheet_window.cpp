@@ -26,8 +26,10 @@ TEST(ContactSheetWindow, ThumbnailsInWalkOrderOpenTheirFile) {
     fs::copy_file(kSamples + "ff17_cropped.img", tmp / "sub/c.img");
     fs::copy_file(kSamples + "ff17_cropped.lbl", tmp / "sub/c.lbl");
     std::vector<std::string> opened;
-    auto* pWindow = new CContactSheetWindow(tmp.Path(), [&](const std::string& p) { opened.push_back(p); }, 64);
-    ASSERT_EQ(pWindow->GetFiles(), (std::vector<std::string>{tmp / "A.IMG", tmp / "b.IMQ", tmp / "sub/c.img"}));
+    auto* pWindow = new CContactSheetWindow(
+        tmp.Path(), [&](const std::string& p) { opened.push_back(p); }, 64);
+    ASSERT_EQ(pWindow->GetFiles(),
+              (std::vector<std::string>{tmp / "A.IMG", tmp / "b.IMQ", tmp / "sub/c.img"}));
     QElapsedTimer timer;
     timer.start();
     while (pWindow->GetThumbnailCount() < 3 && timer.elapsed() < 10000)

@@ -54,8 +54,8 @@ TEST(MenuResources, MainMenuAndDocumentMenuHoldTheirItems) {
     std::vector<unsigned> file;
     for (const CMenuItemDef& item : doc[0].items)
         file.push_back(item.nID);
-    EXPECT_EQ(file, (std::vector<unsigned>{57601, 32783, 32773, 32774, 32775, 32776, 32777, 57602, 57604, 0, 57607,
-                                           57608, 57606, 0, 57616, 0, 57665}));
+    EXPECT_EQ(file, (std::vector<unsigned>{57601, 32783, 32773, 32774, 32775, 32776, 32777, 57602, 57604, 0,
+                                           57607, 57608, 57606, 0, 57616, 0, 57665}));
     for (unsigned res = 4; res <= 9; ++res)
         EXPECT_EQ(&GetMenuResource(res), &doc);
     EXPECT_TRUE(GetMenuResource(10).empty());

@@ -66,5 +66,9 @@ void CliTell(const std::string& text) {
         std::fprintf(stderr, "keldan-cli: %s\n", text.c_str());
 }
 
-CCliTellSink::CCliTellSink() : m_pOuter(t_pSink) { t_pSink = this; }
-CCliTellSink::~CCliTellSink() { t_pSink = m_pOuter; }
+CCliTellSink::CCliTellSink() : m_pOuter(t_pSink) {
+    t_pSink = this;
+}
+CCliTellSink::~CCliTellSink() {
+    t_pSink = m_pOuter;
+}

@@ -39,18 +39,23 @@ namespace {
 // Set by the signal handler, read by the workers: lock-free, so both may touch it.
 std::atomic<int> g_interrupted{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-extern "C" void OnInterrupt(int sig) { g_interrupted = sig; }
+extern "C" void OnInterrupt(int sig) {
+    g_interrupted = sig;
+}
 
 int TreeUsage() {
-    std::fputs("usage: keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
-               "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
-               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
-               "                         PATH...\n",
-               stderr);
+    std::fputs(
+        "usage: keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
+        "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
+        "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
+        "                         PATH...\n",
+        stderr);
     return 2;
 }
 
-bool IsDiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+bool IsDiskFull(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
 
 struct CJob {
     CWalkItem item;
@@ -287,7 +292,9 @@ int CmdExportTree(int argc, char** argv) {
     }
 
     const std::string outDir = WholePath(to);
-    const char* ext = run.format == ExportFormat::Png ? ".png" : run.format == ExportFormat::Bmp ? ".bmp" : ".npy";
+    const char* ext = run.format == ExportFormat::Png   ? ".png"
+                      : run.format == ExportFormat::Bmp ? ".bmp"
+                                                        : ".npy";
     std::vector<CWalkItem> items = CollectWalk(paths, IsRegisteredExtension);
     std::set<std::string> outputs;
     std::vector<std::string> owners;
@@ -309,7 +316,8 @@ int CmdExportTree(int argc, char** argv) {
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt {
+    }, oldTerm{};
     sigaction(SIGINT, &sa, &oldInt);
     sigaction(SIGTERM, &sa, &oldTerm);
 
@@ -357,8 +365,8 @@ int CmdExportTree(int argc, char** argv) {
     sigaction(SIGTERM, &oldTerm, nullptr);
 
     const size_t notDone = run.jobs.size() - told;
-    std::string summary = std::to_string(converted) + " converted, " + std::to_string(skipped) + " skipped, " +
-                          std::to_string(failed) + " failed";
+    std::string summary = std::to_string(converted) + " converted, " + std::to_string(skipped) +
+                          " skipped, " + std::to_string(failed) + " failed";
     if (notDone)
         summary += ", " + std::to_string(notDone) + " not done";
     if (g_interrupted)

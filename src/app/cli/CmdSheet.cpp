@@ -120,7 +120,8 @@ int CmdSheet(int argc, char** argv) {
     };
     std::string error;
     const bool bWritten = WriteOutputFile(out, [&](std::FILE* fp) {
-        error = EncodePngRgb(fp, static_cast<uint32_t>(layout.Width()), static_cast<uint32_t>(layout.Height()), row);
+        error = EncodePngRgb(fp, static_cast<uint32_t>(layout.Width()),
+                             static_cast<uint32_t>(layout.Height()), row);
         return error.empty() && !std::ferror(fp);
     });
     if (!error.empty())

@@ -83,7 +83,8 @@ std::string EncodePngRgb(std::FILE* out, uint32_t width, uint32_t height,
     if (!rc)
         rc = spng_set_ihdr(png.ctx, &ihdr);
     if (!rc)
-        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,
+                               SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
     for (uint32_t y = 0; !rc && y < height; ++y) {
         const uint8_t* pixels = row(y);
         if (!pixels)

@@ -27,4 +27,5 @@ std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, const CPngOp
 // Truecolour (8-bit RGB) rows of width * 3 bytes, asked for one at a time, top first, so a picture of
 // any height is encoded without being held whole. Empty when written, else what went wrong.
 std::string EncodePngRgb(std::FILE* out, uint32_t width, uint32_t height,
-                         const std::function<const uint8_t*(uint32_t y)>& row, const CPngOptions& options = {});
+                         const std::function<const uint8_t*(uint32_t y)>& row,
+                         const CPngOptions& options = {});

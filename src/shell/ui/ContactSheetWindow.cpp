@@ -36,8 +36,9 @@ QIcon SquareIcon(const QImage& picture, int px) {
 
 } // namespace
 
-CContactSheetWindow::CContactSheetWindow(const std::string& folder, std::function<void(const std::string&)> open,
-                                         int px, QWidget* pParent)
+CContactSheetWindow::CContactSheetWindow(const std::string& folder,
+                                         std::function<void(const std::string&)> open, int px,
+                                         QWidget* pParent)
     : QWidget(pParent, Qt::Window), m_open(std::move(open)), m_nPx(px) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Contact Sheet - %1").arg(QFile::decodeName(folder.c_str())));
@@ -58,7 +59,8 @@ CContactSheetWindow::CContactSheetWindow(const std::string& folder, std::functio
         return p;
     }();
     for (const std::string& path : m_files) {
-        auto* pItem = new QListWidgetItem(QIcon(empty), QFile::decodeName(PathFileName(path).c_str()), m_pList);
+        auto* pItem =
+            new QListWidgetItem(QIcon(empty), QFile::decodeName(PathFileName(path).c_str()), m_pList);
         pItem->setToolTip(QFile::decodeName(path.c_str()));
     }
     connect(m_pList, &QListWidget::itemActivated, this, &CContactSheetWindow::OnActivated);
@@ -76,7 +78,8 @@ CContactSheetWindow::CContactSheetWindow(const std::string& folder, std::functio
             m_files, m_nPx, threads,
             [this](size_t i, CThumbnail&& t) {
                 auto thumb = std::make_shared<CThumbnail>(std::move(t));
-                QMetaObject::invokeMethod(this, [this, i, thumb] { OnThumbnail(i, *thumb); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, i, thumb] { OnThumbnail(i, *thumb); }, Qt::QueuedConnection);
             },
             &m_bCancel);
     });
@@ -94,7 +97,8 @@ void CContactSheetWindow::OnThumbnail(size_t index, const CThumbnail& thumb) {
         return;
     QImage picture;
     if (thumb.Ok())
-        picture = QImage(thumb.rgb.data(), thumb.width, thumb.height, thumb.width * 3, QImage::Format_RGB888).copy();
+        picture = QImage(thumb.rgb.data(), thumb.width, thumb.height, thumb.width * 3, QImage::Format_RGB888)
+                      .copy();
     pItem->setIcon(SquareIcon(picture, m_nPx));
     if (!thumb.Ok() && !thumb.messages.empty())
         pItem->setToolTip(pItem->toolTip() + "\n" + QString::fromStdString(thumb.messages.front()));

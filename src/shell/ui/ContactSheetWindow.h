@@ -20,8 +20,8 @@ class CContactSheetWindow : public QWidget {
     Q_OBJECT
 public:
     // open: what a double click on a thumbnail does with its file.
-    CContactSheetWindow(const std::string& folder, std::function<void(const std::string&)> open,
-                        int px = 160, QWidget* pParent = nullptr);
+    CContactSheetWindow(const std::string& folder, std::function<void(const std::string&)> open, int px = 160,
+                        QWidget* pParent = nullptr);
     ~CContactSheetWindow() override;
 
     // The files in sheet order, and how many thumbnails have arrived so far.

@@ -255,17 +255,21 @@ void CKeldanApp::OnFileOpen() {
 
 void CKeldanApp::OnContactSheet() {
     const QString start = QString::fromStdString(AfxGetProfileString("FileOpen", "Dir", "", 260));
-    const QString folder = QFileDialog::getExistingDirectory(m_pMainFrame.get(), tr("Contact Sheet of Folder"), start);
+    const QString folder =
+        QFileDialog::getExistingDirectory(m_pMainFrame.get(), tr("Contact Sheet of Folder"), start);
     if (folder.isEmpty())
         return;
     OpenContactSheet(QFile::encodeName(folder).toStdString());
 }
 
 CContactSheetWindow* CKeldanApp::OpenContactSheet(const std::string& folder) {
-    auto* pWindow = new CContactSheetWindow(folder, [this](const std::string& path) {
-        if (m_pDocManager)
-            m_pDocManager->OpenDocumentFile(path);
-    }, 160, m_pMainFrame.get());
+    auto* pWindow = new CContactSheetWindow(
+        folder,
+        [this](const std::string& path) {
+            if (m_pDocManager)
+                m_pDocManager->OpenDocumentFile(path);
+        },
+        160, m_pMainFrame.get());
     pWindow->show();
     return pWindow;
 }
