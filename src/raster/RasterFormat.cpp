@@ -1,12 +1,14 @@
 #include "raster/RasterFormat.h"
 
+#include "platform/File.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
 
 std::string ReadProbeBytes(const std::string& path) {
     std::string head(CRasterFormat::kProbeBytes, '\0');
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    std::FILE* fp = OpenRegularFile(path);
     if (!fp)
         return {};
     head.resize(std::fread(head.data(), 1, head.size(), fp));
