@@ -1,8 +1,9 @@
 // export --to DIR [options] PATH...: every image file of the given files and trees, in the walk order of
 // Next, converted as `export FILE OUT` converts one (ExportFile), by a pool of worker threads. Each
 // worker opens one document at a time with services of its own, so memory is bounded by the workers'
-// images, whatever the size of the tree. Results are told in the walk order as soon as all the files
-// before them are done, so the output (files, --jsonl lines, messages) does not depend on -j.
+// images (and the list of names), whatever the size of the tree. Results are told in the walk order as
+// soon as all the files before them are done, so the output (files, --jsonl lines, messages) does not
+// depend on -j.
 #include "app/cli/CliOutput.h"
 #include "app/cli/Commands.h"
 #include "app/cli/ExportFile.h"

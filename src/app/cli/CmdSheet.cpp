@@ -58,6 +58,11 @@ int CmdSheet(int argc, char** argv) {
     }
     if (out.empty() || paths.empty())
         return SheetUsage();
+    // One band of cell rows is held at a time; keep it to a sensible picture width.
+    if (columns * (px + 16) > 32768) {
+        std::fputs("keldan-cli: --columns x --size makes a sheet wider than 32768 pixels\n", stderr);
+        return 2;
+    }
     if (strcasecmp(PathExtension(out).c_str(), "png") != 0) {
         std::fprintf(stderr, "keldan-cli: the sheet's name must end in .png: %s\n", out.c_str());
         return 2;
