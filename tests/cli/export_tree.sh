@@ -190,7 +190,10 @@ else
 fi
 
 # Ctrl+C: the workers stop, exit 130, every output that is there is whole, none half-written.
-"$cli" export --to "$work/oint" --jsonl -j 2 "$many" "$tree" >"$work/ji" 2>"$work/ei" &
+long=$work/long
+mkdir -p "$long"
+for i in $(seq -w 1 300); do ln "$tree/b_dir/f.imq" "$long/f$i.IMQ"; done
+"$cli" export --to "$work/oint" --jsonl -j 2 "$long" >"$work/ji" 2>"$work/ei" &
 pid=$!
 for _ in $(seq 100); do
     [ -n "$(find "$work/oint" -name '*.png' 2>/dev/null | head -1)" ] && break
@@ -202,7 +205,7 @@ rc=$?
 [ $rc -eq 130 ] || fail "Ctrl+C: exit $rc"
 grep -q "(interrupted)" "$work/ei" || fail "Ctrl+C: $(tail -1 "$work/ei")"
 find "$work/oint" -name '.*' | grep -q . && fail "Ctrl+C left a temporary file"
-for f in "$work/oint"/many/*.png; do
+for f in "$work/oint"/long/*.png; do
     cmp -s "$f" "$work/single.png" || fail "Ctrl+C: $f is not whole"
 done
 [ "$(grep -c '"ok":true' "$work/ji")" = "$(find "$work/oint" -name '*.png' | wc -l)" ] ||
