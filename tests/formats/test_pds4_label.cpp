@@ -66,7 +66,7 @@ TEST(PDS4Samples, ArraysAsGdalReadsThem) {
         EXPECT_EQ(a.m_specials[0].m_dValue, c.missing);
         EXPECT_FALSE(a.m_dScalingFactor || a.m_dValueOffset || a.m_strUnit);
         EXPECT_FALSE(a.m_bRightToLeft || a.m_bBottomToTop || a.m_bTransposed);
-        EXPECT_EQ(FindFileBeside(PDS4Fixture(c.label), a.m_strFileName), PDS4Fixture(c.file));
+        EXPECT_EQ(FindPDS4File(PDS4Fixture(c.label), a.m_strFileName), PDS4Fixture(c.file));
     }
 }
 
@@ -466,12 +466,12 @@ TEST(PDS4Files, FoundBesideTheLabelExactlyThenWithoutCase) {
     for (const char* name : {"IMAGE.IMG", "image.img", "OTHER.DAT", "Product.XML"})
         std::ofstream(dir / name) << "x";
     const std::string label = (dir / "product.xml").string();
-    EXPECT_EQ(FindFileBeside(label, "image.img"), (dir / "image.img").string());
-    EXPECT_EQ(FindFileBeside(label, "IMAGE.IMG"), (dir / "IMAGE.IMG").string());
-    EXPECT_EQ(FindFileBeside(label, "other.dat"), (dir / "OTHER.DAT").string());
-    EXPECT_EQ(FindFileBeside(label, "missing.img"), "");
-    EXPECT_EQ(FindFileBeside(label, "sub"), "") << "a directory is no data file";
-    EXPECT_EQ(FindFileBeside(label, "../x"), "");
+    EXPECT_EQ(FindPDS4File(label, "image.img"), (dir / "image.img").string());
+    EXPECT_EQ(FindPDS4File(label, "IMAGE.IMG"), (dir / "IMAGE.IMG").string());
+    EXPECT_EQ(FindPDS4File(label, "other.dat"), (dir / "OTHER.DAT").string());
+    EXPECT_EQ(FindPDS4File(label, "missing.img"), "");
+    EXPECT_EQ(FindPDS4File(label, "sub"), "") << "a directory is no data file";
+    EXPECT_EQ(FindPDS4File(label, "../x"), "");
     EXPECT_EQ(FindPDS4LabelFor((dir / "product.img").string()), (dir / "Product.XML").string());
     EXPECT_EQ(FindPDS4LabelFor((dir / "OTHER.DAT").string()), "");
     fs::remove_all(dir);

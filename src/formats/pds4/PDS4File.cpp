@@ -26,7 +26,7 @@ bool IsRegularFile(const fs::path& p) {
 
 } // namespace
 
-std::string FindFileBeside(const std::string& labelPath, const std::string& fileName) {
+std::string FindPDS4File(const std::string& labelPath, const std::string& fileName) {
     // A label names files beside it; a path in file_name would reach elsewhere.
     if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos)
         return {};
@@ -50,7 +50,7 @@ std::string FindPDS4LabelFor(const std::string& dataPath) {
     const std::string stem = p.stem().string();
     if (stem.empty())
         return {};
-    return FindFileBeside(dataPath, stem + ".xml");
+    return FindPDS4File(dataPath, stem + ".xml");
 }
 
 bool LooksLikeXml(std::string_view head) {

@@ -12,9 +12,9 @@ inline constexpr size_t kMaxPDS4LabelBytes = 64u << 20;
 
 // The file called fileName in the directory of labelPath: that name exactly, else the one entry whose
 // name equals it without regard to case. Empty when there is none, or the name is not a plain file name.
-std::string FindFileBeside(const std::string& labelPath, const std::string& fileName);
+std::string FindPDS4File(const std::string& labelPath, const std::string& fileName);
 
-// The label NAME.xml beside the data file NAME.EXT (found as FindFileBeside does), or empty.
+// The label NAME.xml beside the data file NAME.EXT (found as FindPDS4File does), or empty.
 std::string FindPDS4LabelFor(const std::string& dataPath);
 
 // TRUE when the bytes start like an XML document (a byte-order mark, blanks, then "<").
