@@ -1,5 +1,5 @@
 // One Next step in a directory of many files: the listing, its sort and the lookup of the current name.
-#include "shell/Navigation.h"
+#include "files/Navigation.h"
 
 #include <benchmark/benchmark.h>
 

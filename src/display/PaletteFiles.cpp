@@ -1,10 +1,10 @@
 #include "display/PaletteFiles.h"
 
 #include "display/FilePrompt.h"
+#include "files/Path.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
 #include "platform/Strings.h"
-#include "shell/Path.h"
 
 #include <cerrno>
 #include <cstdio>

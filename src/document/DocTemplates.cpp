@@ -1,8 +1,8 @@
 #include "document/DocTemplates.h"
 
 #include "document/KeldanDoc.h"
+#include "files/Path.h"
 #include "platform/Strings.h"
-#include "shell/Path.h"
 
 #include <strings.h>
 

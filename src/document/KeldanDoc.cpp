@@ -3,8 +3,8 @@
 
 #include "document/Dib.h"
 #include "document/DocRead.h"
+#include "files/Path.h"
 #include "platform/Strings.h"
-#include "shell/Path.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // Next and Previous: reading the neighbouring image file on disk into this document.
 #include "document/KeldanDoc.h"
 
+#include "files/Navigation.h"
+#include "files/Path.h"
 #include "platform/Exceptions.h"
 #include "platform/Profile.h"
 #include "platform/Strings.h"
-#include "shell/Navigation.h"
-#include "shell/Path.h"
 
 #include <filesystem>
 #include <new>

@@ -2,8 +2,8 @@
 // success, attached and detached labels, and what survives a re-open in place.
 #include "DocTestSupport.h"
 
+#include "files/Path.h"
 #include "platform/Strings.h"
-#include "shell/Path.h"
 
 #include <gtest/gtest.h>
 

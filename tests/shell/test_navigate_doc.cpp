@@ -1,10 +1,10 @@
 // Next and Previous on a document: the search, the re-open in place, the refresh, and each choice the
 // user has when the next file cannot be opened.
 #include "document/KeldanDoc.h"
+#include "files/Navigation.h"
+#include "files/Path.h"
 #include "platform/Exceptions.h"
-#include "shell/Navigation.h"
-#include "shell/Path.h"
-#include "shell/TreeSupport.h"
+#include "support/TreeSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

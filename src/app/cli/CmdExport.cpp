@@ -8,9 +8,9 @@
 #include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "files/Path.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
-#include "shell/Path.h"
 
 #include <spng.h>
 

@@ -4,7 +4,7 @@
 // without it $KELDAN_WALK_TOP does, as it does for the viewer.
 #include "app/cli/Commands.h"
 
-#include "shell/Navigation.h"
+#include "files/Navigation.h"
 
 #include <cerrno>
 #include <cstdio>

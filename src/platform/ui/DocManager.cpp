@@ -1,10 +1,10 @@
 #include "platform/ui/DocManager.h"
 
 #include "document/KeldanDoc.h"
+#include "files/Path.h"
 #include "platform/ui/FrameworkDialogs.h"
 #include "platform/ui/RecentFileList.h"
 #include "resources/CommandIds.h"
-#include "shell/Path.h"
 
 #include <QCloseEvent>
 #include <QDir>

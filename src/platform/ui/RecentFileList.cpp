@@ -1,7 +1,7 @@
 #include "platform/ui/RecentFileList.h"
 
+#include "files/Path.h"
 #include "platform/Profile.h"
-#include "shell/Path.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The sorted listings, the neighbour lookups and the walk through a real directory tree.
-#include "shell/Navigation.h"
-#include "shell/Path.h"
-#include "shell/TreeSupport.h"
+#include "files/Navigation.h"
+#include "files/Path.h"
+#include "support/TreeSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/Path.h"
+#include "files/Path.h"
 
 std::string PathFileName(const std::string& path) {
     size_t slash = path.rfind('/');

@@ -1,6 +1,6 @@
-#include "shell/Navigation.h"
+#include "files/Navigation.h"
 
-#include "shell/Path.h"
+#include "files/Path.h"
 
 #include <algorithm>
 #include <cstdlib>
