@@ -1,6 +1,8 @@
 #include "raster/RasterFormat.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <strings.h>
 
 std::string ReadProbeBytes(const std::string& path) {
     std::string head(CRasterFormat::kProbeBytes, '\0');
@@ -17,4 +19,33 @@ const CRasterFormat* FindRasterFormat(const std::string& path, const std::string
         if (format->Accepts(path, head))
             return format.get();
     return nullptr;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+std::string FindFileBeside(const std::string& labelPath, const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty())
+        return {};
+    const fs::path dir = fs::path(labelPath).parent_path();
+    std::error_code ec;
+    const fs::path exact = dir / name;
+    if (fs::is_regular_file(exact, ec))
+        return AbsolutePath(exact.string());
+    // Only the file-name part is matched without regard to case.
+    const fs::path named(name);
+    const fs::path where = dir / named.parent_path();
+    const std::string leaf = named.filename().string();
+    for (fs::directory_iterator it(where.empty() ? fs::path(".") : where, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() == leaf.size() && strcasecmp(entry.c_str(), leaf.c_str()) == 0 &&
+            it->is_regular_file(ec))
+            return AbsolutePath(it->path().string());
+    }
+    return {};
 }

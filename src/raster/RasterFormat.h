@@ -31,3 +31,10 @@ std::string ReadProbeBytes(const std::string& path);
 
 // The reader that takes the file, or none.
 const CRasterFormat* FindRasterFormat(const std::string& path, const std::string& head);
+
+// A file named by a label, looked up in the label's directory: the exact name first, then without
+// regard to case (archives copied from CD-ROM change the case of names). Empty when neither exists.
+std::string FindFileBeside(const std::string& labelPath, const std::string& name);
+
+// The path made absolute and normal, as the layout records it.
+std::string AbsolutePath(const std::string& path);

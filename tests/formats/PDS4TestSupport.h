@@ -7,8 +7,13 @@
 #include <iterator>
 #include <string>
 
+// The real PDS4 products, and what GDAL read from them.
 inline std::string PDS4Fixture(const std::string& name) {
-    return std::string(KELDAN_SOURCE_DIR) + "/tests/fixtures/pds4/" + name;
+    return std::string(KELDAN_SOURCE_DIR) + "/samples/modern/pds4/" + name;
+}
+
+inline std::string ModernExpected(const std::string& name) {
+    return std::string(KELDAN_SOURCE_DIR) + "/samples/modern/expected/" + name;
 }
 
 inline std::string ReadFixtureBytes(const std::string& path) {

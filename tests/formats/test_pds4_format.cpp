@@ -52,7 +52,7 @@ std::string ErrorOf(const std::string& path) {
 } // namespace
 
 TEST(PDS4Format, ValuesOfTheRealProductsAreGdals) {
-    const nlohmann::json expected = nlohmann::json::parse(ReadFixtureBytes(PDS4Fixture("expected.json")));
+    const nlohmann::json expected = nlohmann::json::parse(ReadFixtureBytes(ModernExpected("index.json")));
     for (const char* name : {"ff01.xml", "flb_hazcam.xml", "float32.xml", "three_bands_bil.xml"}) {
         SCOPED_TRACE(name);
         const nlohmann::json& e = expected.at(name);
@@ -61,11 +61,11 @@ TEST(PDS4Format, ValuesOfTheRealProductsAreGdals) {
         EXPECT_EQ(layout.m_strLabelFile, PDS4Fixture(name));
         EXPECT_EQ(layout.m_strDataFile, PDS4Fixture(fs::path(name).replace_extension(".img").string()));
         const CRaster raster = ReadRaster(layout);
-        EXPECT_EQ(NpyDescr(raster.GetType()), e.at("dtype").get<std::string>());
-        EXPECT_EQ((std::vector<int64_t>{raster.GetBands(), raster.GetLines(), raster.GetSamples()}),
-                  e.at("shape").get<std::vector<int64_t>>());
-        EXPECT_EQ(CSha256::HexDigest(raster.Data(), raster.DataBytes()),
-                  e.at("values_sha256").get<std::string>());
+        // The .npy GDAL's values were written to, header included, byte for byte.
+        const std::string npy = NpyHeaderFor(raster) + std::string(reinterpret_cast<const char*>(raster.Data()),
+                                                                   raster.DataBytes());
+        EXPECT_TRUE(npy == ReadFixtureBytes(ModernExpected(e.at("same_values_as").get<std::string>() + ".npy")));
+        EXPECT_EQ(CSha256::HexDigest(raster.Data(), raster.DataBytes()), e.at("values_sha256").get<std::string>());
         for (int64_t b = 0; b < raster.GetBands(); ++b) {
             EXPECT_EQ(raster.LinesPresent(b), raster.GetLines());
             const auto range = raster.ValidRange(b);
@@ -76,13 +76,6 @@ TEST(PDS4Format, ValuesOfTheRealProductsAreGdals) {
             EXPECT_EQ(range->m_fHi, stats.at("max").get<double>());
         }
         EXPECT_EQ(layout.m_vecSpecial, std::vector<double>{e.at("bands").at(0).at("nodata").get<double>()});
-    }
-    // The two small ones whole, header included, as NumPy wrote them.
-    for (const char* name : {"float32", "three_bands_bil"}) {
-        const CRaster raster = ReadRaster(LayoutOf(PDS4Fixture(std::string(name) + ".xml")));
-        const std::string npy = NpyHeaderFor(raster) +
-                                std::string(reinterpret_cast<const char*>(raster.Data()), raster.DataBytes());
-        EXPECT_EQ(npy, ReadFixtureBytes(PDS4Fixture(std::string(name) + ".npy"))) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "formats/pds4/PDS4File.h"
 
-#include <algorithm>
+#include "raster/RasterFormat.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,41 +9,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-bool IsRegularFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
-
-} // namespace
-
 std::string FindPDS4File(const std::string& labelPath, const std::string& fileName) {
-    // A label names files beside it; a path in file_name would reach elsewhere.
+    // A PDS4 file_name is a plain name: the file lies beside its label, a path would reach elsewhere.
     if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos)
         return {};
-    const fs::path dir = fs::path(labelPath).parent_path();
-    const fs::path exact = dir / fileName;
-    if (IsRegularFile(exact))
-        return exact.string();
-    // Archives copied from other hosts often change the case of names.
-    std::error_code ec;
-    fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (SameIgnoringCase(name, fileName) && IsRegularFile(it->path()))
-            return (dir / name).string();
-    }
-    return {};
+    return FindFileBeside(labelPath, fileName);
 }
 
 std::string FindPDS4LabelFor(const std::string& dataPath) {

@@ -10,8 +10,8 @@
 // Labels larger than this are refused before they are read (real ones stay far below a megabyte).
 inline constexpr size_t kMaxPDS4LabelBytes = 64u << 20;
 
-// The file called fileName in the directory of labelPath: that name exactly, else the one entry whose
-// name equals it without regard to case. Empty when there is none, or the name is not a plain file name.
+// The file called fileName in the directory of labelPath (FindFileBeside: exactly, else without regard
+// to case), as an absolute path. Empty when there is none, or the name is not a plain file name.
 std::string FindPDS4File(const std::string& labelPath, const std::string& fileName);
 
 // The label NAME.xml beside the data file NAME.EXT (found as FindPDS4File does), or empty.

@@ -13,12 +13,6 @@ bool HasXmlExtension(const std::string& path) {
            (ext[3] | 0x20) == 'l';
 }
 
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
-
 std::string Joined(const std::vector<std::string>& list) {
     std::string s;
     for (const std::string& v : list)
@@ -80,11 +74,11 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     const CPDS4Array& a = product.m_arrays[nArray];
     RasterLayout l;
     l.m_strFormat = "pds4";
-    l.m_strLabelFile = Absolute(labelPath);
+    l.m_strLabelFile = AbsolutePath(labelPath);
     const std::string data = FindPDS4File(labelPath, a.m_strFileName);
     if (data.empty())
         throw CRasterError("the data file " + a.m_strFileName + " is missing");
-    l.m_strDataFile = Absolute(data);
+    l.m_strDataFile = data;
     l.m_nOffset = static_cast<uint64_t>(a.m_nOffset);
     l.m_eType = SampleTypeOf(*a.m_pType);
     l.m_eOrder = a.m_pType->bMSB ? EByteOrder::Msb : EByteOrder::Lsb;
