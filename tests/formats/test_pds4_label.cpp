@@ -125,7 +125,8 @@ TEST(PDS4Samples, ImageInfoFields) {
 TEST(PDS4Label, ObservationFieldsOfAMissionLabel) {
     const std::string xml =
         "<Product_Observational xmlns='http://pds.nasa.gov/pds4/pds/v1'>"
-        "<Identification_Area><logical_identifier>urn:nasa:pds:x:y:z</logical_identifier><title>T</title>"
+        "<Identification_Area><logical_identifier>urn:nasa:pds:x:y:z</logical_identifier><title>\n"
+        "    A title\r\n    over  lines </title>"
         "</Identification_Area><Observation_Area><Time_Coordinates>"
         "<start_date_time>2012-08-06T05:17:57Z</start_date_time><stop_date_time>2012-08-06T05:18:00Z"
         "</stop_date_time></Time_Coordinates><Investigation_Area><name>Mars Science Laboratory</name>"
@@ -139,6 +140,8 @@ TEST(PDS4Label, ObservationFieldsOfAMissionLabel) {
     CPDS4Product product;
     ASSERT_EQ(Read(xml, product).m_status, EPDS4Read::Ok);
     const CPDS4Info& i = product.m_info;
+    EXPECT_EQ(i.m_strTitle, "A title over lines");
+    EXPECT_EQ(product.m_entries[1].m_strValue, "A title over lines");
     EXPECT_EQ(i.m_targets, (std::vector<std::string>{"Mars", "Phobos"}));
     EXPECT_EQ(i.m_instrumentHosts, std::vector<std::string>{"Curiosity"});
     EXPECT_EQ(i.m_instruments, std::vector<std::string>{"Hazcam"});

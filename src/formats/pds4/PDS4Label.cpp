@@ -59,12 +59,20 @@ std::string Trimmed(std::string_view s) {
     return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
 }
 
-// The element's own text (its character data and CDATA children joined), trimmed.
+// The element's own text (its character data and CDATA children joined), trimmed, every run of
+// blanks and line ends made one blank: PDS4 text values are collapsed strings, and a description laid
+// out over several lines reads as one.
 std::string Text(const pugi::xml_node& node) {
     std::string s;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            s += c.value();
+            for (const char* p = c.value(); *p; ++p) {
+                const bool blank = *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n';
+                if (!blank)
+                    s += *p;
+                else if (!s.empty() && s.back() != ' ')
+                    s += ' ';
+            }
     return Trimmed(s);
 }
 
