@@ -240,23 +240,49 @@ std::optional<RasterRange> CRaster::ValidRange(int64_t band) const {
     return RasterRange{lo, hi};
 }
 
-std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
-                                    const std::optional<RasterRange>& range) {
-    const uint64_t n = raster.BandValues();
-    std::vector<uint16_t> out(n, 0);
-    if (!range || range->m_fHi == range->m_fLo)
-        return out;
+void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
+                   uint16_t* out, uint32_t* pCounts) {
+    const uint64_t n = uint64_t(raster.GetSamples());
+    const uint64_t first = uint64_t(line) * n;
+    const bool flat = !range || range->m_fHi == range->m_fLo;
     const auto mask = EffectiveMask(raster.GetLayout());
     const SpecialTest special = MakeSpecialTest(raster.GetLayout());
-    const double lo = range->m_fLo, span = range->m_fHi - range->m_fLo;
+    const double lo = range ? range->m_fLo : 0.0, span = range ? range->m_fHi - range->m_fLo : 0.0;
     VisitBand(raster.GetType(), raster.BandData(band), [&](auto* p) {
+        p += first;
         for (uint64_t i = 0; i < n; ++i) {
             const double v = mask ? Masked(p[i], *mask) : double(p[i]);
-            if (special(v))
+            if (special(v)) {
+                out[i] = 0;
                 continue;
-            out[i] = uint16_t(std::trunc((v - lo) * 65535.0 / span + 0.5));
+            }
+            const uint16_t s = flat ? 0 : uint16_t(std::trunc((v - lo) * 65535.0 / span + 0.5));
+            out[i] = s;
+            if (pCounts)
+                ++pCounts[s >> 8];
         }
     });
+}
+
+void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts) {
+    const uint64_t n = uint64_t(raster.GetSamples());
+    const auto mask = EffectiveMask(raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(raster.GetLayout());
+    const uint8_t* p = raster.BandData(band) + uint64_t(line) * n;
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint8_t v = mask ? uint8_t(p[i] & *mask) : p[i];
+        out[i] = v;
+        if (pCounts && !special(double(v)))
+            ++pCounts[v];
+    }
+}
+
+std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
+                                    const std::optional<RasterRange>& range) {
+    const uint64_t n = uint64_t(raster.GetSamples());
+    std::vector<uint16_t> out(raster.BandValues(), 0);
+    for (int64_t l = 0; l < raster.GetLines(); ++l)
+        NormalizeLine(raster, band, l, range, out.data() + uint64_t(l) * n, nullptr);
     return out;
 }
 

@@ -87,6 +87,9 @@ struct RasterLayout {
     std::optional<double> m_fValidMax;
 
     RasterProductInfo m_info;
+    // The label's statements in order (key as written, value as display text), for the label store
+    // that the Image Info window and the product code read; empty when a format has none to give.
+    std::vector<std::pair<std::string, std::string>> m_vecLabelItems;
 
     // Bytes from one line's record start to the next one of the same band.
     uint64_t LineStride() const;

@@ -143,6 +143,14 @@ std::string UpperCase(std::string s) {
     return s;
 }
 
+// Every statement of the label, objects and groups included, in label order.
+void Flatten(const COdlObject& o, std::vector<std::pair<std::string, std::string>>& out) {
+    for (const auto& s : o.m_vecStatements)
+        out.emplace_back(s.m_strKey, s.m_value.AsText());
+    for (const auto& c : o.m_vecChildren)
+        Flatten(c, out);
+}
+
 } // namespace
 
 bool StartsWithPds3Label(const std::string& head) {
@@ -334,6 +342,8 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
     l.m_info.m_strTarget = deep({"TARGET_NAME"});
     l.m_info.m_strStartTime = deep({"START_TIME", "IMAGE_TIME", "SPACECRAFT_CLOCK_START_COUNT"});
     l.m_info.m_strProductId = deep({"PRODUCT_ID", "IMAGE_ID"});
+
+    Flatten(root, l.m_vecLabelItems);
 
     if (const std::string problem = CheckRasterLayout(l); !problem.empty())
         throw CRasterError(problem);

@@ -151,6 +151,9 @@ RasterLayout VicarLayoutFromLabel(const CVicarLabel& label, const std::string& p
     l.m_info.m_strStartTime = text({"START_TIME"});
     l.m_info.m_strProductId = text({"PRODUCT_ID", "IMAGE_ID"});
 
+    for (const auto& item : label.m_vecItems)
+        l.m_vecLabelItems.emplace_back(item.m_strKey, item.m_strValue);
+
     if (const std::string problem = CheckRasterLayout(l); !problem.empty())
         throw CRasterError(problem);
     return l;
