@@ -91,6 +91,9 @@ TEST(PDS4Format, LayoutOfALineInterleavedProduct) {
     EXPECT_EQ(l.m_info.m_strTarget, "${TARGET}");
     EXPECT_EQ(l.m_info.m_strSpacecraft, "${OBSERVING_SYSTEM_NAME}");
     EXPECT_EQ(l.m_info.m_strProductId, "${LOGICAL_IDENTIFIER}");
+    ASSERT_FALSE(l.m_vecLabelItems.empty());
+    EXPECT_EQ(l.m_vecLabelItems[2], (std::pair<std::string, std::string>{"Identification_Area/title",
+                                                                          "three_bands_bil.xml"}));
 }
 
 TEST(PDS4Format, DataFileOpenedItselfFindsItsLabel) {

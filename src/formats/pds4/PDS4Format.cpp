@@ -115,6 +115,8 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     l.m_info.m_strTarget = Joined(i.m_targets);
     l.m_info.m_strStartTime = i.m_strStartTime;
     l.m_info.m_strProductId = i.m_strLogicalIdentifier;
+    for (const CPDS4Entry& e : product.m_entries)
+        l.m_vecLabelItems.emplace_back(e.m_strKeyword, e.m_strValue);
 
     if (const std::string error = CheckRasterLayout(l); !error.empty())
         throw CRasterError(error);
