@@ -62,10 +62,12 @@ TEST(PDS4Format, ValuesOfTheRealProductsAreGdals) {
         EXPECT_EQ(layout.m_strDataFile, PDS4Fixture(fs::path(name).replace_extension(".img").string()));
         const CRaster raster = ReadRaster(layout);
         // The .npy GDAL's values were written to, header included, byte for byte.
-        const std::string npy = NpyHeaderFor(raster) + std::string(reinterpret_cast<const char*>(raster.Data()),
-                                                                   raster.DataBytes());
-        EXPECT_TRUE(npy == ReadFixtureBytes(ModernExpected(e.at("same_values_as").get<std::string>() + ".npy")));
-        EXPECT_EQ(CSha256::HexDigest(raster.Data(), raster.DataBytes()), e.at("values_sha256").get<std::string>());
+        const std::string npy = NpyHeaderFor(raster) +
+                                std::string(reinterpret_cast<const char*>(raster.Data()), raster.DataBytes());
+        EXPECT_TRUE(npy ==
+                    ReadFixtureBytes(ModernExpected(e.at("same_values_as").get<std::string>() + ".npy")));
+        EXPECT_EQ(CSha256::HexDigest(raster.Data(), raster.DataBytes()),
+                  e.at("values_sha256").get<std::string>());
         for (int64_t b = 0; b < raster.GetBands(); ++b) {
             EXPECT_EQ(raster.LinesPresent(b), raster.GetLines());
             const auto range = raster.ValidRange(b);
@@ -91,9 +93,11 @@ TEST(PDS4Format, LayoutOfALineInterleavedProduct) {
     EXPECT_EQ(l.m_info.m_strTarget, "${TARGET}");
     EXPECT_EQ(l.m_info.m_strSpacecraft, "${OBSERVING_SYSTEM_NAME}");
     EXPECT_EQ(l.m_info.m_strProductId, "${LOGICAL_IDENTIFIER}");
+    EXPECT_EQ(l.m_info.m_strTitle, "three_bands_bil.xml");
+    EXPECT_EQ(l.m_info.m_strMission, "${INVESTIGATION_AREA_NAME}");
     ASSERT_FALSE(l.m_vecLabelItems.empty());
-    EXPECT_EQ(l.m_vecLabelItems[2], (std::pair<std::string, std::string>{"Identification_Area/title",
-                                                                          "three_bands_bil.xml"}));
+    EXPECT_EQ(l.m_vecLabelItems[2],
+              (std::pair<std::string, std::string>{"Identification_Area/title", "three_bands_bil.xml"}));
 }
 
 TEST(PDS4Format, DataFileOpenedItselfFindsItsLabel) {
@@ -125,15 +129,21 @@ TEST(PDS4Format, FurtherArraysByNumber) {
                      PDS4Array2D("SignedMSB2", 4, 5, "", "second") +
                      "</File_Area_Observational></Product_Observational>");
     const CPDS4Format format;
-    const RasterLayout second = format.ReadArrayLayout(label, 1);
+    const RasterLayout second = format.ReadArrayLayout(label, "", 1);
     EXPECT_EQ(second.m_strDataFile, (dir.path / "b.img").string());
     EXPECT_EQ(second.m_nLines, 4);
     EXPECT_EQ(second.m_eType, ESampleType::Int16);
     EXPECT_EQ(ReadRaster(second).Value(0, 0), 0x0202);
+    EXPECT_EQ(second.m_nArray, 1);
+    ASSERT_EQ(second.m_vecArrays.size(), 2u);
+    EXPECT_EQ(second.m_vecArrays[0].m_strName, "first");
+    EXPECT_EQ(second.m_vecArrays[0].m_strElement, "Array_2D_Image");
+    EXPECT_EQ(second.m_vecArrays[0].m_vecShape, (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(second.m_vecArrays[1].m_vecShape, (std::vector<int64_t>{4, 5}));
     // The data file of the second array, opened itself (its NAME.xml is the label), shows that array.
     EXPECT_EQ(format.ReadLayout((dir.path / "b.img").string(), "").m_nLines, 4);
     try {
-        (void)format.ReadArrayLayout(label, 2);
+        (void)format.ReadArrayLayout(label, "", 2);
         ADD_FAILURE() << "array 3 accepted";
     } catch (const CRasterError& e) {
         EXPECT_STREQ(e.what(), "the product holds 2 image arrays, no array 3");
@@ -179,4 +189,17 @@ TEST(PDS4Format, ShortDataFileKeepsTheLinesPresent) {
     EXPECT_EQ(raster.LinesPresent(0), 3);
     EXPECT_EQ(raster.Value(0, 11), 7);
     EXPECT_EQ(raster.Value(0, 12), 0);
+}
+
+TEST(PDS4Format, DisplayDirectionReachesTheLayout) {
+    TempDir dir;
+    dir.Write("image.img", std::string(6, '\0'));
+    const std::string label =
+        dir.Write("flipped.xml", PDS4Product(PDS4Array2D("UnsignedByte", 2, 3),
+                                             PDS4Display("Right to Left", "Bottom to Top")));
+    const RasterLayout l = LayoutOf(label);
+    EXPECT_TRUE(l.m_bRightToLeft);
+    EXPECT_TRUE(l.m_bBottomToTop);
+    EXPECT_EQ(l.m_info.m_strTitle, "Test image");
+    EXPECT_FALSE(LayoutOf(PDS4Fixture("ff01.xml")).m_bBottomToTop);
 }

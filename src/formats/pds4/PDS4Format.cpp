@@ -115,6 +115,18 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     l.m_info.m_strTarget = Joined(i.m_targets);
     l.m_info.m_strStartTime = i.m_strStartTime;
     l.m_info.m_strProductId = i.m_strLogicalIdentifier;
+    l.m_info.m_strTitle = i.m_strTitle;
+    l.m_info.m_strMission = Joined(i.m_missions);
+    l.m_info.m_strStopTime = i.m_strStopTime;
+    l.m_bRightToLeft = a.m_bRightToLeft;
+    l.m_bBottomToTop = a.m_bBottomToTop;
+    for (const CPDS4Array& each : product.m_arrays) {
+        RasterArrayEntry entry{each.m_strLocalIdentifier, each.m_strElement, {}};
+        for (const CPDS4Axis& ax : each.m_axes)
+            entry.m_vecShape.push_back(ax.m_nElements);
+        l.m_vecArrays.push_back(std::move(entry));
+    }
+    l.m_nArray = static_cast<int>(nArray);
     for (const CPDS4Entry& e : product.m_entries)
         l.m_vecLabelItems.emplace_back(e.m_strKeyword, e.m_strValue);
 
@@ -144,7 +156,7 @@ RasterLayout CPDS4Format::ReadLayout(const std::string& path, const std::string&
     return PDS4LayoutOf(product, index, label);
 }
 
-RasterLayout CPDS4Format::ReadArrayLayout(const std::string& path, int nArray) const {
+RasterLayout CPDS4Format::ReadArrayLayout(const std::string& path, const std::string&, int nArray) const {
     CPDS4Product product;
     const std::string label = ReadProduct(path, product);
     if (nArray < 0)

@@ -16,7 +16,7 @@ public:
     RasterLayout ReadLayout(const std::string& path, const std::string& head) const override;
     // The layout of the product's image array nArray (0-based, in label order, whichever file was
     // opened); CRasterError when there is none.
-    RasterLayout ReadArrayLayout(const std::string& path, int nArray) const;
+    RasterLayout ReadArrayLayout(const std::string& path, const std::string& head, int nArray) const override;
 };
 
 // The layout of one array of a product read from labelPath, its data file found beside the label.
