@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A label of the format that describes no image (a table product, a label without ^IMAGE): the open
+// goes on as if no modern reader had taken the file.
+class CRasterDeclined : public CRasterError {
+public:
+    using CRasterError::CRasterError;
+};
+
 // Smallest and largest valid value of a band (bit mask applied; special values, values outside the
 // valid range, NaN and infinities excluded).
 struct RasterRange {
@@ -79,6 +86,12 @@ double VaxDToDouble(uint64_t logicalBits);
 // special values 0, all 0 when hi = lo or no value is valid. C order, top line first.
 std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
                                     const std::optional<RasterRange>& range);
+// One line of it into out (samples values); pCounts, when given, gets one count per valid value at
+// its high byte (special values are counted in no bin).
+void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
+                   uint16_t* out, uint32_t* pCounts);
+// 8-bit unsigned data as it is (bit mask applied): value = level; pCounts as above.
+void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts);
 
 // The level a 16-bit display sample's high byte stands for, as a physical value:
 // lo + level * (hi - lo) / 255, then scaled with the layout's factor and offset.

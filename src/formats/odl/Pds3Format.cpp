@@ -188,11 +188,11 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
             if (const COdlValue* enc = child.Find("ENCODING_TYPE"))
                 throw CRasterError("The image is stored with ENCODING_TYPE = " + enc->AsText() +
                                    ", which this reader cannot decode");
-        throw CRasterError("The label has no ^IMAGE pointer");
+        throw CRasterDeclined("The label has no ^IMAGE pointer");
     }
     const COdlObject* image = level->FindObject("IMAGE");
     if (!image)
-        throw CRasterError("The label has no IMAGE object");
+        throw CRasterDeclined("The label has no IMAGE object");
 
     if (const COdlValue* enc = image->Find("ENCODING_TYPE")) {
         const std::string e = UpperCase(enc->AsText());
