@@ -26,7 +26,7 @@ const CRasterFormat* FindRasterFormat(const std::string& path, const std::string
 RasterLayout CRasterFormat::ReadArrayLayout(const std::string& path, const std::string& head,
                                             int nArray) const {
     if (nArray != 0)
-        throw CRasterError("the file holds one image, no array " + std::to_string(nArray + 1));
+        throw CRasterError("The file holds one image, no array " + std::to_string(nArray + 1));
     return ReadLayout(path, head);
 }
 

@@ -146,7 +146,7 @@ TEST(PDS4Format, FurtherArraysByNumber) {
         (void)format.ReadArrayLayout(label, "", 2);
         ADD_FAILURE() << "array 3 accepted";
     } catch (const CRasterError& e) {
-        EXPECT_STREQ(e.what(), "the product holds 2 image arrays, no array 3");
+        EXPECT_STREQ(e.what(), "The product holds 2 image arrays, no array 3");
     }
 }
 
@@ -161,11 +161,11 @@ TEST(PDS4Format, RefusedWithTheReason) {
         std::string name, xml;
         const char* message;
     } cases[] = {
-        {"svg.xml", "<svg xmlns='http://www.w3.org/2000/svg'/>", "this XML file is not a PDS4 product"},
+        {"svg.xml", "<svg xmlns='http://www.w3.org/2000/svg'/>", "This XML file is not a PDS4 product"},
         {"broken.XML", "<Product_Observational xmlns='http://pds.nasa.gov/pds4/pds/v1'>",
-         "the XML is malformed"},
+         "The XML is malformed"},
         {"missing.xml", PDS4Product(PDS4Array2D("UnsignedByte", 4, 4), "", "gone.img"),
-         "the data file gone.img is missing"},
+         "The data file gone.img is missing"},
         {"transposed.xml", PDS4Product(transposed),
          "Array_2D_Image: the axis order Sample, Line cannot be shown (samples must vary faster than lines)"},
         {"huge.xml", PDS4Product(PDS4Array2D("IEEE754MSBDouble", 100000, 100000)),

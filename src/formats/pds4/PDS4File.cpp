@@ -36,16 +36,16 @@ CPDS4Result ReadPDS4LabelFile(const std::string& labelPath, CPDS4Product& produc
     const auto closer = [](std::FILE* f) { std::fclose(f); };
     std::unique_ptr<std::FILE, decltype(closer)> f(std::fopen(labelPath.c_str(), "rb"), closer);
     if (!f)
-        return {EPDS4Read::NotXml, "the label cannot be read"};
+        return {EPDS4Read::NotXml, "The label cannot be read"};
     std::error_code ec;
     const auto size = fs::file_size(labelPath, ec);
     if (ec)
-        return {EPDS4Read::NotXml, "the label cannot be read"};
+        return {EPDS4Read::NotXml, "The label cannot be read"};
     if (size > kMaxPDS4LabelBytes)
         return {EPDS4Read::NotXml,
-                "the label is larger than " + std::to_string(kMaxPDS4LabelBytes >> 20) + " MB"};
+                "The label is larger than " + std::to_string(kMaxPDS4LabelBytes >> 20) + " MB"};
     std::string bytes(static_cast<size_t>(size), '\0');
     if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-        return {EPDS4Read::NotXml, "the label cannot be read"};
+        return {EPDS4Read::NotXml, "The label cannot be read"};
     return ReadPDS4Label(bytes, product);
 }

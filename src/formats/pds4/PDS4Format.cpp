@@ -60,7 +60,7 @@ std::string ReadProduct(const std::string& path, CPDS4Product& product) {
     }
     std::string label = LabelNamingDataFile(path, product);
     if (label.empty())
-        throw CRasterError("no PDS4 label describes this file");
+        throw CRasterError("No PDS4 label describes this file");
     return label;
 }
 
@@ -68,7 +68,7 @@ std::string ReadProduct(const std::string& path, CPDS4Product& product) {
 
 RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std::string& labelPath) {
     if (nArray >= product.m_arrays.size())
-        throw CRasterError("the product holds " + std::to_string(product.m_arrays.size()) + " image array" +
+        throw CRasterError("The product holds " + std::to_string(product.m_arrays.size()) + " image array" +
                            (product.m_arrays.size() == 1 ? "" : "s") + ", no array " +
                            std::to_string(nArray + 1));
     const CPDS4Array& a = product.m_arrays[nArray];
@@ -77,7 +77,7 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     l.m_strLabelFile = AbsolutePath(labelPath);
     const std::string data = FindPDS4File(labelPath, a.m_strFileName);
     if (data.empty())
-        throw CRasterError("the data file " + a.m_strFileName + " is missing");
+        throw CRasterError("The data file " + a.m_strFileName + " is missing");
     l.m_strDataFile = data;
     l.m_nOffset = static_cast<uint64_t>(a.m_nOffset);
     l.m_eType = SampleTypeOf(*a.m_pType);
@@ -160,6 +160,6 @@ RasterLayout CPDS4Format::ReadArrayLayout(const std::string& path, const std::st
     CPDS4Product product;
     const std::string label = ReadProduct(path, product);
     if (nArray < 0)
-        throw CRasterError("there is no array " + std::to_string(nArray + 1));
+        throw CRasterError("There is no array " + std::to_string(nArray + 1));
     return PDS4LayoutOf(product, static_cast<size_t>(nArray), label);
 }

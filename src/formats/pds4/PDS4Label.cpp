@@ -108,7 +108,7 @@ public:
             return true;
         const int d = depth(); // the root element is at 0
         if (d >= kMaxDepth) {
-            m_strError = "the label nests more than " + std::to_string(kMaxDepth) + " elements deep";
+            m_strError = "The label nests more than " + std::to_string(kMaxDepth) + " elements deep";
             return false;
         }
         m_lengths.resize(static_cast<size_t>(d) + 1);
@@ -124,7 +124,7 @@ public:
         if (d > 0 && !HasElementChild(node)) {
             // Paths repeat their ancestors' names; a budget bounds what a hostile label can make of that.
             if (m_strPath.size() > m_nBudget) {
-                m_strError = "the label is too large";
+                m_strError = "The label is too large";
                 return false;
             }
             m_nBudget -= m_strPath.size();
@@ -418,19 +418,19 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed)
-        return {EPDS4Read::NotXml, std::string("the XML is malformed: ") + parsed.description() + " (line " +
+        return {EPDS4Read::NotXml, std::string("The XML is malformed: ") + parsed.description() + " (line " +
                                        std::to_string(LineOf(xml, parsed.offset)) + ")"};
     const pugi::xml_node root = doc.document_element();
     if (!Is(root, "Product_Observational")) {
         if (NamespaceOf(root) == kPDS4Namespace)
-            return {EPDS4Read::NotPDS4, "this PDS4 label describes a " + std::string(LocalName(root)) +
+            return {EPDS4Read::NotPDS4, "This PDS4 label describes a " + std::string(LocalName(root)) +
                                             ", not an observational product (Product_Observational)"};
         if (LocalName(root) == "Product_Observational")
             return {EPDS4Read::NotPDS4,
-                    "this XML file is not a PDS4 product: its root element lies outside the "
+                    "This XML file is not a PDS4 product: its root element lies outside the "
                     "namespace " +
                         std::string(kPDS4Namespace)};
-        return {EPDS4Read::NotPDS4, "this XML file is not a PDS4 product: its root element is " +
+        return {EPDS4Read::NotPDS4, "This XML file is not a PDS4 product: its root element is " +
                                         std::string(root.name()) + ", not Product_Observational"};
     }
 
@@ -467,7 +467,7 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
     }
     if (product.m_arrays.empty())
         return {EPDS4Read::Unusable,
-                "the product holds no image array (Array_2D_Image, Array_3D_Image, Array_2D "
+                "The product holds no image array (Array_2D_Image, Array_3D_Image, Array_2D "
                 "or Array_3D with Line, Sample and Band axes)"};
     ApplyDisplaySettings(root, product.m_arrays);
     return {};
