@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 const CRasterLabel* CKeldanDoc::GetRasterLabel() const {
@@ -38,7 +39,11 @@ const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, C
 
 void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& format) {
     const std::string path = AbsolutePath(pathName);
-    const RasterLayout layout = format.ReadLayout(path, ReadProbeBytes(path));
+    // A chosen image holds for this one open; the next file starts with its first again.
+    const int nArray = std::exchange(m_nOpenArray, -1);
+    const std::string head = ReadProbeBytes(path);
+    const RasterLayout layout =
+        nArray < 0 ? format.ReadLayout(path, head) : format.ReadArrayLayout(path, head, nArray);
     if (layout.m_nLines > kMaxShownSize || layout.m_nSamples > kMaxShownSize)
         throw CRasterError("The image is " + std::to_string(layout.m_nSamples) + " x " +
                            std::to_string(layout.m_nLines) + " samples; at most " +
@@ -72,15 +77,23 @@ void CKeldanDoc::ShowBand(int64_t band) {
     const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
     uint8_t* pixels = DIBPixels(m_lpbi);
     std::vector<uint16_t> line(label->IsNormalized() ? static_cast<size_t>(w) : 0);
+    // The label's display direction decides where a line and its samples are drawn (and exported);
+    // the values keep their stored order.
+    const RasterLayout& layout = m_pRaster->GetLayout();
     // Bottom-up rows; the 16-bit samples least significant byte first, bottom line first.
     for (int64_t k = 0; k < h; ++k) {
-        uint8_t* row = pixels + static_cast<size_t>(h - 1 - k) * stride;
+        const int64_t fromBottom = layout.m_bBottomToTop ? k : h - 1 - k;
+        uint8_t* row = pixels + static_cast<size_t>(fromBottom) * stride;
         if (!label->IsNormalized()) {
             DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
+            if (layout.m_bRightToLeft)
+                std::reverse(row, row + w);
             continue;
         }
         NormalizeLine(*m_pRaster, band, k, range, line.data(), m_pHistogram);
-        uint8_t* samples = m_pSamples16 + static_cast<size_t>(h - 1 - k) * static_cast<size_t>(w) * 2;
+        if (layout.m_bRightToLeft)
+            std::reverse(line.begin(), line.end());
+        uint8_t* samples = m_pSamples16 + static_cast<size_t>(fromBottom) * static_cast<size_t>(w) * 2;
         for (int64_t x = 0; x < w; ++x) {
             samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
             samples[2 * x + 1] = row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
@@ -105,6 +118,42 @@ bool CKeldanDoc::SelectBand(int64_t band) {
     }
     UpdateAllViews(0);
     return true;
+}
+
+int CKeldanDoc::GetArray() const {
+    return m_pRaster ? m_pRaster->GetLayout().m_nArray : 0;
+}
+
+const std::vector<RasterArrayEntry>& CKeldanDoc::GetArrays() const {
+    static const std::vector<RasterArrayEntry> none;
+    return m_pRaster ? m_pRaster->GetLayout().m_vecArrays : none;
+}
+
+bool CKeldanDoc::SelectArray(int nArray) {
+    if (!m_pRaster || nArray == GetArray())
+        return false;
+    const std::string path = GetPathName();
+    // Asked first, so that an image that cannot be shown leaves the one shown now in place.
+    try {
+        const std::string abs = AbsolutePath(path);
+        const CRasterFormat* format = FindRasterFormat(abs, ReadProbeBytes(abs));
+        if (!format)
+            return false;
+        (void)format->ReadArrayLayout(abs, ReadProbeBytes(abs), nArray);
+    } catch (const CRasterError& e) {
+        AfxMessageBox(AfxFormatString2(IDS_CANT_OPEN_ERROR, path, std::string("\n") + e.what()),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The chosen image starts as a freshly opened file does.
+    m_nOpenArray = nArray;
+    const bool ok = OnOpenDocument(path);
+    m_nOpenArray = -1;
+    if (IMainFrame* frame = AfxGetMainFrame())
+        if (IInfoWindow* info = frame->GetInfoWindow())
+            info->UpdateInfo(GetLabel());
+    UpdateAllViews(1);
+    return ok;
 }
 
 void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
