@@ -13,6 +13,12 @@ void CutToBuffer(std::string& s) {
         s.resize(kPathBuffer - 1);
 }
 
+// Files of the modern reading path (PDS3 labels without the SFDU line, VICAR).
+const std::pair<const char*, const char*> kModernFilters[] = {
+    {"PDS3 Labels (*.lbl)", "*.lbl"},
+    {"VICAR Files (*.vic)", "*.vic"},
+};
+
 } // namespace
 
 std::string PromptDirectoryText(const std::string& path) {
@@ -50,6 +56,9 @@ bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, boo
     } else if (bOpen) {
         for (const CDocTemplateInfo& t : GetDocTemplates())
             AddTemplateFilter(spec, t, nullptr);
+        // The modern labels open with any template: their filters come after the seven.
+        for (const auto& [name, pattern] : kModernFilters)
+            spec.filters.emplace_back(name, pattern);
     } else {
         spec.filters.emplace_back("Windows Bitmap (BMP)", "*.BMP");
     }

@@ -88,6 +88,9 @@ public:
     // Shows another band through the same display path (range, mapping, histogram, stretch); FALSE
     // when there is no such band.
     bool SelectBand(int64_t band);
+    // The Band command (32790): asks for the band to show; enabled for images of several bands.
+    void OnChooseBand();
+    bool CanChooseBand() const;
     // Products that hold several images (the arrays of a PDS4 label): the shown one, 0-based, and the
     // list (empty for a file of one image).
     int GetArray() const;

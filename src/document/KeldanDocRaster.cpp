@@ -169,3 +169,20 @@ void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
                       " lines are missing from the data file; they are shown black",
                   MB_OK | MB_ICONEXCLAMATION);
 }
+
+bool CKeldanDoc::CanChooseBand() const {
+    return m_pRaster && m_lpbi && m_pRaster->GetBands() > 1;
+}
+
+void CKeldanDoc::OnChooseBand() {
+    IUserInterface* ui = AfxServices().pUI;
+    if (!CanChooseBand() || !ui)
+        return;
+    const int bands = static_cast<int>(std::min<int64_t>(m_pRaster->GetBands(), INT32_MAX));
+    const int chosen = ui->RunBandDialog(bands, static_cast<int>(GetBand()) + 1);
+    if (chosen < 1 || !SelectBand(chosen - 1))
+        return;
+    if (IMainFrame* frame = AfxGetMainFrame())
+        if (IInfoWindow* info = frame->GetInfoWindow())
+            info->UpdateInfo(GetLabel());
+}

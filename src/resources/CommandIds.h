@@ -15,6 +15,7 @@ enum : unsigned {
     ID_OPTIONS_SCANPAUSE = 32779,
     ID_COLOR_LOADPALETTE = 32781,
     ID_COLOR_RESETPALETTE = 32782,
+    ID_VIEW_BAND = 32790,
 
     // Framework commands.
     ID_FILE_NEW = 57600,

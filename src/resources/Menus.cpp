@@ -16,6 +16,13 @@ CPopupDef ViewPopup() {
              {ID_VIEW_BRIGHTNESS, "&Brightness\tAlt+B"}}};
 }
 
+// An image window's View menu adds the Band choice of multi-band images.
+CPopupDef ViewWithBand() {
+    CPopupDef popup = ViewPopup();
+    popup.items.push_back({ID_VIEW_BAND, "B&and..."});
+    return popup;
+}
+
 CPopupDef OptionsPopup() {
     return {"&Options", {{ID_OPTIONS_AUTOBRIGHT, "&Auto-Bright"}, {ID_OPTIONS_SCANPAUSE, "&Scan pause..."}}};
 }
@@ -65,7 +72,7 @@ const std::vector<CPopupDef>& DocumentMenu() {
           kSeparator,
           {ID_APP_EXIT, "E&xit"}}},
         {"&Edit", {kSeparator, {ID_EDIT_COPY, "&Copy\tCtrl+C"}}},
-        ViewPopup(),
+        ViewWithBand(),
         {"&Window",
          {{ID_WINDOW_NEW, "&New Window"},
           {ID_WINDOW_CASCADE, "&Cascade"},

@@ -51,11 +51,22 @@ public:
         return c;
     }
 
+    int RunBandDialog(int nBands, int nCurrent) override {
+        bandDialogs.push_back({nBands, nCurrent});
+        if (bandChoices.empty())
+            return 0;
+        int c = bandChoices.front();
+        bandChoices.pop_front();
+        return c;
+    }
+
     std::vector<RecordedMessage> messages;
-    std::deque<int> answers;                                // message box answers, in order
-    std::vector<CFileDialogSpec> fileDialogs;               // what each file dialog was asked to show
-    std::deque<std::pair<std::string, int>> fileChoices;    // path ("" = cancel) and filter index
+    std::deque<int> answers;                             // message box answers, in order
+    std::vector<CFileDialogSpec> fileDialogs;            // what each file dialog was asked to show
+    std::deque<std::pair<std::string, int>> fileChoices; // path ("" = cancel) and filter index
     std::deque<int> nextFileChoices;
+    std::vector<std::pair<int, int>> bandDialogs; // bands and current band of each Band dialog
+    std::deque<int> bandChoices;                  // band chosen (0 = cancel)
     int nextFileDialogs = 0;
     int waitDepth = 0;
     int waitCount = 0;

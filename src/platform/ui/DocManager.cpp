@@ -91,6 +91,12 @@ bool CDocHost::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         if (!pCmdUI)
             m_pDoc->OnLoadPalette();
         return true;
+    case ID_VIEW_BAND:
+        if (pCmdUI)
+            pCmdUI->Enable(m_pDoc->CanChooseBand());
+        else
+            m_pDoc->OnChooseBand();
+        return true;
     case ID_COLOR_RESETPALETTE:
         if (pCmdUI)
             pCmdUI->Enable(m_pDoc->CanResetPalette());

@@ -20,6 +20,7 @@ public:
     void EndWaitCursor() override;
     bool RunFileDialog(CFileDialogSpec& spec) override;
     int RunNextFileDialog() override;
+    int RunBandDialog(int nBands, int nCurrent) override;
 
     // A file dialog set up from the request, not yet run.
     static void PrepareFileDialog(QFileDialog& dialog, const CFileDialogSpec& spec);
