@@ -13,10 +13,11 @@ void CutToBuffer(std::string& s) {
         s.resize(kPathBuffer - 1);
 }
 
-// Files of the modern reading path (PDS3 labels without the SFDU line, VICAR).
+// Files of the modern reading path (PDS3 labels without the SFDU line, VICAR, PDS4 labels).
 const std::pair<const char*, const char*> kModernFilters[] = {
     {"PDS3 Labels (*.lbl)", "*.lbl"},
     {"VICAR Files (*.vic)", "*.vic"},
+    {"PDS4 label (*.xml)", "*.xml"},
 };
 
 } // namespace

@@ -98,6 +98,9 @@ public:
     // Opens the file again showing image nArray (0-based); a refusal is told and the document keeps
     // what it shows. FALSE when nothing changed.
     bool SelectArray(int nArray);
+    // The Array command (32791): asks for the image to show; enabled for products of several.
+    void OnChooseArray();
+    bool CanChooseArray() const;
 
 protected:
     std::unique_ptr<CPDSLabel> m_pLabel;

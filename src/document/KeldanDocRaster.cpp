@@ -186,3 +186,25 @@ void CKeldanDoc::OnChooseBand() {
         if (IInfoWindow* info = frame->GetInfoWindow())
             info->UpdateInfo(GetLabel());
 }
+
+bool CKeldanDoc::CanChooseArray() const {
+    return m_pRaster && m_lpbi && GetArrays().size() > 1;
+}
+
+void CKeldanDoc::OnChooseArray() {
+    IUserInterface* ui = AfxServices().pUI;
+    if (!CanChooseArray() || !ui)
+        return;
+    // "2: image (Array_2D_Image, 1024 x 1024)": number, name, element and shape in storage order.
+    std::vector<std::string> texts;
+    for (const RasterArrayEntry& a : GetArrays()) {
+        std::string text = std::to_string(texts.size() + 1) + ": " +
+                           (a.m_strName.empty() ? "" : a.m_strName + " ") + "(" + a.m_strElement + ", ";
+        for (size_t i = 0; i < a.m_vecShape.size(); ++i)
+            text += (i ? " x " : "") + std::to_string(a.m_vecShape[i]);
+        texts.push_back(text + ")");
+    }
+    const int chosen = ui->RunArrayDialog(texts, GetArray() + 1);
+    if (chosen >= 1)
+        SelectArray(chosen - 1);
+}

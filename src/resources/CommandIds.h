@@ -16,6 +16,7 @@ enum : unsigned {
     ID_COLOR_LOADPALETTE = 32781,
     ID_COLOR_RESETPALETTE = 32782,
     ID_VIEW_BAND = 32790,
+    ID_VIEW_ARRAY = 32791,
 
     // Framework commands.
     ID_FILE_NEW = 57600,

@@ -160,4 +160,19 @@ TEST(Pds4Doc, ArrayChoiceShowsAnotherArrayOrKeepsTheShownOne) {
     // Another file opened into the document starts with its own first array.
     ASSERT_TRUE(doc->OnOpenDocument(path));
     EXPECT_EQ(doc->GetArray(), 0);
+
+    // The Array command: each array by number, name, element and shape; a cancel changes nothing.
+    EXPECT_TRUE(doc->CanChooseArray());
+    env.ui.arrayChoices = {0, 2};
+    doc->OnChooseArray();
+    EXPECT_EQ(doc->GetArray(), 0);
+    doc->OnChooseArray();
+    EXPECT_EQ(doc->GetArray(), 1);
+    ASSERT_EQ(env.ui.arrayDialogs.size(), 2u);
+    EXPECT_EQ(env.ui.arrayDialogs[0].first, (std::vector<std::string>{"1: first (Array_2D_Image, 2 x 3)",
+                                                                      "2: second (Array_2D_Image, 3 x 4)",
+                                                                      "3: third (Array_2D_Image, 9 x 9)"}));
+    EXPECT_EQ(env.ui.arrayDialogs[0].second, 1);
+    EXPECT_EQ(env.ui.arrayDialogs[1].second, 1);
+    EXPECT_FALSE(Open(Pds4Sample("ff01.xml"))->CanChooseArray()) << "a product of one array";
 }

@@ -97,6 +97,12 @@ bool CDocHost::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         else
             m_pDoc->OnChooseBand();
         return true;
+    case ID_VIEW_ARRAY:
+        if (pCmdUI)
+            pCmdUI->Enable(m_pDoc->CanChooseArray());
+        else
+            m_pDoc->OnChooseArray();
+        return true;
     case ID_COLOR_RESETPALETTE:
         if (pCmdUI)
             pCmdUI->Enable(m_pDoc->CanResetPalette());
