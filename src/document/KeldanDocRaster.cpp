@@ -77,6 +77,7 @@ void CKeldanDoc::ShowBand(int64_t band) {
     const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
     uint8_t* pixels = DIBPixels(m_lpbi);
     std::vector<uint16_t> line(label->IsNormalized() ? static_cast<size_t>(w) : 0);
+    const CDisplayMapper mapper(*m_pRaster, band, range);
     // The label's display direction decides where a line and its samples are drawn (and exported);
     // the values keep their stored order.
     const RasterLayout& layout = m_pRaster->GetLayout();
@@ -90,7 +91,7 @@ void CKeldanDoc::ShowBand(int64_t band) {
                 std::reverse(row, row + w);
             continue;
         }
-        NormalizeLine(*m_pRaster, band, k, range, line.data(), m_pHistogram);
+        mapper.Line(k, line.data(), m_pHistogram);
         if (layout.m_bRightToLeft)
             std::reverse(line.begin(), line.end());
         uint8_t* samples = m_pSamples16 + static_cast<size_t>(fromBottom) * static_cast<size_t>(w) * 2;
