@@ -310,7 +310,9 @@ CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band, const std::o
 uint32_t CDisplayMapper::Sample(double v) const {
     if (!m_range || m_range->m_fHi == m_range->m_fLo)
         return 0;
-    return uint16_t(std::trunc((v - m_range->m_fLo) * 65535.0 / (m_range->m_fHi - m_range->m_fLo) + 0.5));
+    // The table holds every bit pattern, also those outside the band's range that no value has.
+    const double s = std::trunc((v - m_range->m_fLo) * 65535.0 / (m_range->m_fHi - m_range->m_fLo) + 0.5);
+    return uint16_t(std::clamp(s, 0.0, 65535.0));
 }
 
 void CDisplayMapper::Line(int64_t line, uint16_t* out, uint32_t* pCounts) const {
