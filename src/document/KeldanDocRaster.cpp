@@ -9,6 +9,7 @@
 #include "raster/RasterFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -66,39 +67,50 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
 
 void CKeldanDoc::ShowBand(int64_t band) {
     auto* label = static_cast<CRasterLabel*>(m_pLabel.get());
-    const std::optional<RasterRange> range = m_pRaster->ValidRange(band);
-    label->SetShown(band, range);
+    const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
+    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
+    uint8_t* pixels = DIBPixels(m_lpbi);
     if (!m_hHistogram)
         m_hHistogram.Allocate(256 * sizeof(uint32_t));
     m_pHistogram = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
     std::fill(m_pHistogram, m_pHistogram + 256, 0u);
-
-    const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
-    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
-    uint8_t* pixels = DIBPixels(m_lpbi);
-    std::vector<uint16_t> line(label->IsNormalized() ? static_cast<size_t>(w) : 0);
-    const CDisplayMapper mapper(*m_pRaster, band, range);
     // The label's display direction decides where a line and its samples are drawn (and exported);
     // the values keep their stored order.
     const RasterLayout& layout = m_pRaster->GetLayout();
-    // Bottom-up rows; the 16-bit samples least significant byte first, bottom line first.
-    for (int64_t k = 0; k < h; ++k) {
-        const int64_t fromBottom = layout.m_bBottomToTop ? k : h - 1 - k;
-        uint8_t* row = pixels + static_cast<size_t>(fromBottom) * stride;
-        if (!label->IsNormalized()) {
+    const auto rowOf = [&](int64_t k) { return static_cast<size_t>(layout.m_bBottomToTop ? k : h - 1 - k); };
+
+    if (!label->IsNormalized()) {
+        // 8-bit unsigned data as it is; bottom-up rows.
+        label->SetShown(band, m_pRaster->ValidRange(band));
+        for (int64_t k = 0; k < h; ++k) {
+            uint8_t* row = pixels + rowOf(k) * stride;
             DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
             if (layout.m_bRightToLeft)
                 std::reverse(row, row + w);
-            continue;
         }
-        mapper.Line(k, line.data(), m_pHistogram);
+        return;
+    }
+    const CDisplayMapper mapper(*m_pRaster, band);
+    label->SetShown(band, mapper.GetRange());
+    mapper.CountHistogram(m_pHistogram);
+    std::vector<uint16_t> line(static_cast<size_t>(w));
+    // The 16-bit samples least significant byte first and bottom line first; the rows show the high bytes.
+    for (int64_t k = 0; k < h; ++k) {
+        uint8_t* row = pixels + rowOf(k) * stride;
+        uint8_t* samples = m_pSamples16 + rowOf(k) * static_cast<size_t>(w) * 2;
+        mapper.Line(k, line.data());
         if (layout.m_bRightToLeft)
             std::reverse(line.begin(), line.end());
-        uint8_t* samples = m_pSamples16 + static_cast<size_t>(fromBottom) * static_cast<size_t>(w) * 2;
-        for (int64_t x = 0; x < w; ++x) {
-            samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
-            samples[2 * x + 1] = row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(samples, line.data(), static_cast<size_t>(w) * 2);
+        } else {
+            for (int64_t x = 0; x < w; ++x) {
+                samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
+                samples[2 * x + 1] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+            }
         }
+        for (int64_t x = 0; x < w; ++x)
+            row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
     }
 }
 

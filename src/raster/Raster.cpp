@@ -294,15 +294,61 @@ std::optional<RasterRange> CRaster::ValidRange(int64_t band) const {
     return RasterRange{lo, hi};
 }
 
-CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band, const std::optional<RasterRange>& range)
-    : m_raster(raster), m_nBand(band), m_range(range) {
-    if (!HasPatternTable(raster.GetType()))
+CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band) : m_raster(raster), m_nBand(band) {
+    if (!HasPatternTable(raster.GetType())) {
+        m_range = raster.ValidRange(band);
         return;
+    }
+    // One pass counts the bit patterns; the range and the histogram follow from the counts.
+    const int width = SampleBytes(raster.GetType());
+    m_vecPatterns.assign(size_t(1) << (8 * width), 0);
+    const uint8_t* data = raster.BandData(band);
+    const uint64_t n = raster.BandValues();
+    if (width == 1) {
+        for (uint64_t i = 0; i < n; ++i)
+            ++m_vecPatterns[data[i]];
+    } else {
+        // Two interleaved counts, so that equal neighbours do not wait on each other.
+        std::vector<uint32_t> odd(m_vecPatterns.size(), 0);
+        uint64_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            ++m_vecPatterns[PatternAt(data, 2, i)];
+            ++odd[PatternAt(data, 2, i + 1)];
+        }
+        if (i < n)
+            ++m_vecPatterns[PatternAt(data, 2, i)];
+        for (size_t u = 0; u < odd.size(); ++u)
+            m_vecPatterns[u] += odd[u];
+    }
     const auto mask = EffectiveMask(raster.GetLayout());
     const SpecialTest special = MakeSpecialTest(raster.GetLayout());
-    m_vecTable.resize(size_t(1) << (8 * SampleBytes(raster.GetType())));
-    for (uint32_t u = 0; u < m_vecTable.size(); ++u) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (uint32_t u = 0; u < m_vecPatterns.size(); ++u) {
+        if (!m_vecPatterns[u])
+            continue;
         const double v = PatternValue(raster.GetType(), u, mask);
+        if (special(v))
+            continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (lo <= hi)
+        m_range = RasterRange{lo, hi};
+    BuildTable();
+}
+
+CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band, const std::optional<RasterRange>& range)
+    : m_raster(raster), m_nBand(band), m_range(range) {
+    if (HasPatternTable(raster.GetType()))
+        BuildTable();
+}
+
+void CDisplayMapper::BuildTable() {
+    const auto mask = EffectiveMask(m_raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(m_raster.GetLayout());
+    m_vecTable.resize(size_t(1) << (8 * SampleBytes(m_raster.GetType())));
+    for (uint32_t u = 0; u < m_vecTable.size(); ++u) {
+        const double v = PatternValue(m_raster.GetType(), u, mask);
         m_vecTable[u] = special(v) ? kSpecial : Sample(v);
     }
 }
@@ -315,17 +361,19 @@ uint32_t CDisplayMapper::Sample(double v) const {
     return uint16_t(std::clamp(s, 0.0, 65535.0));
 }
 
-void CDisplayMapper::Line(int64_t line, uint16_t* out, uint32_t* pCounts) const {
+void CDisplayMapper::Line(int64_t line, uint16_t* out) const {
     const uint64_t n = uint64_t(m_raster.GetSamples());
     const uint64_t first = uint64_t(line) * n;
     if (!m_vecTable.empty()) {
-        const int width = SampleBytes(m_raster.GetType());
-        const uint8_t* data = m_raster.BandData(m_nBand) + first * uint64_t(width);
-        for (uint64_t i = 0; i < n; ++i) {
-            const uint32_t t = m_vecTable[PatternAt(data, width, i)];
-            out[i] = t == kSpecial ? 0 : uint16_t(t);
-            if (pCounts && t != kSpecial)
-                ++pCounts[t >> 8];
+        const uint32_t* table = m_vecTable.data();
+        if (SampleBytes(m_raster.GetType()) == 1) {
+            const uint8_t* data = m_raster.BandData(m_nBand) + first;
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = uint16_t(table[data[i]]); // kSpecial keeps 0 in its low 16 bits
+        } else {
+            const uint8_t* data = m_raster.BandData(m_nBand) + first * 2;
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = uint16_t(table[PatternAt(data, 2, i)]);
         }
         return;
     }
@@ -335,21 +383,50 @@ void CDisplayMapper::Line(int64_t line, uint16_t* out, uint32_t* pCounts) const 
         p += first;
         for (uint64_t i = 0; i < n; ++i) {
             const double v = mask ? Masked(p[i], *mask) : double(p[i]);
-            if (special(v)) {
-                out[i] = 0;
-                continue;
-            }
-            const uint32_t s = Sample(v);
-            out[i] = uint16_t(s);
-            if (pCounts)
-                ++pCounts[s >> 8];
+            out[i] = special(v) ? 0 : uint16_t(Sample(v));
+        }
+    });
+}
+
+void CDisplayMapper::CountHistogram(uint32_t* pCounts) const {
+    if (!m_vecTable.empty()) {
+        if (m_vecPatterns.empty()) {
+            const int width = SampleBytes(m_raster.GetType());
+            const uint8_t* data = m_raster.BandData(m_nBand);
+            for (uint64_t i = 0; i < m_raster.BandValues(); ++i)
+                if (const uint32_t t = m_vecTable[PatternAt(data, width, i)]; t != kSpecial)
+                    ++pCounts[t >> 8];
+            return;
+        }
+        for (size_t u = 0; u < m_vecTable.size(); ++u)
+            if (m_vecTable[u] != kSpecial)
+                pCounts[m_vecTable[u] >> 8] += uint32_t(m_vecPatterns[u]);
+        return;
+    }
+    const auto mask = EffectiveMask(m_raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(m_raster.GetLayout());
+    const uint64_t n = m_raster.BandValues();
+    VisitBand(m_raster.GetType(), m_raster.BandData(m_nBand), [&](auto* p) {
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (!special(v))
+                ++pCounts[Sample(v) >> 8];
         }
     });
 }
 
 void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
                    uint16_t* out, uint32_t* pCounts) {
-    CDisplayMapper(raster, band, range).Line(line, out, pCounts);
+    const CDisplayMapper mapper(raster, band, range);
+    mapper.Line(line, out);
+    if (!pCounts)
+        return;
+    // Only this line's values count.
+    const SpecialTest special = MakeSpecialTest(raster.GetLayout());
+    const uint64_t n = uint64_t(raster.GetSamples());
+    for (uint64_t i = 0; i < n; ++i)
+        if (!special(raster.DisplayValue(band, uint64_t(line) * n + i)))
+            ++pCounts[out[i] >> 8];
 }
 
 void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts) {
@@ -371,7 +448,7 @@ std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
     std::vector<uint16_t> out(raster.BandValues(), 0);
     const CDisplayMapper mapper(raster, band, range);
     for (int64_t l = 0; l < raster.GetLines(); ++l)
-        mapper.Line(l, out.data() + uint64_t(l) * n, nullptr);
+        mapper.Line(l, out.data() + uint64_t(l) * n);
     return out;
 }
 
