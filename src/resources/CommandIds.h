@@ -17,6 +17,11 @@ enum : unsigned {
     ID_COLOR_RESETPALETTE = 32782,
     ID_VIEW_BAND = 32790,
     ID_VIEW_ARRAY = 32791,
+    // The image view's zoom commands.
+    ID_VIEW_ZOOMIN = 32800,
+    ID_VIEW_ZOOMOUT = 32801,
+    ID_VIEW_ACTUALSIZE = 32802,
+    ID_VIEW_FITWINDOW = 32803,
 
     // Framework commands.
     ID_FILE_NEW = 57600,

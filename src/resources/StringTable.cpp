@@ -58,6 +58,10 @@ const std::unordered_map<unsigned, const char*>& Table() {
         {32790, "Choose the band of the image to show."},
         {32791, "Choose the array of the product to show."},
         {32782, "Reset to default palette"},
+        {32800, "Show the image twice as large"},
+        {32801, "Show the image half as large"},
+        {32802, "Show one image pixel per screen pixel"},
+        {32803, "Show the whole image in its window"},
         // Prompts of framework commands, as the application words them.
         {57600, "Create a new document"},
         {57601, "Open an image file"},

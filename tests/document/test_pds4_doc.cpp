@@ -2,7 +2,7 @@
 // display direction turns what is drawn (never the values), and the Array choice shows another array
 // of the product or keeps the shown one when the chosen one cannot be shown.
 #include "DocTestSupport.h"
-#include "document/Dib.h"
+#include "platform/Dib.h"
 
 #include <gtest/gtest.h>
 

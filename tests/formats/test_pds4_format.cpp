@@ -2,7 +2,6 @@
 // them, exactly as GDAL reads them; the data file opened itself; what is refused, and why.
 #include "formats/PDS4TestSupport.h"
 #include "formats/pds4/PDS4Format.h"
-#include "platform/Sha256.h"
 #include "raster/Npy.h"
 #include "raster/Raster.h"
 
@@ -66,8 +65,6 @@ TEST(PDS4Format, ValuesOfTheRealProductsAreGdals) {
                                 std::string(reinterpret_cast<const char*>(raster.Data()), raster.DataBytes());
         EXPECT_TRUE(npy ==
                     ReadFixtureBytes(ModernExpected(e.at("same_values_as").get<std::string>() + ".npy")));
-        EXPECT_EQ(CSha256::HexDigest(raster.Data(), raster.DataBytes()),
-                  e.at("values_sha256").get<std::string>());
         for (int64_t b = 0; b < raster.GetBands(); ++b) {
             EXPECT_EQ(raster.LinesPresent(b), raster.GetLines());
             const auto range = raster.ValidRange(b);

@@ -2,7 +2,7 @@
 
 #include "app/cli/CliArrays.h"
 
-#include "document/Dib.h"
+#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "raster/Npy.h"
