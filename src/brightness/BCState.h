@@ -5,9 +5,11 @@
 // controls through IBCControls.
 #pragma once
 
+#include "brightness/TransferLine.h"
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -44,6 +46,7 @@ public:
     virtual void GraphSetHistogram(const uint32_t* histogram) = 0;
     virtual const uint32_t* GraphGetHistogram() const = 0;
     virtual void GraphSetSampleBits(int bits) = 0;
+    virtual void GraphSetValueScale(const std::optional<CLevelValues>& values) { (void)values; }
     virtual void GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) = 0;
     virtual void GraphRedraw() = 0;
     virtual float GraphGetBrightness() const = 0;

@@ -58,13 +58,9 @@ CFileFilters TemplateFilters() {
     for (const CDocTemplateInfo& t : GetDocTemplates())
         AddTemplateFilter(filters, t, nullptr);
     // The modern labels open with any template: their filters come after the seven.
-    static const std::pair<const char*, const char*> modern[] = {
-        {"PDS3 Labels (*.lbl)", "*.lbl"},
-        {"VICAR Files (*.vic)", "*.vic"},
-        {"PDS4 label (*.xml)", "*.xml"},
-    };
-    for (const auto& [name, pattern] : modern)
-        filters.filters.emplace_back(name, pattern);
+    filters.filters.emplace_back("PDS3 Labels (*.lbl)", "*.lbl");
+    filters.filters.emplace_back("VICAR Files (*.vic)", "*.vic");
+    filters.filters.emplace_back("PDS4 label (*.xml)", "*.xml");
     return filters;
 }
 

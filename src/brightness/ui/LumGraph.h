@@ -24,6 +24,7 @@ public:
     }
     void SetHistogram(const uint32_t* histogram) { m_line.SetHistogram(histogram); }
     void SetSampleBits(int bits) { m_line.SetSampleBits(bits); }
+    void SetValueScale(const std::optional<CLevelValues>& values) { m_line.SetValueScale(values); }
     float GetBrightness() const { return m_line.GetBrightness(); }
     float GetContrast() const { return m_line.GetContrast(); }
     virtual EHandle HitTest(QPoint point) const;
