@@ -76,6 +76,7 @@ CFileFilters TemplateFilters() {
     // The modern labels open with any template: their filters come after the seven.
     filters.filters.emplace_back("PDS3 Labels (*.lbl)", "*.lbl");
     filters.filters.emplace_back("VICAR Files (*.vic)", "*.vic");
+    filters.filters.emplace_back("PDS4 label (*.xml)", "*.xml");
     filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;
 }

@@ -1,9 +1,9 @@
 // The document's second way in: files whose first label line is not the SFDU marker are offered to
 // the modern format readers, and the chosen band of the typed raster goes through the same display
 // path as the SFDU images (8-bit unsigned data as it is, everything else normalised to 16 bits).
-#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "raster/Raster.h"
 #include "raster/RasterFormat.h"
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 const CRasterLabel* CKeldanDoc::GetRasterLabel() const {
@@ -39,7 +40,11 @@ const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, C
 
 void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& format) {
     const std::string path = AbsolutePath(pathName);
-    const RasterLayout layout = format.ReadLayout(path, ReadProbeBytes(path));
+    // A chosen image holds for this one open; the next file starts with its first again.
+    const int nArray = std::exchange(m_nOpenArray, -1);
+    const std::string head = ReadProbeBytes(path);
+    const RasterLayout layout =
+        nArray < 0 ? format.ReadLayout(path, head) : format.ReadArrayLayout(path, head, nArray);
     if (layout.m_nLines > kMaxShownSize || layout.m_nSamples > kMaxShownSize)
         throw CRasterError("The image is " + std::to_string(layout.m_nSamples) + " x " +
                            std::to_string(layout.m_nLines) + " samples; at most " +
@@ -50,7 +55,7 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
     m_pLabel = CRasterLabel::Make(layout, normalized);
     if (!m_pLabel)
         throw CRasterError("The image cannot be shown");
-    m_sizeImage = CSize{static_cast<int>(layout.m_nSamples), static_cast<int>(layout.m_nLines)};
+    m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
     m_lpbi = CreateDIB(m_pLabel.get());
     if (normalized) {
         m_hSamples16.Allocate(static_cast<size_t>(layout.m_nLines) * static_cast<size_t>(layout.m_nSamples) *
@@ -63,18 +68,41 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
 void CKeldanDoc::ShowBand(int64_t band) {
     auto* label = static_cast<CRasterLabel*>(m_pLabel.get());
     const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
-    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
-    uint8_t* pixels = DIBPixels(m_lpbi);
     if (!m_hHistogram)
         m_hHistogram.Allocate(256 * sizeof(uint32_t));
     m_pHistogram = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
     std::fill(m_pHistogram, m_pHistogram + 256, 0u);
 
+    // The label's display direction decides where each value is drawn (and exported); the values keep
+    // their stored order. A line is a shown row (bottom-up in the display buffer), or a shown column
+    // when the lines run across the screen.
+    const RasterLayout& layout = m_pRaster->GetLayout();
+    const int64_t shownW = layout.m_bTransposed ? h : w, shownH = layout.m_bTransposed ? w : h;
+    const uint32_t stride = DIBStride(static_cast<int32_t>(shownW), 8);
+    uint8_t* pixels = DIBPixels(m_lpbi);
+    const auto rowOf = [&](int64_t k) { return static_cast<size_t>(layout.m_bBottomToTop ? k : h - 1 - k); };
+    // Transposed: line k is column colOf(k), its sample x the bottom-up row rowFromBottom(x).
+    const auto colOf = [&](int64_t k) { return static_cast<size_t>(layout.m_bRightToLeft ? h - 1 - k : k); };
+    const auto rowFromBottom = [&](int64_t x) {
+        return static_cast<size_t>(layout.m_bBottomToTop ? x : shownH - 1 - x);
+    };
+
     if (!label->IsNormalized()) {
-        // 8-bit unsigned data as it is; bottom-up rows.
+        // 8-bit unsigned data as it is.
         label->SetShown(band, m_pRaster->ValidRange(band));
-        for (int64_t k = 0; k < h; ++k)
-            DisplayLine8(*m_pRaster, band, k, pixels + static_cast<size_t>(h - 1 - k) * stride, m_pHistogram);
+        std::vector<uint8_t> line(layout.m_bTransposed ? static_cast<size_t>(w) : 0);
+        for (int64_t k = 0; k < h; ++k) {
+            if (!layout.m_bTransposed) {
+                uint8_t* row = pixels + rowOf(k) * stride;
+                DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
+                if (layout.m_bRightToLeft)
+                    std::reverse(row, row + w);
+                continue;
+            }
+            DisplayLine8(*m_pRaster, band, k, line.data(), m_pHistogram);
+            for (int64_t x = 0; x < w; ++x)
+                pixels[rowFromBottom(x) * stride + colOf(k)] = line[size_t(x)];
+        }
         return;
     }
     const CDisplayMapper mapper(*m_pRaster, band);
@@ -86,9 +114,20 @@ void CKeldanDoc::ShowBand(int64_t band) {
     std::vector<uint16_t> line(static_cast<size_t>(w));
     // The 16-bit samples least significant byte first and bottom line first; the rows show the high bytes.
     for (int64_t k = 0; k < h; ++k) {
-        uint8_t* row = pixels + static_cast<size_t>(h - 1 - k) * stride;
-        uint8_t* samples = m_pSamples16 + static_cast<size_t>(h - 1 - k) * static_cast<size_t>(w) * 2;
         mapper.Line(k, line.data(), bCounted ? nullptr : m_pHistogram);
+        if (layout.m_bTransposed) {
+            for (int64_t x = 0; x < w; ++x) {
+                const size_t r = rowFromBottom(x), c = colOf(k);
+                const size_t i = r * static_cast<size_t>(shownW) + c;
+                m_pSamples16[2 * i] = static_cast<uint8_t>(line[size_t(x)]);
+                m_pSamples16[2 * i + 1] = pixels[r * stride + c] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+            }
+            continue;
+        }
+        uint8_t* row = pixels + rowOf(k) * stride;
+        uint8_t* samples = m_pSamples16 + rowOf(k) * static_cast<size_t>(w) * 2;
+        if (layout.m_bRightToLeft)
+            std::reverse(line.begin(), line.end());
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(samples, line.data(), static_cast<size_t>(w) * 2);
         } else {
@@ -121,6 +160,42 @@ bool CKeldanDoc::SelectBand(int64_t band) {
     return true;
 }
 
+int CKeldanDoc::GetArray() const {
+    return m_pRaster ? m_pRaster->GetLayout().m_nArray : 0;
+}
+
+const std::vector<RasterArrayEntry>& CKeldanDoc::GetArrays() const {
+    static const std::vector<RasterArrayEntry> none;
+    return m_pRaster ? m_pRaster->GetLayout().m_vecArrays : none;
+}
+
+bool CKeldanDoc::SelectArray(int nArray) {
+    if (!m_pRaster || nArray == GetArray())
+        return false;
+    const std::string path = GetPathName();
+    // Asked first, so that an image that cannot be shown leaves the one shown now in place.
+    try {
+        const std::string abs = AbsolutePath(path);
+        const CRasterFormat* format = FindRasterFormat(abs, ReadProbeBytes(abs));
+        if (!format)
+            return false;
+        (void)format->ReadArrayLayout(abs, ReadProbeBytes(abs), nArray);
+    } catch (const CRasterError& e) {
+        AfxMessageBox(AfxFormatString2(IDS_CANT_OPEN_ERROR, path, std::string("\n") + e.what()),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The chosen image starts as a freshly opened file does.
+    m_nOpenArray = nArray;
+    const bool ok = OnOpenDocument(path);
+    m_nOpenArray = -1;
+    if (IMainFrame* frame = AfxGetMainFrame())
+        if (IInfoWindow* info = frame->GetInfoWindow())
+            info->UpdateInfo(GetLabel());
+    UpdateAllViews(1);
+    return ok;
+}
+
 void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
     if (!m_pRaster)
         return;
@@ -150,4 +225,26 @@ void CKeldanDoc::OnChooseBand() {
     if (IMainFrame* frame = AfxGetMainFrame())
         if (IInfoWindow* info = frame->GetInfoWindow())
             info->UpdateInfo(GetLabel());
+}
+
+bool CKeldanDoc::CanChooseArray() const {
+    return m_pRaster && m_lpbi && GetArrays().size() > 1;
+}
+
+void CKeldanDoc::OnChooseArray() {
+    IUserInterface* ui = AfxServices().pUI;
+    if (!CanChooseArray() || !ui)
+        return;
+    // "2: image (Array_2D_Image, 1024 x 1024)": number, name, element and shape in storage order.
+    std::vector<std::string> texts;
+    for (const RasterArrayEntry& a : GetArrays()) {
+        std::string text = std::to_string(texts.size() + 1) + ": " +
+                           (a.m_strName.empty() ? "" : a.m_strName + " ") + "(" + a.m_strElement + ", ";
+        for (size_t i = 0; i < a.m_vecShape.size(); ++i)
+            text += (i ? " x " : "") + std::to_string(a.m_vecShape[i]);
+        texts.push_back(text + ")");
+    }
+    const int chosen = ui->RunArrayDialog(texts, GetArray() + 1);
+    if (chosen >= 1)
+        SelectArray(chosen - 1);
 }

@@ -20,16 +20,22 @@ std::string Stem(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// Drops NAME.LBL when another file of the level is NAME.EXT.
+// A label that may stand apart from its data: PDS3 (.lbl) or PDS4 (.xml).
+bool IsDetachedLabel(const std::string& name) {
+    const std::string ext = PathExtension(name);
+    return strcasecmp(ext.c_str(), "lbl") == 0 || strcasecmp(ext.c_str(), "xml") == 0;
+}
+
+// Drops NAME.LBL (or NAME.XML) when another file of the level, no label itself, is NAME.EXT.
 void DropPairedLabels(std::vector<std::string>& files) {
     std::vector<std::string> kept;
     kept.reserve(files.size());
     for (const std::string& name : files) {
-        if (strcasecmp(PathExtension(name).c_str(), "lbl") == 0) {
+        if (IsDetachedLabel(name)) {
             const std::string stem = Stem(name);
             const bool bPaired = std::any_of(files.begin(), files.end(), [&](const std::string& other) {
                 return &other != &name && strcasecmp(Stem(other).c_str(), stem.c_str()) == 0 &&
-                       strcasecmp(PathExtension(other).c_str(), "lbl") != 0;
+                       !IsDetachedLabel(other);
             });
             if (bPaired)
                 continue;

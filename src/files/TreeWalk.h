@@ -14,8 +14,9 @@ struct CWalkItem {
     std::string error;    // not empty: path is a directory that could not be listed (or a missing PATH)
 };
 
-// keep(name) says which file names are taken (the registered extensions). A detached label NAME.LBL
-// beside a taken file of the same name (letter case ignored) is left out: its image is read with it.
+// keep(name) says which file names are taken (the registered extensions). A detached label NAME.LBL or
+// NAME.XML beside a taken file of the same name (letter case ignored) is left out: its image is read
+// with it.
 // A directory given as path "" or "/" is the root. Nothing is opened; each directory is listed once.
 std::vector<CWalkItem> CollectWalk(const std::vector<std::string>& paths,
                                    const std::function<bool(const std::string&)>& keep);

@@ -67,6 +67,13 @@ public:
         (void)nCurrent;
         return 0;
     }
+    // The image of a product to show, 1 to the number of texts (one per image), starting at nCurrent;
+    // 0 when cancelled.
+    virtual int RunArrayDialog(const std::vector<std::string>& images, int nCurrent) {
+        (void)images;
+        (void)nCurrent;
+        return 0;
+    }
 };
 
 // The brightness/contrast dialog as documents and the main frame use it.

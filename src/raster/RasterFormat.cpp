@@ -1,6 +1,7 @@
 #include "raster/RasterFormat.h"
 
 #include "platform/File.h"
+#include "raster/Raster.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,13 @@ const CRasterFormat* FindRasterFormat(const std::string& path, const std::string
         if (format->Accepts(path, head))
             return format.get();
     return nullptr;
+}
+
+RasterLayout CRasterFormat::ReadArrayLayout(const std::string& path, const std::string& head,
+                                            int nArray) const {
+    if (nArray != 0)
+        throw CRasterError("The file holds one image, no array " + std::to_string(nArray + 1));
+    return ReadLayout(path, head);
 }
 
 std::string AbsolutePath(const std::string& path) {

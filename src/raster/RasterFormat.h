@@ -19,6 +19,9 @@ public:
     virtual bool Accepts(const std::string& path, const std::string& head) const = 0;
     // Reads the label; throws CRasterError with the user's message when the file cannot be shown.
     virtual RasterLayout ReadLayout(const std::string& path, const std::string& head) const = 0;
+    // Products that hold several images (PDS4 arrays, RasterLayout::m_vecArrays): the layout of image
+    // nArray, 0-based; CRasterError when there is no such image.
+    virtual RasterLayout ReadArrayLayout(const std::string& path, const std::string& head, int nArray) const;
 
     static constexpr size_t kProbeBytes = 4096;
 };

@@ -58,6 +58,17 @@ struct RasterProductInfo {
     std::string m_strTarget;
     std::string m_strStartTime;
     std::string m_strProductId;
+    // PDS4 labels tell these too.
+    std::string m_strTitle;
+    std::string m_strMission;
+    std::string m_strStopTime;
+};
+
+// One image of a product that holds several (the arrays of a PDS4 label), as the listing shows it.
+struct RasterArrayEntry {
+    std::string m_strName;           // its local identifier; may be empty
+    std::string m_strElement;        // what the label calls it: "Array_2D_Image"
+    std::vector<int64_t> m_vecShape; // axis lengths in storage order
 };
 
 struct RasterLayout {
@@ -85,6 +96,17 @@ struct RasterLayout {
     std::vector<double> m_vecSpecial;  // stored values that are not data
     std::optional<double> m_fValidMin; // stored values outside are special too
     std::optional<double> m_fValidMax;
+
+    // How the image is drawn (PDS4 Display_Direction): sample 0 at the right edge, line 0 at the
+    // bottom. The values keep their stored order.
+    bool m_bRightToLeft = false;
+    bool m_bBottomToTop = false;
+    // Lines run across the screen and samples down (the horizontal display axis is Line); the two
+    // directions above then hold for those screen axes.
+    bool m_bTransposed = false;
+    // Every image of a product that holds several, and which one this layout describes (0-based).
+    std::vector<RasterArrayEntry> m_vecArrays;
+    int m_nArray = 0;
 
     RasterProductInfo m_info;
     // The label's statements in order (key as written, value as display text), for the label store

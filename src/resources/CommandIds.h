@@ -17,6 +17,7 @@ enum : unsigned {
     ID_COLOR_RESETPALETTE = 32782,
     ID_FILE_CONTACTSHEET = 32783,
     ID_VIEW_BAND = 32790,
+    ID_VIEW_ARRAY = 32791,
     // The image view's zoom commands.
     ID_VIEW_ZOOMIN = 32800,
     ID_VIEW_ZOOMOUT = 32801,

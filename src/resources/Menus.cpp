@@ -20,10 +20,12 @@ CPopupDef ViewPopup() {
              {ID_VIEW_BRIGHTNESS, "&Brightness\tAlt+B"}}};
 }
 
-// An image window's View menu adds the Band choice of multi-band images.
+// An image window's View menu adds the Band choice of multi-band images and the Array choice of
+// products that hold several images.
 CPopupDef ViewWithBand() {
     CPopupDef popup = ViewPopup();
     popup.items.push_back({ID_VIEW_BAND, "B&and..."});
+    popup.items.push_back({ID_VIEW_ARRAY, "A&rray..."});
     return popup;
 }
 

@@ -56,6 +56,7 @@ const std::unordered_map<unsigned, const char*>& Table() {
         {32779, "Set delay between files when scanning"},
         {32781, "Open a color palette file."},
         {32790, "Choose the band of the image to show."},
+        {32791, "Choose the array of the product to show."},
         {32782, "Reset to default palette"},
         {32783, "Show the images of a folder as thumbnails"},
         {32800, "Show the image twice as large"},

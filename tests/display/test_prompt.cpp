@@ -30,10 +30,10 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_EQ(spec.nFlags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
     EXPECT_EQ(spec.filters,
-              (Pairs{{"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic)",
+              (Pairs{{"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml)",
                       "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO "
                       "*.lbl *.LBL "
-                      "*.vic *.VIC"},
+                      "*.vic *.VIC *.xml *.XML"},
                      {"Compressed Files (*.imq)", "*.imq"},
                      {"Browse Files (*.ibg)", "*.ibg"},
                      {"Image Files (*.img)", "*.img"},
@@ -43,6 +43,7 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
                      {"Violet Files (*.vio)", "*.vio"},
                      {"PDS3 Labels (*.lbl)", "*.lbl"},
                      {"VICAR Files (*.vic)", "*.vic"},
+                     {"PDS4 label (*.xml)", "*.xml"},
                      {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "");
     EXPECT_EQ(spec.nFilterIndex, 1) << "the joined filter, first";

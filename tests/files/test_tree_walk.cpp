@@ -20,8 +20,9 @@ namespace {
 bool IsImg(const std::string& name) {
     return strcasecmp(PathExtension(name).c_str(), "img") == 0;
 }
-bool IsImgOrLbl(const std::string& name) {
-    return IsImg(name) || strcasecmp(PathExtension(name).c_str(), "lbl") == 0;
+bool IsImgOrLabel(const std::string& name) {
+    return IsImg(name) || strcasecmp(PathExtension(name).c_str(), "lbl") == 0 ||
+           strcasecmp(PathExtension(name).c_str(), "xml") == 0;
 }
 
 std::vector<std::string> Paths(const std::vector<CWalkItem>& items) {
@@ -71,9 +72,11 @@ TEST(TreeWalk, FileArgumentsKeepTheirNamesAndMissingOnesAreFailures) {
 
 TEST(TreeWalk, DetachedLabelBesideItsImageIsTakenOnce) {
     TempDir tmp;
-    MakeTree(tmp.Path(), {"pair.img", "PAIR.LBL", "alone.lbl", "other.img", "x.lbl.img"});
-    EXPECT_THAT(Paths(CollectWalk({tmp.Path()}, IsImgOrLbl)),
-                ElementsAre(tmp / "alone.lbl", tmp / "other.img", tmp / "pair.img", tmp / "x.lbl.img"));
+    MakeTree(tmp.Path(), {"pair.img", "PAIR.LBL", "alone.lbl", "other.img", "x.lbl.img", "p4.img", "p4.xml",
+                          "solo.xml", "both.lbl", "both.xml"});
+    EXPECT_THAT(Paths(CollectWalk({tmp.Path()}, IsImgOrLabel)),
+                ElementsAre(tmp / "alone.lbl", tmp / "both.lbl", tmp / "both.xml", tmp / "other.img",
+                            tmp / "p4.img", tmp / "pair.img", tmp / "solo.xml", tmp / "x.lbl.img"));
 }
 
 TEST(TreeWalk, UnlistableDirectoryIsToldAndTheRestWalked) {

@@ -60,6 +60,15 @@ public:
         return c;
     }
 
+    int RunArrayDialog(const std::vector<std::string>& images, int nCurrent) override {
+        arrayDialogs.push_back({images, nCurrent});
+        if (arrayChoices.empty())
+            return 0;
+        int c = arrayChoices.front();
+        arrayChoices.pop_front();
+        return c;
+    }
+
     std::vector<RecordedMessage> messages;
     std::deque<int> answers;                             // message box answers, in order
     std::vector<CFileDialogSpec> fileDialogs;            // what each file dialog was asked to show
@@ -67,6 +76,9 @@ public:
     std::deque<int> nextFileChoices;
     std::vector<std::pair<int, int>> bandDialogs; // bands and current band of each Band dialog
     std::deque<int> bandChoices;                  // band chosen (0 = cancel)
+    std::vector<std::pair<std::vector<std::string>, int>>
+        arrayDialogs;             // texts and current of each Array dialog
+    std::deque<int> arrayChoices; // image chosen (0 = cancel)
     int nextFileDialogs = 0;
     int waitDepth = 0;
     int waitCount = 0;

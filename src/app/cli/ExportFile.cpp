@@ -1,5 +1,6 @@
 #include "app/cli/ExportFile.h"
 
+#include "app/cli/CliArrays.h"
 #include "app/cli/CliData.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
@@ -74,6 +75,13 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
             services.m_ui.Report("cannot open " + in);
         return false;
     }
+    if (o.array) {
+        const EArrayOption shown = ApplyArrayOption(*doc, *o.array);
+        if (shown != EArrayOption::Shown) {
+            outcome.bNoSuchBand = shown == EArrayOption::UsageError;
+            return false;
+        }
+    }
     if (o.band && !ApplyBandOption(*doc, *o.band)) {
         outcome.bNoSuchBand = true;
         return false;
@@ -129,11 +137,11 @@ int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
         }
         i += 2;
         o.ends.emplace(low, high);
-    } else if (arg == "--band") {
+    } else if (arg == "--band" || arg == "--array") {
         if (missing(1))
             return -1;
-        if (!(o.band = ParseBandOption(argv[++i]))) {
-            std::fputs("keldan-cli: --band needs a whole number of at least 1\n", stderr);
+        if (!((arg == "--band" ? o.band : o.array) = ParseBandOption(argv[++i]))) {
+            std::fprintf(stderr, "keldan-cli: %s needs a whole number of at least 1\n", arg.c_str());
             return -1;
         }
     } else if (arg == "--brightness" || arg == "--contrast") {

@@ -10,10 +10,11 @@
 // Png and Bmp write the image as displayed; Npy the values as read, as info --values writes them.
 enum class ExportFormat { Png, Bmp, Npy };
 
-// The display options of export, applied in this order after the open: band, palette file, line ends,
-// brightness, contrast, negative.
+// The display options of export, applied in this order after the open: array, band, palette file, line
+// ends, brightness, contrast, negative.
 struct CDisplayOptions {
-    std::optional<long long> band; // 1-based
+    std::optional<long long> array; // 1-based: the image of a product that holds several
+    std::optional<long long> band;  // 1-based
     bool bAuto = true;
     std::string palette;
     std::optional<std::pair<int, int>> ends;
@@ -30,7 +31,7 @@ struct CExportOutcome {
     bool bOk = false;
     std::vector<std::string> messages; // every message box and failure, in order
     int nWriteError = 0;               // the system error of a failed output, 0 when none is known
-    bool bNoSuchBand = false;          // --band names a band the image does not have
+    bool bNoSuchBand = false;          // --band or --array names a band or image the file does not have
 };
 
 // Opens in with the viewer's open sequence (a fresh brightness/contrast dialog, auto-bright as the

@@ -165,3 +165,14 @@ int CQtUserInterface::RunBandDialog(int nBands, int nCurrent) {
                                           nBands, 1, &ok);
     return ok ? band : 0;
 }
+
+int CQtUserInterface::RunArrayDialog(const std::vector<std::string>& images, int nCurrent) {
+    QStringList items;
+    for (const std::string& text : images)
+        items.push_back(QString::fromStdString(text));
+    bool ok = false;
+    CArrowWhileModal arrow;
+    const QString chosen = QInputDialog::getItem(
+        Owner(), QStringLiteral("Array"), QStringLiteral("Array to show:"), items, nCurrent - 1, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) + 1 : 0;
+}

@@ -21,6 +21,12 @@ bool CKeldanDocCommands::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         else
             m_doc.OnChooseBand();
         return true;
+    case ID_VIEW_ARRAY:
+        if (pCmdUI)
+            pCmdUI->Enable(m_doc.CanChooseArray());
+        else
+            m_doc.OnChooseArray();
+        return true;
     case ID_COLOR_RESETPALETTE:
         if (pCmdUI)
             pCmdUI->Enable(m_doc.CanResetPalette());
