@@ -2,12 +2,14 @@
 
 #include "brightness/AutoStretch.h"
 #include "document/KeldanDoc.h"
+#include "platform/IntegerField.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -22,41 +24,13 @@ int16_t FieldInteger(float value) {
     return static_cast<int16_t>(std::trunc(static_cast<double>(value) + 0.5));
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// An integer with optional surrounding blanks and one sign, as the framework's field exchange reads
-// it; large values saturate so that they fail the range check rather than wrap into it.
-bool ParseInteger(const std::string& text, long& value) {
-    size_t i = 0, n = text.size();
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    size_t digits = i;
-    long v = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') {
-        v = std::min(v * 10 + (text[i] - '0'), 1000000L);
-        ++i;
-    }
-    if (i == digits)
-        return false;
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    if (i != n)
-        return false;
-    value = negative ? -v : v;
-    return true;
-}
-
 } // namespace
 
 void CBCState::OnInitDialog() {
     m_bShowDN = ReadFlag("Graph", "DN");
     m_bShowHistogram = ReadFlag("Graph", "Histogram");
     m_bShowGrid = ReadFlag("Graph", "Grid");
+    m_bLive = ReadFlag("Graph", "Live");
     m_controls.GraphSetOptions(GetShowDN(), GetShowHistogram(), GetShowGrid());
     if (AfxGetProfileString("Control", "BCDlg", "", kProfileBuffer) == "Part") {
         m_bExpanded = 0;
@@ -92,6 +66,7 @@ void CBCState::WriteFields() {
 }
 
 void CBCState::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
+    m_remapMs.erase(pDoc); // another image, or none, will stand there
     if (!pDoc || pDoc != m_pDoc)
         return;
     m_controls.GraphSetHistogram(nullptr);
@@ -136,7 +111,33 @@ void CBCState::RefreshTable() {
 
 void CBCState::Apply() {
     RefreshTable();
+    m_bApplyPosted = false;
+    const auto start = std::chrono::steady_clock::now();
     m_controls.SendApplyTransfer();
+    if (m_pDoc)
+        m_remapMs[m_pDoc] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool CBCState::CanApplyWhileDragging() const {
+    if (!m_bLive || !m_pDoc)
+        return false;
+    if (auto it = m_remapMs.find(m_pDoc); it != m_remapMs.end())
+        return it->second < kLiveRemapMs;
+    const CSize size = m_pDoc->GetImageSize();
+    return static_cast<long long>(size.cx) * size.cy <= kLivePixels;
+}
+
+void CBCState::OnPostedApply() {
+    if (m_bApplyPosted)
+        Apply();
+}
+
+void CBCState::ApplyWhileDragging(unsigned nID) {
+    if (m_bApplyPosted || !m_controls.IsDragging(nID) || !CanApplyWhileDragging())
+        return;
+    m_bApplyPosted = true;
+    m_controls.PostApply();
 }
 
 void CBCState::OnNotify(unsigned nID, unsigned nCode) {
@@ -154,17 +155,20 @@ void CBCState::OnNotify(unsigned nID, unsigned nCode) {
         WriteFields();
         m_controls.SliderSetLevel(IDC_BRIGHTSLIDER, m_settings.fBrightness);
         m_controls.SliderSetLevel(IDC_CONTRASTSLIDER, m_settings.fContrast);
+        ApplyWhileDragging(nID);
         break;
     case IDC_BRIGHTSLIDER:
         // The slider reaches 1 ... 99 only; the fields and the graph can go to the ends.
         m_settings.fBrightness = std::clamp(m_controls.SliderGetLevel(IDC_BRIGHTSLIDER), 1.0f, 99.0f);
         WriteFields();
         m_controls.GraphSetBrightnessContrast(m_settings.fBrightness, m_settings.fContrast, GetNegative());
+        ApplyWhileDragging(nID);
         break;
     case IDC_CONTRASTSLIDER:
         m_settings.fContrast = std::clamp(m_controls.SliderGetLevel(IDC_CONTRASTSLIDER), 0.0f, 100.0f);
         WriteFields();
         m_controls.GraphSetBrightnessContrast(m_settings.fBrightness, m_settings.fContrast, GetNegative());
+        ApplyWhileDragging(nID);
         break;
     default:
         break;
@@ -172,14 +176,8 @@ void CBCState::OnNotify(unsigned nID, unsigned nCode) {
 }
 
 bool CBCState::ReadField(unsigned nID, int16_t& value) {
-    long v = 0;
-    if (!ParseInteger(m_controls.GetFieldText(nID), v)) {
-        AfxMessageBox(AFX_IDP_PARSE_INT);
-        m_controls.FailField(nID);
-        return false;
-    }
-    if (v < 0 || v > 100) {
-        AfxMessageBox(AfxFormatString2(AFX_IDP_PARSE_INT_RANGE, "0", "100"));
+    long long v = 0;
+    if (!ValidateIntegerField(m_controls.GetFieldText(nID), 0, 100, v)) {
         m_controls.FailField(nID);
         return false;
     }
@@ -233,9 +231,10 @@ void CBCState::OnExpand() {
 }
 
 void CBCState::OnOptions() {
-    BOOL16 bShowDN = m_bShowDN, bShowGrid = m_bShowGrid, bShowHistogram = m_bShowHistogram;
-    if (!m_controls.RunOptionsDialog(bShowDN, bShowGrid, bShowHistogram))
+    BOOL16 bShowDN = m_bShowDN, bShowGrid = m_bShowGrid, bShowHistogram = m_bShowHistogram, bLive = m_bLive;
+    if (!m_controls.RunOptionsDialog(bShowDN, bShowGrid, bShowHistogram, bLive))
         return;
+    m_bLive = bLive ? 1 : 0;
     m_bShowDN = bShowDN ? 1 : 0;
     m_bShowGrid = bShowGrid ? 1 : 0;
     m_bShowHistogram = bShowHistogram ? 1 : 0;
@@ -244,4 +243,5 @@ void CBCState::OnOptions() {
     AfxWriteProfileString("Graph", "DN", GetShowDN() ? "TRUE" : "FALSE");
     AfxWriteProfileString("Graph", "Histogram", GetShowHistogram() ? "TRUE" : "FALSE");
     AfxWriteProfileString("Graph", "Grid", GetShowGrid() ? "TRUE" : "FALSE");
+    AfxWriteProfileString("Graph", "Live", GetLive() ? "TRUE" : "FALSE");
 }

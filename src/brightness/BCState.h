@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 class CKeldanDoc;
 
@@ -28,6 +29,7 @@ enum : unsigned {
     IDC_OPT_GRID = 213,
     IDC_OPT_DN = 214,
     IDC_AUTO = 215,
+    IDC_OPT_LIVE = 216,
 };
 
 // What the dialog's logic asks of its window and controls.
@@ -62,8 +64,15 @@ public:
 
     // The window: WMU_APPLYTRANSFER to the main frame, handled before it returns.
     virtual void SendApplyTransfer() = 0;
-    // The modal Options dialog with its three flags; TRUE on OK.
-    virtual bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram) = 0;
+    // The modal Options dialog with its flags; TRUE on OK.
+    virtual bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram,
+                                  BOOL16& bLive) = 0;
+
+    // Whether the user is dragging this control's handle or thumb now.
+    virtual bool IsDragging(unsigned nID) const = 0;
+    // Asks for OnPostedApply once the control's notification has been handled (queued, so that the
+    // image is re-mapped after the control has painted, not inside its paint).
+    virtual void PostApply() = 0;
     // Whole window or the part without the graph; the expand button shows the bitmaps named by this
     // text followed by "U" (normal) and "D" (pressed).
     virtual void ShowExpanded(bool bExpanded, const std::string& buttonText) = 0;
@@ -90,7 +99,15 @@ public:
     bool GetShowDN() const { return m_bShowDN != 0; }
     bool GetShowHistogram() const { return m_bShowHistogram != 0; }
     bool GetShowGrid() const { return m_bShowGrid != 0; }
+    // "Apply while dragging" ("Graph"/"Live").
+    bool GetLive() const { return m_bLive != 0; }
     CKeldanDoc* GetDocument() const { return m_pDoc; }
+
+    // A drag re-maps the image at every move when the current image's last re-map took less than
+    // this; before its first re-map, when it has at most kLivePixels pixels. Otherwise at release.
+    static constexpr double kLiveRemapMs = 30.0;
+    static constexpr long long kLivePixels = 16'000'000;
+    bool CanApplyWhileDragging() const;
 
     // Clamps both values to 0 ... 100 and shows them everywhere.
     void SetState(float brightness, float contrast, bool bNegative);
@@ -100,12 +117,16 @@ public:
     void AutoStretch();
     // Table entry i = the graph's display level for DN i.
     void RefreshTable();
-    // RefreshTable, then the main frame applies the table to the active document.
+    // RefreshTable, then the main frame applies the table to the active document; the time that takes
+    // is remembered for the document.
     void Apply();
+    // The apply asked for by PostApply, unless an Apply came first.
+    void OnPostedApply();
 
     // Notifications and commands from the window.
     void OnNotify(unsigned nID, unsigned nCode);
-    // The user changed the text of field 115 or 117.
+    // The user finished editing field 115 or 117 (Enter, Tab, the focus leaving it): both fields are
+    // read and validated, brightness first.
     void OnFieldChange();
     void OnReset();
     void OnNegative();
@@ -118,13 +139,19 @@ private:
     void WriteFields();
     // The field's integer within 0 ... 100, or FALSE after the validation message.
     bool ReadField(unsigned nID, int16_t& value);
+    // A drag changed the values: re-map now when the image keeps up.
+    void ApplyWhileDragging(unsigned nID);
 
     IBCControls& m_controls;
     TransferTable m_table{};
     DisplaySettings m_settings = GetDefaultSettings();
     BOOL16 m_bExpanded = 1;
     BOOL16 m_bShowDN = 1, m_bShowHistogram = 1, m_bShowGrid = 1;
+    BOOL16 m_bLive = 1;
     CKeldanDoc* m_pDoc = nullptr;
+    // Milliseconds of each document's last re-map, forgotten when its image goes.
+    std::unordered_map<const CKeldanDoc*, double> m_remapMs;
+    bool m_bApplyPosted = false;
     int16_t m_nBrightness = 50, m_nContrast = 50;
     // Set while the dialog itself writes or reads the fields: their change reports are its own.
     bool m_bUpdatingFields = false;

@@ -74,7 +74,9 @@ private:
     bool GetNegativeCheck() const override { return m_bNegativeCheck; }
     void SendApplyTransfer() override;
     // No window to ask: the options stay as they are.
-    bool RunOptionsDialog(BOOL16&, BOOL16&, BOOL16&) override { return false; }
+    bool RunOptionsDialog(BOOL16&, BOOL16&, BOOL16&, BOOL16&) override { return false; }
+    bool IsDragging(unsigned) const override { return false; } // nothing to drag without a window
+    void PostApply() override { m_state.OnPostedApply(); }
     void ShowExpanded(bool, const std::string&) override {}
 
     CSliderLevel& Slider(unsigned nID) { return nID == IDC_BRIGHTSLIDER ? m_brightSlider : m_contrastSlider; }

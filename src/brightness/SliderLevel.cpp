@@ -8,6 +8,7 @@ void CSliderLevel::SetLevel(float level) {
     m_nPosition = static_cast<int16_t>(std::trunc(100.5 - static_cast<double>(level)));
     m_thumb = CPoint{};
     m_nEnd = 0;
+    m_bMoved = false;
 }
 
 bool CSliderLevel::OnLButtonDown(CPoint point) {
@@ -22,6 +23,7 @@ bool CSliderLevel::OnMouseMove(CPoint point) {
         return false;
     m_thumb.y = std::clamp(point.y, std::min(m_nTop, m_nBottom), std::max(m_nTop, m_nBottom));
     m_nEnd = m_thumb.y == m_nTop ? -1 : m_thumb.y == m_nBottom ? 1 : 0;
+    m_bMoved = true;
     return true;
 }
 
@@ -33,7 +35,10 @@ bool CSliderLevel::OnLButtonUp() {
 }
 
 std::optional<CRect> CSliderLevel::BeginPaint(const CLogicalMapping& map) {
-    if (ThumbSet()) {
+    // Only a thumb the user moved stands for the position; a repaint leaves the position alone.
+    m_bDerived = ThumbSet() && m_bMoved;
+    m_bMoved = false;
+    if (m_bDerived) {
         int position = map.DPtoLP(m_thumb).y - kTrackTop;
         // A thumb dragged to a track end stands for that end: converting its pixel back could miss
         // the end by a unit when the control has fewer pixels than logical units.
@@ -67,5 +72,5 @@ bool CSliderLevel::EndPaint(const CLogicalMapping& map) {
         m_nBottom = map.LPtoDP(CPoint{20, kTrackBottom}).y;
         return false;
     }
-    return true;
+    return m_bDerived;
 }

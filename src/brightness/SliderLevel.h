@@ -28,9 +28,10 @@ public:
     bool OnLButtonUp();
     bool IsCaptured() const { return m_bCaptured; }
 
-    // Painting, around the drawing: BeginPaint re-derives the position from a thumb that is set and
-    // answers the logical rectangle to erase of the old thumb, if any; EndPaint sets a thumb that is
-    // not set and answers FALSE, or answers TRUE (notify BCN_CHANGED).
+    // Painting, around the drawing: BeginPaint re-derives the position from the thumb when the user
+    // moved it since the last paint, and answers the logical rectangle to erase of the old thumb, if
+    // any; EndPaint sets a thumb that is not set and answers FALSE, answers TRUE after a
+    // re-derivation (notify BCN_CHANGED), and FALSE otherwise.
     std::optional<CRect> BeginPaint(const CLogicalMapping& map);
     bool EndPaint(const CLogicalMapping& map);
     // The thumb's logical rectangle at a position.
@@ -49,5 +50,7 @@ private:
     CPoint m_thumb; // window pixels; (0, 0) = not set
     int m_nTop = 0, m_nBottom = 0;
     bool m_bCaptured = false;
-    int m_nEnd = 0; // -1 / +1: the thumb was dragged to the top / bottom end of the track
+    int m_nEnd = 0;          // -1 / +1: the thumb was dragged to the top / bottom end of the track
+    bool m_bMoved = false;   // a drag moved the thumb since the last paint
+    bool m_bDerived = false; // this paint took the position from the thumb
 };

@@ -128,6 +128,7 @@ bool CTransferLine::OnLButtonDown(CPoint point) {
 bool CTransferLine::OnMouseMove(CPoint point) {
     if (!m_bCaptured || m_dragTarget == HANDLE_NONE)
         return false;
+    const CPoint before0 = m_handle0, before1 = m_handle1;
     const CRect& r = m_rectDrag;
     const int x = point.x, y = point.y;
     if (m_dragTarget == HANDLE_0) {
@@ -159,6 +160,8 @@ bool CTransferLine::OnMouseMove(CPoint point) {
             m_handle1 = p;
         }
     }
+    m_bMoved0 = m_bMoved0 || m_handle0 != before0;
+    m_bMoved1 = m_bMoved1 || m_handle1 != before1;
     return true;
 }
 
@@ -171,7 +174,13 @@ bool CTransferLine::OnLButtonUp() {
 }
 
 void CTransferLine::BeginPaint(const CLogicalMapping& map) {
-    if (!HandlesSet())
+    // Only a handle the user moved stands for its end point: converting a handle that was placed
+    // from the line back to chart units may miss it by a unit or two, which would move the line at
+    // every repaint.
+    m_bDerived = HandlesSet() && (m_bMoved0 || m_bMoved1);
+    const bool bMoved0 = m_bMoved0, bMoved1 = m_bMoved1;
+    m_bMoved0 = m_bMoved1 = false;
+    if (!m_bDerived)
         return;
     CPoint p0 = map.DPtoLP(m_handle0), p1 = map.DPtoLP(m_handle1);
     CRect r = map.DPtoLP(m_rectDrag);
@@ -188,7 +197,7 @@ void CTransferLine::BeginPaint(const CLogicalMapping& map) {
             p.y = 255;
         return p;
     };
-    SetPoints(snap(p0), snap(p1));
+    SetPoints(bMoved0 ? snap(p0) : GetP0(), bMoved1 ? snap(p1) : GetP1());
 }
 
 bool CTransferLine::EndPaint(const CLogicalMapping& map) {
@@ -198,6 +207,8 @@ bool CTransferLine::EndPaint(const CLogicalMapping& map) {
         m_rectDrag = map.LPtoDP(CRect{kOrigin, kOrigin, 255 + kOrigin, 255 + kOrigin});
         return false;
     }
+    if (!m_bDerived)
+        return false;
     ComputeValues();
     return true;
 }

@@ -42,9 +42,11 @@ public:
     bool IsCaptured() const { return m_bCaptured; }
     EHandle GetDragTarget() const { return m_dragTarget; }
 
-    // Painting, around the drawing: BeginPaint re-derives the end points from handles that are set
-    // (pixel rounding and edge snapping included); EndPaint sets handles that are not set and
-    // answers FALSE, or recomputes brightness and contrast and answers TRUE (notify BCN_CHANGED).
+    // Painting, around the drawing: BeginPaint re-derives an end point from its handle when the
+    // user moved that handle since the last paint (pixel rounding and edge snapping included); any
+    // other paint leaves the line alone. EndPaint sets handles that are not set and answers FALSE;
+    // after a re-derivation it recomputes brightness and contrast and answers TRUE (notify
+    // BCN_CHANGED); otherwise it answers FALSE.
     void BeginPaint(const CLogicalMapping& map);
     bool EndPaint(const CLogicalMapping& map);
 
@@ -80,7 +82,10 @@ public:
 
 private:
     static bool IsSet(CPoint p) { return p.x != 0 || p.y != 0; }
-    void ClearHandles() { m_handle0 = m_handle1 = CPoint{}; }
+    void ClearHandles() {
+        m_handle0 = m_handle1 = CPoint{};
+        m_bMoved0 = m_bMoved1 = false;
+    }
 
     int16_t m_x0 = 0, m_y0 = 255; // P0, the low end point
     int16_t m_x1 = 255, m_y1 = 0; // P1, the high end point
@@ -93,5 +98,7 @@ private:
     int16_t m_nSampleBits = 8;
     EHandle m_dragTarget = HANDLE_NONE;
     bool m_bCaptured = false;
+    bool m_bMoved0 = false, m_bMoved1 = false; // a drag moved the handle since the last paint
+    bool m_bDerived = false;                   // this paint took the line from the handles
     CRect m_rectDrag;
 };

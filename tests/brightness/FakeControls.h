@@ -9,7 +9,9 @@
 #include "brightness/TransferLine.h"
 #include "resources/CommandIds.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FakeControls : public IBCControls {
@@ -46,17 +48,21 @@ public:
     void SetNegativeCheck(bool b) override { negativeCheck = b; }
     bool GetNegativeCheck() const override { return negativeCheck; }
     void SendApplyTransfer() override {
+        if (applyMs > 0) // a re-map as slow as a big 16-bit image's
+            std::this_thread::sleep_for(std::chrono::milliseconds(applyMs));
         ++applies;
         if (state)
             appliedTables.push_back(state->GetTransferTable());
     }
-    bool RunOptionsDialog(BOOL16& dn, BOOL16& grid, BOOL16& hist) override {
-        optionsShown = {dn, grid, hist};
+    bool RunOptionsDialog(BOOL16& dn, BOOL16& grid, BOOL16& hist, BOOL16& live) override {
+        optionsShown = {dn, grid, hist, live};
         if (!optionsAnswer)
             return false;
-        dn = optionsChoice[0], grid = optionsChoice[1], hist = optionsChoice[2];
+        dn = optionsChoice[0], grid = optionsChoice[1], hist = optionsChoice[2], live = optionsChoice[3];
         return true;
     }
+    bool IsDragging(unsigned id) const override { return id == dragging; }
+    void PostApply() override { ++postedApplies; }
     void ShowExpanded(bool expanded, const std::string& text) override {
         shownExpanded.push_back(expanded);
         buttonText = text;
@@ -76,12 +82,15 @@ public:
     std::string brightnessText = "50", contrastText = "50";
     bool negativeCheck = false;
     int applies = 0;
+    int applyMs = 0;
     std::vector<TransferTable> appliedTables;
     int graphRedraws = 0;
     std::vector<unsigned> failedFields;
     std::vector<BOOL16> optionsShown;
     bool optionsAnswer = false;
-    BOOL16 optionsChoice[3] = {0, 0, 0};
+    BOOL16 optionsChoice[4] = {0, 0, 0, 0};
+    unsigned dragging = 0; // the control the user drags, 0 for none
+    int postedApplies = 0;
     std::vector<bool> shownExpanded;
     std::string buttonText;
 };

@@ -20,4 +20,5 @@ public:
         m_settings = DisplaySettings{50.0f, 50.0f, 0};
     }
     uint32_t* Bins() { return m_pHistogram; }
+    void SetImageSize(CSize size) { m_sizeImage = size; }
 };

@@ -1,5 +1,5 @@
-#include <memory>
 #include "brightness/BCState.h"
+#include <memory>
 
 #include "FakeControls.h"
 #include "platform/Profile.h"
@@ -362,15 +362,17 @@ TEST(BCStateProfile, OptionsOkWritesCancelDoesNot) {
     controls.optionsAnswer = false;
     controls.optionsChoice[0] = 0, controls.optionsChoice[1] = 0, controls.optionsChoice[2] = 0;
     state.OnOptions();
-    EXPECT_EQ(controls.optionsShown, (std::vector<BOOL16>{1, 1, 1})); // DN, Grid, Histogram
+    EXPECT_EQ(controls.optionsShown, (std::vector<BOOL16>{1, 1, 1, 1})); // DN, Grid, Histogram, Live
     EXPECT_TRUE(state.GetShowGrid());
     EXPECT_EQ(controls.graphRedraws, 0);
     EXPECT_EQ(AfxGetProfileString("Graph", "Grid", "none", 19), "none");
 
     controls.optionsAnswer = true;
-    controls.optionsChoice[0] = 1, controls.optionsChoice[1] = 0,
-    controls.optionsChoice[2] = 1; // Grid cleared
+    controls.optionsChoice[0] = 1, controls.optionsChoice[1] = 0, controls.optionsChoice[2] = 1,
+    controls.optionsChoice[3] = 0; // Grid and Live cleared
     state.OnOptions();
+    EXPECT_FALSE(state.GetLive());
+    EXPECT_EQ(AfxGetProfileString("Graph", "Live", "none", 19), "FALSE");
     EXPECT_FALSE(state.GetShowGrid());
     EXPECT_FALSE(controls.line.GetShowGrid());
     EXPECT_TRUE(controls.line.GetShowDN());
@@ -378,4 +380,83 @@ TEST(BCStateProfile, OptionsOkWritesCancelDoesNot) {
     EXPECT_EQ(AfxGetProfileString("Graph", "Grid", "none", 19), "FALSE");
     EXPECT_EQ(AfxGetProfileString("Graph", "DN", "none", 19), "TRUE");
     EXPECT_EQ(AfxGetProfileString("Graph", "Histogram", "none", 19), "TRUE");
+}
+
+TEST_F(BCStateTest, DragChangesApplyOncePostedWhenTheImageKeepsUp) {
+    TestDoc doc;
+    doc.SetImageSize({1000, 1000});
+    state.SetDocument(&doc, true);
+    controls.dragging = IDC_BRIGHTSLIDER;
+    controls.brightSlider.SetLevel(70.0f);
+    state.OnNotify(IDC_BRIGHTSLIDER, BCN_CHANGED);
+    state.OnNotify(IDC_BRIGHTSLIDER, BCN_CHANGED); // before the posted apply arrives: one is enough
+    EXPECT_EQ(controls.postedApplies, 1);
+    EXPECT_EQ(controls.applies, 0);
+    state.OnPostedApply();
+    ASSERT_EQ(controls.applies, 1);
+    EXPECT_EQ(controls.appliedTables.back(), state.GetTransferTable());
+    EXPECT_EQ(state.GetTransferTable()[128], controls.line.TransferValue(128));
+    state.OnPostedApply(); // nothing posted any more
+    EXPECT_EQ(controls.applies, 1);
+
+    // The release applies; an apply still posted then has nothing to do.
+    state.OnNotify(IDC_BRIGHTSLIDER, BCN_CHANGED);
+    state.OnNotify(IDC_BRIGHTSLIDER, BCN_RELEASED);
+    state.OnPostedApply();
+    EXPECT_EQ(controls.applies, 2);
+}
+
+TEST_F(BCStateTest, OnlyAUserDragAppliesOnTheWay) {
+    TestDoc doc({"RECORD_BYTES = 1", "^IMAGE = 1", "LINES = 1", "LINE_SAMPLES = 1", "SAMPLE_BITS = 8",
+                 "STRETCHED_FLAG = FALSE", "STRETCH_MINIMUM = (10,12)", "STRETCH_MAXIMUM = (200,210)"});
+    controls.dragging = IDC_BRIGHTSLIDER; // even while another control is held
+    state.SetDocument(&doc, true);
+    state.OnAuto(); // the graph reports SetEnds with BCN_CHANGED: not a drag
+    EXPECT_EQ(controls.postedApplies, 0);
+    EXPECT_EQ(controls.applies, 1);
+    state.SetDocument(nullptr, false);
+    controls.dragging = IDC_LUMGRAPH;
+    state.OnNotify(IDC_LUMGRAPH, BCN_CHANGED); // no image to follow
+    EXPECT_EQ(controls.postedApplies, 0);
+}
+
+TEST_F(BCStateTest, TheLastRemapOrTheImageSizeDecides) {
+    TestDoc doc;
+    doc.SetImageSize({4000, 4000});
+    state.SetDocument(&doc, true);
+    EXPECT_TRUE(state.CanApplyWhileDragging()); // 16 million pixels, not re-mapped yet
+    doc.SetImageSize({4001, 4000});
+    EXPECT_FALSE(state.CanApplyWhileDragging());
+    state.OnReset(); // a quick re-map
+    EXPECT_TRUE(state.CanApplyWhileDragging());
+    controls.applyMs = 35;
+    state.OnReset();
+    EXPECT_FALSE(state.CanApplyWhileDragging());
+    controls.applyMs = 0;
+    state.OnReset();
+    EXPECT_TRUE(state.CanApplyWhileDragging());
+    // Another image read into the document: its time is not known yet.
+    controls.applyMs = 35;
+    state.OnReset();
+    state.OnDocumentFreed(&doc, false);
+    doc.SetImageSize({100, 100});
+    EXPECT_TRUE(state.CanApplyWhileDragging());
+}
+
+TEST(BCStateProfile, ApplyWhileDraggingFromTheProfile) {
+    ScopedProfile profile;
+    FakeControls controls;
+    CBCState state(controls);
+    state.OnInitDialog();
+    EXPECT_TRUE(state.GetLive()); // default TRUE
+    TestDoc doc;
+    state.SetDocument(&doc, true);
+    EXPECT_TRUE(state.CanApplyWhileDragging());
+    AfxWriteProfileString("Graph", "Live", "FALSE");
+    state.OnInitDialog();
+    EXPECT_FALSE(state.GetLive());
+    EXPECT_FALSE(state.CanApplyWhileDragging());
+    controls.dragging = IDC_LUMGRAPH;
+    state.OnNotify(IDC_LUMGRAPH, BCN_CHANGED);
+    EXPECT_EQ(controls.postedApplies, 0);
 }

@@ -31,15 +31,24 @@ TEST(SliderLevel, SetLevel) {
     }
 }
 
-TEST(SliderLevel, FirstPaintPlacesThumbQuietlyLaterPaintsNotify) {
+TEST(SliderLevel, FirstPaintPlacesThumbQuietlyDraggedPaintsNotify) {
     CSliderLevel s;
     FirstPaint(s);
     EXPECT_EQ(s.GetThumb(), (CPoint{13, 65}));
     EXPECT_EQ(s.GetTopLimit(), 11);
     EXPECT_EQ(s.GetBottomLimit(), 119);
+    // A repaint without a drag keeps the position and reports nothing.
+    s.BeginPaint(kMap);
+    EXPECT_FALSE(s.EndPaint(kMap));
+    EXPECT_EQ(s.GetLevel(), 50.0f);
+    // A paint after the thumb was dragged takes the position from it and notifies.
+    ASSERT_TRUE(s.OnLButtonDown({13, 65}));
+    EXPECT_TRUE(s.OnMouseMove({13, 66}));
     s.BeginPaint(kMap);
     EXPECT_TRUE(s.EndPaint(kMap));
-    EXPECT_EQ(s.GetLevel(), 50.0f);
+    s.BeginPaint(kMap);
+    EXPECT_FALSE(s.EndPaint(kMap)); // once per move
+    s.OnLButtonUp();
     s.SetLevel(20.0f);
     EXPECT_FALSE(s.ThumbSet());
     FirstPaint(s);

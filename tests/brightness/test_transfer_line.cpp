@@ -117,9 +117,10 @@ TEST(TransferLine, ProgrammaticChangeClearsHandlesAndPaintsQuietlyOnce) {
     EXPECT_EQ(line.GetHandle0(), (CPoint{5, 260}));
     EXPECT_EQ(line.GetHandle1(), (CPoint{260, 5}));
     EXPECT_EQ(line.GetDragRect(), (CRect{5, 5, 260, 260}));
-    // Every later paint re-derives the line and notifies.
+    // A later paint without a drag leaves the line and reports nothing.
     line.BeginPaint(kOneToOne);
-    EXPECT_TRUE(line.EndPaint(kOneToOne));
+    EXPECT_FALSE(line.EndPaint(kOneToOne));
+    EXPECT_EQ(line.GetP0(), (CPoint{0, 255}));
     line.SetBrightnessContrast(70, 40, true);
     EXPECT_FALSE(line.HandlesSet());
     FirstPaint(line);
@@ -128,29 +129,44 @@ TEST(TransferLine, ProgrammaticChangeClearsHandlesAndPaintsQuietlyOnce) {
     FirstPaint(line);
 }
 
-TEST(TransferLine, RepaintSnapsRoundedHandlesToTheEdges) {
+TEST(TransferLine, DraggedHandleSnapsToTheEdges) {
     // 100 pixels for 266 units: logical 260 becomes pixel 98, which converts back to 261.
     const CLogicalMapping map{266, 266, 100, 100};
     CTransferLine line;
     FirstPaint(line, map);
     EXPECT_EQ(line.GetHandle1(), (CPoint{98, 2}));
+    ASSERT_TRUE(line.OnLButtonDown({98, 2}));
+    line.OnMouseMove({98, 10}); // down the right edge
     line.BeginPaint(map);
+    EXPECT_EQ(line.GetP1(), (CPoint{255, 22})); // 98 -> 261 is the edge; 10 -> 27, minus 5
     EXPECT_EQ(line.GetP0(), (CPoint{0, 255}));
-    EXPECT_EQ(line.GetP1(), (CPoint{255, 0}));
     EXPECT_TRUE(line.EndPaint(map));
-    EXPECT_NEAR(line.GetBrightness(), 50.0, 0.001);
 }
 
-TEST(TransferLine, RepaintTakesPixelRounding) {
-    // Handles that are not on an edge keep the rounding of the conversion.
+TEST(TransferLine, RepaintKeepsTheLineDragTakesPixelRounding) {
+    // Handles placed from the line do not convert back to it exactly; only a handle the user
+    // moves stands for its end point.
     const CLogicalMapping map{266, 266, 100, 100};
     CTransferLine line;
     line.SetEnds(100, 150);
     FirstPaint(line, map);
     EXPECT_EQ(line.GetHandle0(), (CPoint{39, 98})); // logical 105 -> 39.47
+    for (int i = 0; i < 3; ++i) {
+        line.BeginPaint(map);
+        EXPECT_FALSE(line.EndPaint(map));
+        EXPECT_EQ(line.GetP0(), (CPoint{100, 255}));
+        EXPECT_EQ(line.GetP1(), (CPoint{150, 0}));
+    }
+    ASSERT_TRUE(line.OnLButtonDown({39, 98}));
+    line.OnMouseMove({40, 98});
     line.BeginPaint(map);
-    EXPECT_EQ(line.GetP0(), (CPoint{99, 255})); // 39 -> 103.74 -> 104, minus 5
-    EXPECT_EQ(line.GetP1(), (CPoint{149, 0}));  // 155 -> 58.27 -> 58 -> 154.28 -> 154, minus 5
+    EXPECT_TRUE(line.EndPaint(map));
+    EXPECT_EQ(line.GetP0(), (CPoint{101, 255})); // 40 -> 106.4 -> 106, minus 5
+    EXPECT_EQ(line.GetP1(), (CPoint{150, 0}));   // not dragged: as it was
+    line.OnLButtonUp();
+    line.BeginPaint(map);
+    EXPECT_FALSE(line.EndPaint(map));
+    EXPECT_EQ(line.GetP0(), (CPoint{101, 255}));
 }
 
 TEST(TransferLine, HitTest) {

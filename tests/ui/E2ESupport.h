@@ -76,7 +76,7 @@ protected:
     CBCDialog& Bright() { return *Frame().GetBrightnessDialog(); }
     QLineEdit* Field(unsigned nID) { return qobject_cast<QLineEdit*>(Bright().GetDlgItem(nID)); }
     QAbstractButton* Button(unsigned nID) { return qobject_cast<QAbstractButton*>(Bright().GetDlgItem(nID)); }
-    // Keystrokes replacing a field's text in the Brightness/Contrast window.
+    // Keystrokes replacing a field's text in the Brightness/Contrast window, finished with Enter.
     void Type(unsigned nID, const QString& text) {
         QLineEdit* pEdit = Field(nID);
         pEdit->setFocus();
@@ -85,6 +85,9 @@ protected:
             QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
             QCoreApplication::sendEvent(pEdit, &press);
         }
+        // The value is taken when the user finishes the field.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(pEdit, &enter);
         Pump();
     }
     QString InfoText() {

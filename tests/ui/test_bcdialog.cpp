@@ -6,8 +6,8 @@
 #include "brightness/ui/OptionsDlg.h"
 #include "brightness/ui/Slider.h"
 #include "platform/Profile.h"
-#include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/HelpWindow.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -16,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,18 +63,18 @@ protected:
     CSlider* Slider(unsigned id) { return dlg->GetSlider(id); }
     QCheckBox* Negative() { return qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_NEGATIVE)); }
 
-    // Keystrokes into a field, replacing its text when bReplace is set.
-    void Type(unsigned id, const QString& text, bool bReplace = true) {
+    // Keystrokes into a field, replacing its text when bReplace is set; Enter finishes the field
+    // unless bFinish is cleared.
+    void Type(unsigned id, const QString& text, bool bReplace = true, bool bFinish = true) {
         QLineEdit* e = Field(id);
         e->setFocus();
         if (bReplace)
             e->selectAll();
         else
             e->end(false);
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(e, &press);
-        }
+        QTest::keyClicks(e, text);
+        if (bFinish)
+            QTest::keyClick(e, Qt::Key_Return);
     }
 
     // The state is the given one (within tol), and every view shows it: the fields as whole
@@ -90,6 +93,18 @@ protected:
         EXPECT_NEAR(Graph()->GetContrast(), c, 1.0f);
         EXPECT_EQ(Graph()->GetLine().GetNegative(), negative);
         EXPECT_EQ(Negative()->isChecked(), negative);
+    }
+
+    // Everything but the field being typed in still shows this brightness.
+    void ExpectFieldsUntouchedBy(float brightness) {
+        EXPECT_FLOAT_EQ(dlg->GetState().GetBrightness(), brightness);
+        EXPECT_EQ(Slider(IDC_BRIGHTSLIDER)->GetLevel(), brightness);
+        EXPECT_NEAR(Graph()->GetBrightness(), brightness, 1.0f);
+    }
+    static void activateWindow(QWidget* w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
     }
 
     // A chart point of the graph in the graph's pixels.
@@ -248,62 +263,125 @@ TEST_F(BCDialogTest, SliderDragToTheMiddleOfTheTrack) {
     ExpectInStep(50.0f, dlg->GetState().GetContrast(), false);
 }
 
-TEST_F(BCDialogTest, TypingAppliesEachValidValueAndRejects150) {
+TEST_F(BCDialogTest, TypedValueIsTakenWhenEditingFinishes) {
     Make();
-    Type(IDC_BRIGHTNESS, "15");
-    EXPECT_EQ(applies, 2); // "1", then "15"
-    ExpectInStep(15.0f, 50.0f, false);
-    const TransferTable before = dlg->GetTransferTable();
-
-    Type(IDC_BRIGHTNESS, "0", false); // now "150"
+    activateWindow(dlg.get());
+    // While typed, "1", "15" and "150" are shown nowhere and applied nowhere.
+    Type(IDC_BRIGHTNESS, "150", true, false);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(applies, 0);
+    ExpectFieldsUntouchedBy(50.0f);
+    QTest::keyClick(Field(IDC_BRIGHTNESS), Qt::Key_Return);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Please enter an integer between 0 and 100.");
-    EXPECT_EQ(applies, 2);
-    EXPECT_EQ(dlg->GetTransferTable(), before);
-    EXPECT_FLOAT_EQ(dlg->GetState().GetBrightness(), 15.0f);
-    EXPECT_EQ(Slider(IDC_BRIGHTSLIDER)->GetLevel(), 15.0f);
-    EXPECT_EQ(Graph()->GetBrightness(), 15.0f);
-    EXPECT_TRUE(Field(IDC_BRIGHTNESS)->hasSelectedText()); // ready to be typed over
+    EXPECT_EQ(applies, 0);
+    EXPECT_FLOAT_EQ(dlg->GetState().GetBrightness(), 50.0f);
+    EXPECT_TRUE(Field(IDC_BRIGHTNESS)->hasFocus());
+    EXPECT_EQ(Field(IDC_BRIGHTNESS)->selectedText(), "150"); // ready to be typed over
 
-    Field(IDC_BRIGHTNESS)->setText("15");
-    Type(IDC_CONTRAST, "x");
+    // The field may be emptied to type a new value; Tab finishes it.
+    QTest::keyClick(Field(IDC_BRIGHTNESS), Qt::Key_Backspace);
+    EXPECT_EQ(Field(IDC_BRIGHTNESS)->text(), "");
+    EXPECT_EQ(ui.messages.size(), 1u);
+    QTest::keyClicks(Field(IDC_BRIGHTNESS), "15");
+    EXPECT_EQ(applies, 0);
+    QTest::keyClick(Field(IDC_BRIGHTNESS), Qt::Key_Tab);
+    EXPECT_EQ(applies, 1);
+    ExpectInStep(15.0f, 50.0f, false);
+    EXPECT_FALSE(Field(IDC_BRIGHTNESS)->hasFocus());
+
+    // Letters give one message when the field is finished, and stay in the field.
+    Type(IDC_CONTRAST, "abc", true, false);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    Field(IDC_BRIGHTNESS)->setFocus(Qt::MouseFocusReason); // the focus leaves the field
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].text, "Please enter an integer.");
+    EXPECT_EQ(Field(IDC_CONTRAST)->text(), "abc");
+    EXPECT_TRUE(Field(IDC_CONTRAST)->hasFocus());
+    EXPECT_EQ(applies, 1);
+
+    // The focus leaving a field that holds a valid value takes it.
+    Type(IDC_CONTRAST, "70", true, false);
+    Field(IDC_BRIGHTNESS)->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(applies, 2);
+    ExpectInStep(15.0f, 70.0f, false);
+    // Leaving an unedited field takes nothing again.
+    Field(IDC_CONTRAST)->setFocus(Qt::TabFocusReason);
+    Field(IDC_BRIGHTNESS)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(applies, 2);
+    EXPECT_EQ(ui.messages.size(), 2u);
 }
 
-TEST_F(BCDialogTest, ProgrammaticChangeRepaintsQuietlyThenRepaintsNotify) {
+TEST_F(BCDialogTest, RepaintsChangeNothing) {
     Make();
     TestDoc doc;
     doc.SetDisplaySettings({30.0f, 70.0f, 0});
     dlg->SetDocument(&doc, true);
     dlg->repaint();
+    // Uncovering the window again and again: the controls keep their values and report nothing.
+    for (int i = 0; i < 3; ++i)
+        dlg->repaint();
     EXPECT_TRUE(counter->log.empty());
-    // Uncovering the window: the graph re-derives its line from its handles and reports it.
-    dlg->repaint();
-    ASSERT_FALSE(counter->log.empty());
-    EXPECT_EQ(counter->log[0], std::make_pair(unsigned(IDC_LUMGRAPH), unsigned(BCN_CHANGED)));
     EXPECT_EQ(applies, 0);
-    ExpectInStep(30.0f, 70.0f, false, 1.0f);
+    ExpectInStep(30.0f, 70.0f, false);
+}
+
+TEST_F(BCDialogTest, CollapsingAndExpandingKeepTheAutoLine) {
+    // Auto puts the line's ends on the label's limits; the window collapsed and expanded again (the
+    // graph repainted) still shows them, and the table applied is the one the graph shows.
+    for (int low : {22, 23, 37, 101}) {
+        const std::string minimum = "STRETCH_MINIMUM = (" + std::to_string(low) + ",12)";
+        std::vector<const char*> label = kStretchLabel;
+        label[6] = minimum.c_str();
+        Make();
+        TestDoc doc(label);
+        dlg->SetDocument(&doc, true);
+        Button(IDC_AUTO)->click();
+        dlg->repaint();
+        counter->log.clear();
+        QAbstractButton* expand = Button(IDC_EXPAND);
+        expand->click();
+        dlg->repaint();
+        expand->click();
+        dlg->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(counter->log.empty()) << low;
+        EXPECT_EQ(Graph()->GetLine().GetP0(), (CPoint{low, 255})) << low;
+        EXPECT_EQ(Graph()->GetLine().LowText(), "DN Low  = " + std::to_string(low));
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(applied.back()[static_cast<size_t>(i)], Graph()->TransferValue(i)) << low << " " << i;
+        dlg.reset();
+    }
 }
 
 TEST_F(BCDialogTest, NeighboursRedrawingDoNotRepaintAControl) {
     // The sliders overlap each other, the captions and the fields in the template; a control
-    // painted along with a neighbour would re-derive its value and report it.
+    // painted along with a neighbour would be drawn over by it or draw over it.
     Make();
-    dlg->repaint(); // every control's handles and thumb are placed now
+    dlg->repaint();
     for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(); // and the redraws that asked for meanwhile are done
-    counter->log.clear();
+        QCoreApplication::processEvents(); // the redraws asked for meanwhile are done
+    struct PaintCounter : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted.push_back(o);
+            return false;
+        }
+        std::vector<QObject*> painted;
+    } paints;
+    for (QWidget* w : {static_cast<QWidget*>(Graph()), static_cast<QWidget*>(Slider(IDC_BRIGHTSLIDER)),
+                       static_cast<QWidget*>(Slider(IDC_CONTRASTSLIDER))})
+        w->installEventFilter(&paints);
     for (unsigned id : {unsigned(IDC_BRIGHTNESS), unsigned(IDC_CONTRAST), unsigned(IDC_NEGATIVE)})
         dlg->GetDlgItem(id)->repaint();
     for (QLabel* l : dlg->findChildren<QLabel*>())
         l->repaint();
-    EXPECT_TRUE(counter->log.empty());
+    EXPECT_TRUE(paints.painted.empty());
     Slider(IDC_CONTRASTSLIDER)->repaint();
     Slider(IDC_BRIGHTSLIDER)->repaint();
-    ASSERT_EQ(counter->log.size(), 2u);
-    EXPECT_EQ(counter->log[0].first, unsigned(IDC_CONTRASTSLIDER));
-    EXPECT_EQ(counter->log[1].first, unsigned(IDC_BRIGHTSLIDER));
+    ASSERT_EQ(paints.painted.size(), 2u);
+    EXPECT_EQ(paints.painted[0], Slider(IDC_CONTRASTSLIDER));
+    EXPECT_EQ(paints.painted[1], Slider(IDC_BRIGHTSLIDER));
 }
 
 TEST_F(BCDialogTest, SwitchingDocumentsBringsBackEachOnesSettings) {
@@ -460,24 +538,137 @@ TEST_F(BCDialogTest, OptionsOkWritesTheFlagsCancelWritesNothing) {
     EXPECT_FALSE(Graph()->GetLine().GetShowGrid());
 }
 
-namespace {
-class HelpOwner : public QWidget, public CCmdTarget {
-public:
-    bool OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) override {
-        if (!pCmdUI)
-            commands.push_back(nID);
-        return true;
-    }
-    std::vector<unsigned> commands;
-};
-} // namespace
-
-TEST_F(BCDialogTest, HelpGoesToTheOwner) {
-    HelpOwner owner;
+TEST_F(BCDialogTest, HelpButtonAndF1OpenTheBrightnessPage) {
+    QWidget owner;
+    AfxSetHelpOwner(&owner);
     Make(&owner);
     Button(ID_HELP)->click();
-    EXPECT_EQ(owner.commands, std::vector<unsigned>{ID_HELP});
+    ASSERT_NE(AfxGetHelpWindow(), nullptr);
+    EXPECT_EQ(AfxGetHelpWindow()->CurrentTopic(), "brightness");
+    EXPECT_TRUE(AfxGetHelpWindow()->isVisible());
+    // The page tells when a drag shows in the image.
+    EXPECT_TRUE(AfxGetHelpWindow()->Browser()->toPlainText().contains("Apply while dragging"));
+    AfxGetHelpWindow()->Browser()->setSource(QUrl(QStringLiteral("qrc:/help/index.html")));
+    AfxGetHelpWindow()->hide();
+
+    activateWindow(dlg.get());
+    QTest::keyClick(Field(IDC_BRIGHTNESS), Qt::Key_F1); // wherever the focus is in the window
+    EXPECT_EQ(AfxGetHelpWindow()->CurrentTopic(), "brightness");
+    EXPECT_TRUE(AfxGetHelpWindow()->isVisible());
+    delete AfxGetHelpWindow();
     dlg.reset();
+    AfxSetHelpOwner(nullptr);
+}
+
+// --- Live stretch -------------------------------------------------------------------------------
+
+namespace {
+// The main frame's re-map as slow as the time given, the way a big 16-bit image is.
+void SlowRemap(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+} // namespace
+
+TEST_F(BCDialogTest, DraggingTheGraphAppliesAtEveryMoveWhenTheImageKeepsUp) {
+    Make();
+    TestDoc doc;
+    doc.SetImageSize({4000, 4000}); // 16 million pixels: live before any re-map
+    dlg->SetDocument(&doc, true);
+    PaintAll();
+    QTest::mousePress(Graph(), Qt::LeftButton, {}, GraphPixel(0, 255));
+    int before = applies;
+    for (int x : {30, 60, 90}) {
+        QTest::mouseMove(Graph(), GraphPixel(x, 255));
+        QCoreApplication::processEvents(); // the graph paints, then the image follows
+        QCoreApplication::processEvents();
+        ASSERT_EQ(applies, before + 1) << x;
+        before = applies;
+        EXPECT_NEAR(Graph()->GetLine().GetP0().x, x, 1);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(applied.back()[static_cast<size_t>(i)], Graph()->TransferValue(i)) << x << " " << i;
+    }
+    QTest::mouseRelease(Graph(), Qt::LeftButton, {}, GraphPixel(90, 255));
+    EXPECT_EQ(applies, before + 1); // and the release applies as always
+}
+
+TEST_F(BCDialogTest, SlowOrBigImagesFollowAtTheRelease) {
+    struct Case {
+        const char* what;
+        CSize size;
+        int remapMs; // how long a re-map takes
+        bool primed; // one re-map measured before the drag
+        bool live;
+    } cases[] = {
+        {"16 million pixels, not re-mapped yet", {4000, 4000}, 0, false, true},
+        {"one pixel more, not re-mapped yet", {4000, 4000 + 1}, 0, false, false},
+        {"big, but its last re-map was quick", {9000, 9000}, 0, true, true},
+        {"small, but its last re-map took 40 ms", {100, 100}, 40, true, false},
+    };
+    for (const auto& c : cases) {
+        Make();
+        int remapMs = c.remapMs;
+        QObject::connect(dlg.get(), &CBCDialog::applyTransfer, [&remapMs] { SlowRemap(remapMs); });
+        TestDoc doc;
+        doc.SetImageSize(c.size);
+        dlg->SetDocument(&doc, true);
+        if (c.primed)
+            Button(IDC_RESET)->click(); // one re-map, timed
+        PaintAll();
+        const int before = applies;
+        CSlider* contrast = Slider(IDC_CONTRASTSLIDER);
+        QTest::mousePress(contrast, Qt::LeftButton, {}, ThumbOf(IDC_CONTRASTSLIDER));
+        QTest::mouseMove(contrast, ThumbOf(IDC_CONTRASTSLIDER) - QPoint(0, 10));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(applies, before + (c.live ? 1 : 0)) << c.what;
+        QTest::mouseRelease(contrast, Qt::LeftButton, {}, ThumbOf(IDC_CONTRASTSLIDER));
+        EXPECT_EQ(applies, before + (c.live ? 2 : 1)) << c.what;
+        EXPECT_GT(dlg->GetState().GetContrast(), 50.0f) << c.what;
+        dlg.reset();
+    }
+}
+
+TEST_F(BCDialogTest, ApplyWhileDraggingIsAnOption) {
+    Make();
+    auto answer = [](bool live) {
+        QTimer::singleShot(0, [live] {
+            auto* d = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            QCheckBox* box = nullptr;
+            for (QCheckBox* c : d->findChildren<QCheckBox*>())
+                if (c->property("controlId").toUInt() == IDC_OPT_LIVE)
+                    box = c;
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Apply while dragging");
+            EXPECT_LE(box->geometry().right(), d->width()); // inside the dialog
+            if (box->isChecked() != live)
+                box->click();
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == "OK")
+                    b->click();
+        });
+    };
+    EXPECT_TRUE(dlg->GetState().GetLive()); // on by default
+    answer(false);
+    Button(IDC_OPTIONS)->click();
+    EXPECT_EQ(AfxGetProfileString("Graph", "Live", "none", 19), "FALSE");
+
+    Make(); // read back at the next start: a drag applies at the release only
+    EXPECT_FALSE(dlg->GetState().GetLive());
+    TestDoc doc;
+    dlg->SetDocument(&doc, true);
+    PaintAll();
+    QTest::mousePress(Graph(), Qt::LeftButton, {}, GraphPixel(255, 0));
+    QTest::mouseMove(Graph(), GraphPixel(200, 0));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applies, 0);
+    QTest::mouseRelease(Graph(), Qt::LeftButton, {}, GraphPixel(200, 0));
+    EXPECT_EQ(applies, 1);
+
+    answer(true);
+    Button(IDC_OPTIONS)->click();
+    EXPECT_EQ(AfxGetProfileString("Graph", "Live", "none", 19), "TRUE");
 }
 
 TEST_F(BCDialogTest, LooksLikeTheTool) {

@@ -25,15 +25,27 @@ protected:
 
 } // namespace
 
-TEST_F(LumGraphTest, ProgrammaticChangePaintsQuietlyThenEveryPaintNotifies) {
+TEST_F(LumGraphTest, RepaintsNeverMoveTheLine) {
+    // Fewer pixels than chart units: a handle placed from the line does not convert back to it.
+    graph->setGeometry(0, 0, 197, 197);
+    for (int low : {0, 22, 23, 37, 101, 150}) {
+        graph->SetEnds(low, 200);
+        graph->repaint(); // places the handles
+        sink.log.clear();
+        for (int i = 0; i < 3; ++i)
+            graph->repaint(); // e.g. the window uncovered
+        EXPECT_TRUE(sink.log.empty()) << low;
+        EXPECT_EQ(graph->GetLine().GetP0(), (CPoint{low, 255})) << low;
+        EXPECT_EQ(graph->GetLine().GetP1(), (CPoint{200, 0})) << low;
+        EXPECT_EQ(graph->GetLine().LowText(), "DN Low  = " + std::to_string(low));
+    }
     graph->SetBrightnessContrast(60.0f, 40.0f, false);
+    const CPoint p0 = graph->GetLine().GetP0(), p1 = graph->GetLine().GetP1();
+    graph->repaint();
     graph->repaint();
     EXPECT_TRUE(sink.log.empty());
-    graph->repaint(); // e.g. the window uncovered
-    ASSERT_EQ(sink.log.size(), 1u);
-    EXPECT_EQ(sink.log[0], std::make_pair(126u, unsigned(BCN_CHANGED)));
-    graph->repaint();
-    EXPECT_EQ(sink.Count(BCN_CHANGED), 2);
+    EXPECT_EQ(graph->GetLine().GetP0(), p0);
+    EXPECT_EQ(graph->GetLine().GetP1(), p1);
 }
 
 TEST_F(LumGraphTest, SetEndsNotifiesAtOnce) {

@@ -22,15 +22,21 @@ protected:
 
 } // namespace
 
-TEST_F(SliderTest, SetLevelPaintsQuietlyThenEveryPaintNotifies) {
+TEST_F(SliderTest, SetLevelPaintsQuietlyAndRepaintsKeepTheLevel) {
     slider->SetLevel(30.0f);
     slider->repaint();
     EXPECT_TRUE(sink.log.empty());
     EXPECT_EQ(slider->GetSliderLevel().GetThumb(), (CPoint{13, 87})); // logical 80 -> 86.67
-    slider->repaint();
-    ASSERT_EQ(sink.log.size(), 1u);
-    EXPECT_EQ(sink.log[0], std::make_pair(127u, unsigned(BCN_CHANGED)));
-    EXPECT_EQ(slider->GetLevel(), 30.0f); // re-derived from the thumb, the same level
+    // Fewer pixels than logical units: a thumb placed from the level does not convert back to it.
+    slider->setGeometry(10, 10, 20, 77);
+    for (int level = 0; level <= 100; ++level) {
+        slider->SetLevel(static_cast<float>(level));
+        slider->repaint();
+        slider->repaint(); // e.g. the window uncovered
+        slider->repaint();
+        ASSERT_EQ(slider->GetLevel(), static_cast<float>(level));
+    }
+    EXPECT_TRUE(sink.log.empty());
 }
 
 TEST_F(SliderTest, DragNotifiesOnEachPaintAndOnceAtTheRelease) {

@@ -5,8 +5,8 @@
 #include "brightness/ui/LumGraph.h"
 #include "brightness/ui/OptionsDlg.h"
 #include "brightness/ui/Slider.h"
-#include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,7 +26,9 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
         auto* e = new QLineEdit(this);
         e->setTextMargins(0, 0, 0, 0);
         du.Place(e, id, x, y, 15, 12);
-        connect(e, &QLineEdit::textEdited, this, [this] { m_state.OnFieldChange(); });
+        // The value is taken when editing finishes (Enter, Tab, the focus leaving the field); while
+        // the user types, the text may be empty or not yet a number.
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { OnEditingFinished(e); });
         return e;
     };
 
@@ -58,6 +60,7 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
     connect(m_pExpand, &QAbstractButton::clicked, this, [this] { m_state.OnExpand(); });
     connect(options, &QPushButton::clicked, this, [this] { m_state.OnOptions(); });
     connect(autoButton, &QPushButton::clicked, this, [this] { m_state.OnAuto(); });
+    AfxSetHelpKey(this, kHelpTopic);
 
     // The template lets the sliders overlap each other, the captions and the fields a little. Each
     // of the custom controls is painted only when it is itself redrawn or uncovered, as a window of
@@ -99,7 +102,11 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
     m_state.OnInitDialog();
 }
 
-CBCDialog::~CBCDialog() = default;
+CBCDialog::~CBCDialog() {
+    // The fields outlive this part of the window: the focus leaving them as they go finishes nothing.
+    for (QLineEdit* e : {m_pBrightness, m_pContrast})
+        disconnect(e, nullptr, this, nullptr);
+}
 
 void CBCDialog::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
     m_state.OnDocumentFreed(pDoc, bDestroyed);
@@ -141,9 +148,18 @@ bool CBCDialog::event(QEvent* e) {
 }
 
 void CBCDialog::OnHelp() {
-    // The framework's help command, routed through the owner.
-    if (auto* target = dynamic_cast<CCmdTarget*>(parentWidget()))
-        target->OnCmdMsg(ID_HELP, nullptr);
+    AfxWinHelp(kHelpTopic);
+}
+
+void CBCDialog::OnEditingFinished(QLineEdit* pField) {
+    // Only the user's edits count: a field the dialog wrote, or one left unchanged, holds its value.
+    // The validation message takes the focus from the field, which must not finish it again.
+    if (m_bCommitting || !pField->isModified())
+        return;
+    pField->setModified(false);
+    m_bCommitting = true;
+    m_state.OnFieldChange();
+    m_bCommitting = false;
 }
 
 void CBCDialog::GraphSetBrightnessContrast(float brightness, float contrast, bool bNegative) {
@@ -197,6 +213,7 @@ std::string CBCDialog::GetFieldText(unsigned nID) const {
 }
 void CBCDialog::FailField(unsigned nID) {
     QLineEdit* e = Field(nID);
+    e->setModified(true); // still to be taken: leaving it again validates it again
     e->setFocus();
     e->selectAll();
 }
@@ -212,16 +229,30 @@ void CBCDialog::SendApplyTransfer() {
     emit applyTransfer();
 }
 
-bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram) {
+bool CBCDialog::IsDragging(unsigned nID) const {
+    if (nID == IDC_LUMGRAPH)
+        return m_pGraph->GetLine().IsCaptured();
+    CSlider* s = GetSlider(nID);
+    return s && s->GetSliderLevel().IsCaptured();
+}
+
+void CBCDialog::PostApply() {
+    QMetaObject::invokeMethod(
+        this, [this] { m_state.OnPostedApply(); }, Qt::QueuedConnection);
+}
+
+bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive) {
     COptionsDlg dlg(this);
     dlg.m_bShowDN = bShowDN;
     dlg.m_bShowGrid = bShowGrid;
     dlg.m_bShowHistogram = bShowHistogram;
+    dlg.m_bLive = bLive;
     if (dlg.exec() != QDialog::Accepted)
         return false;
     bShowDN = dlg.m_bShowDN;
     bShowGrid = dlg.m_bShowGrid;
     bShowHistogram = dlg.m_bShowHistogram;
+    bLive = dlg.m_bLive;
     return true;
 }
 

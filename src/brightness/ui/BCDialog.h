@@ -30,6 +30,7 @@ public:
     DisplaySettings GetDefaultSettings() const override;
 
     const CBCState& GetState() const { return m_state; }
+    CBCState& GetState() { return m_state; }
     // The child control with this identifier, as the dialog template numbers them.
     QWidget* GetDlgItem(unsigned nID) const;
     CLumGraph* GetGraph() const { return m_pGraph; }
@@ -64,11 +65,17 @@ private:
     void SetNegativeCheck(bool bChecked) override;
     bool GetNegativeCheck() const override;
     void SendApplyTransfer() override;
-    bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram) override;
+    bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive) override;
+    bool IsDragging(unsigned nID) const override;
+    void PostApply() override;
     void ShowExpanded(bool bExpanded, const std::string& buttonText) override;
 
     QLineEdit* Field(unsigned nID) const;
     void OnHelp();
+    void OnEditingFinished(QLineEdit* pField);
+
+    // The page that Help and F1 open.
+    static constexpr const char* kHelpTopic = "brightness";
 
     QLineEdit* m_pBrightness;
     QLineEdit* m_pContrast;
@@ -79,4 +86,5 @@ private:
     CExpandButton* m_pExpand;
     QSize m_sizeFull, m_sizePart;
     CBCState m_state;
+    bool m_bCommitting = false; // a field's value is being taken
 };

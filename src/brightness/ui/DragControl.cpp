@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
+
 CDragControl::CDragControl(QWidget* pParent, unsigned nID, const char* pszClassName)
     : QWidget(pParent), m_nID(nID) {
     setProperty("controlId", nID);
@@ -36,8 +38,9 @@ void CDragControl::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-QPen CosmeticPen(const QColor& colour) {
-    QPen pen(colour, 0);
+QPen CosmeticPen(const QColor& colour, qreal dpr) {
+    // A cosmetic pen's width counts device pixels.
+    QPen pen(colour, std::max(1, qRound(dpr)));
     pen.setCosmetic(true);
     return pen;
 }

@@ -34,5 +34,6 @@ private:
     bool m_bMovedUnpainted = false; // a move since the last paint
 };
 
-// A pen one pixel wide at any mapping.
-QPen CosmeticPen(const QColor& colour);
+// A pen one screen pixel wide at any mapping: on a screen of device-pixel ratio dpr, that many
+// device pixels (rounded, at least one), so that lines keep their weight on a high-density screen.
+QPen CosmeticPen(const QColor& colour, qreal dpr);

@@ -3,38 +3,40 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kFace(192, 192, 192);
 const QColor kShadow(128, 128, 128);
 
 // A button face with a black border: raised (white light top-left, grey shadow bottom-right) or
-// pressed (grey shadow top-left, the arrow one pixel lower right), and a black arrowhead.
-QPixmap DrawFace(QSize size, bool bRight, bool bPressed) {
+// pressed (grey shadow top-left, the arrow one pixel lower right), and a black arrowhead. Drawn in
+// device pixels, u of them to a screen pixel, so that it stays crisp on a high-density screen.
+QPixmap DrawFace(QSize size, int u, bool bRight, bool bPressed) {
     QPixmap pixmap(size);
     pixmap.fill(kFace);
     QPainter p(&pixmap);
     const int w = size.width(), h = size.height();
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, w - 1, h - 1);
+    p.fillRect(0, 0, w, u, Qt::black);
+    p.fillRect(0, h - u, w, u, Qt::black);
+    p.fillRect(0, 0, u, h, Qt::black);
+    p.fillRect(w - u, 0, u, h, Qt::black);
     if (bPressed) {
-        p.setPen(kShadow);
-        p.drawLine(1, 1, w - 2, 1);
-        p.drawLine(1, 1, 1, h - 2);
+        p.fillRect(u, u, w - 2 * u, u, kShadow);
+        p.fillRect(u, u, u, h - 2 * u, kShadow);
     } else {
-        p.setPen(Qt::white);
-        p.drawLine(1, 1, w - 3, 1);
-        p.drawLine(1, 1, 1, h - 3);
-        p.setPen(kShadow);
-        p.drawLine(1, h - 2, w - 2, h - 2);
-        p.drawLine(w - 2, 1, w - 2, h - 2);
-        p.drawLine(2, h - 3, w - 3, h - 3);
-        p.drawLine(w - 3, 2, w - 3, h - 3);
+        p.fillRect(u, u, w - 3 * u, u, Qt::white);
+        p.fillRect(u, u, u, h - 3 * u, Qt::white);
+        p.fillRect(u, h - 2 * u, w - 2 * u, u, kShadow);
+        p.fillRect(w - 2 * u, u, u, h - 2 * u, kShadow);
+        p.fillRect(2 * u, h - 3 * u, w - 4 * u, u, kShadow);
+        p.fillRect(w - 3 * u, 2 * u, u, h - 4 * u, kShadow);
     }
-    const double shift = bPressed ? 1.0 : 0.0;
+    const double shift = bPressed ? u : 0.0;
     const double cx = w / 2.0 + shift, cy = h / 2.0 + shift;
-    const double half = std::max(2.0, std::min(w * 0.36, h * 0.2)); // half the arrowhead's height
-    const double depth = std::max(2.0, w * 0.45);                   // its width
+    const double half = std::max(2.0 * u, std::min(w * 0.36, h * 0.2)); // half the arrowhead's height
+    const double depth = std::max(2.0 * u, w * 0.45);                   // its width
     QPolygonF arrow;
     if (bRight)
         arrow << QPointF(cx - depth / 2, cy - half) << QPointF(cx + depth / 2, cy)
@@ -51,16 +53,15 @@ QPixmap DrawFace(QSize size, bool bRight, bool bPressed) {
 
 } // namespace
 
-QPixmap LoadExpandBitmap(const QString& name, QSize size) {
-    if (name == QLatin1String("EXPANDTU"))
-        return DrawFace(size, true, false);
-    if (name == QLatin1String("EXPANDTD"))
-        return DrawFace(size, true, true);
-    if (name == QLatin1String("EXPANDFU"))
-        return DrawFace(size, false, false);
-    if (name == QLatin1String("EXPANDFD"))
-        return DrawFace(size, false, true);
-    return QPixmap();
+QPixmap LoadExpandBitmap(const QString& name, QSize size, qreal dpr) {
+    const bool bRight = name == QLatin1String("EXPANDTU") || name == QLatin1String("EXPANDTD");
+    const bool bLeft = name == QLatin1String("EXPANDFU") || name == QLatin1String("EXPANDFD");
+    if (!bRight && !bLeft)
+        return QPixmap();
+    const bool bPressed = name.endsWith(QLatin1Char('D'));
+    QPixmap pixmap = DrawFace((QSizeF(size) * dpr).toSize(), std::max(1, qRound(dpr)), bRight, bPressed);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
 }
 
 CExpandButton::CExpandButton(QWidget* pParent, unsigned nID) : QAbstractButton(pParent) {
@@ -77,7 +78,7 @@ void CExpandButton::LoadBitmaps() {
 void CExpandButton::paintEvent(QPaintEvent*) {
     // Drawn at the button's own size, so the face keeps one-pixel borders at any font size.
     QPainter p(this);
-    p.drawPixmap(0, 0, LoadExpandBitmap(isDown() ? m_strDown : m_strUp, size()));
+    p.drawPixmap(0, 0, LoadExpandBitmap(isDown() ? m_strDown : m_strUp, size(), devicePixelRatioF()));
     if (hasFocus()) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
         p.drawRect(rect().adjusted(3, 3, -4, -4));

@@ -6,9 +6,10 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-// One of the four expand-button bitmaps, drawn at the given size (the resource size is 16 x 30);
-// a null pixmap for any other name.
-QPixmap LoadExpandBitmap(const QString& name, QSize size = QSize(16, 30));
+// One of the four expand-button bitmaps, drawn at the given size (the resource size is 16 x 30) for
+// a screen of device-pixel ratio dpr: the pixmap has size x dpr device pixels and borders one screen
+// pixel wide; a null pixmap for any other name.
+QPixmap LoadExpandBitmap(const QString& name, QSize size = QSize(16, 30), qreal dpr = 1.0);
 
 class CExpandButton : public QAbstractButton {
     Q_OBJECT

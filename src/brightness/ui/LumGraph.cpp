@@ -49,6 +49,7 @@ void CLumGraph::paintEvent(QPaintEvent*) {
 
     QPainter painter(this);
     painter.setWindow(0, 0, CTransferLine::kLogicalSize, CTransferLine::kLogicalSize);
+    const qreal dpr = devicePixelRatioF();
 
     // Cover the old handle frames, which may stick out of the chart.
     for (CPoint prev : {s_ptPrevious0, s_ptPrevious1})
@@ -56,12 +57,12 @@ void CLumGraph::paintEvent(QPaintEvent*) {
     s_ptPrevious0 = p0;
     s_ptPrevious1 = p1;
 
-    painter.setPen(CosmeticPen(Qt::black));
+    painter.setPen(CosmeticPen(Qt::black, dpr));
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(o, o, 255, 255));
 
     if (m_line.GetShowGrid()) {
-        painter.setPen(CosmeticPen(kGrey));
+        painter.setPen(CosmeticPen(kGrey, dpr));
         for (int g : {63, 127, 191}) {
             painter.drawLine(QLineF(o, o + g, 260, o + g));
             painter.drawLine(QLineF(o + g, o, o + g, 260));
@@ -72,23 +73,26 @@ void CLumGraph::paintEvent(QPaintEvent*) {
     if (histogram && m_line.GetShowHistogram()) {
         const uint32_t scale = CTransferLine::HistogramScale(histogram);
         if (scale > 0) {
-            painter.setPen(CosmeticPen(kGreen));
+            // Each bar fills its bin's whole unit of width, from the bar's top to the bottom line,
+            // as a one-pixel line does at one pixel per unit: neighbouring bars meet at every
+            // scale, where lines of a pixel would leave gaps between them.
             for (int i = 0; i < 256; ++i)
-                if (histogram[i] != 0)
-                    painter.drawLine(
-                        QLineF(o + i, 260, o + i, 260 - CTransferLine::BarHeight(histogram[i], scale)));
+                if (histogram[i] != 0) {
+                    const int h = CTransferLine::BarHeight(histogram[i], scale);
+                    painter.fillRect(QRectF(o + i, 260 - h, 1, h + 1), kGreen);
+                }
         }
     }
 
     // Handle frames: P0 blue and P1 red, swapped for a negative.
     const bool negative = m_line.GetNegative();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(CosmeticPen(negative ? kRed : kBlue));
+    painter.setPen(CosmeticPen(negative ? kRed : kBlue, dpr));
     painter.drawRect(QRectF(p0.x + 1, p0.y + 1, 8, 8));
-    painter.setPen(CosmeticPen(negative ? kBlue : kRed));
+    painter.setPen(CosmeticPen(negative ? kBlue : kRed, dpr));
     painter.drawRect(QRectF(p1.x + 1, p1.y + 1, 8, 8));
 
-    painter.setPen(CosmeticPen(Qt::black));
+    painter.setPen(CosmeticPen(Qt::black, dpr));
     painter.drawLine(QLineF(p0.x + o, p0.y + o, p1.x + o, p1.y + o));
 
     if (m_line.GetShowDN()) {

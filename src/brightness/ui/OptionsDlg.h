@@ -1,4 +1,5 @@
-// The graph Options dialog (dialog 131): which parts of the luminance graph are drawn.
+// The graph Options dialog (dialog 131): which parts of the luminance graph are drawn, and whether a
+// drag re-maps the image while it goes on.
 #pragma once
 
 #include "platform/Types.h"
@@ -18,9 +19,11 @@ public:
     BOOL16 m_bShowDN = 0;
     BOOL16 m_bShowGrid = 0;
     BOOL16 m_bShowHistogram = 0;
+    BOOL16 m_bLive = 0;
 
 private:
     QCheckBox* m_pHistogram;
     QCheckBox* m_pGrid;
     QCheckBox* m_pDN;
+    QCheckBox* m_pLive;
 };

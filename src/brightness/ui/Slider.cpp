@@ -29,6 +29,7 @@ void CSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setWindow(0, 0, CSliderLevel::kLogicalWidth, CSliderLevel::kLogicalHeight);
+    const qreal dpr = devicePixelRatioF();
 
     if (erase)
         painter.fillRect(
@@ -44,7 +45,7 @@ void CSlider::paintEvent(QPaintEvent*) {
     static const struct {
         int y, left, right;
     } ticks[] = {{10, 0, 40}, {35, 4, 36}, {60, 2, 38}, {85, 4, 36}, {110, 0, 40}};
-    painter.setPen(CosmeticPen(Qt::black));
+    painter.setPen(CosmeticPen(Qt::black, dpr));
     for (const auto& t : ticks) {
         painter.drawLine(QLineF(t.left, t.y, 10, t.y));
         painter.drawLine(QLineF(30, t.y, t.right, t.y));
@@ -53,7 +54,7 @@ void CSlider::paintEvent(QPaintEvent*) {
     // The thumb with its white centre line.
     painter.setBrush(kDarkGrey);
     painter.drawRoundedRect(QRectF(10, pos + 5, 20, 10), 1.5, 1.5);
-    painter.setPen(CosmeticPen(Qt::white));
+    painter.setPen(CosmeticPen(Qt::white, dpr));
     painter.drawLine(QLineF(10, pos + 10, 30, pos + 10));
     painter.end();
 

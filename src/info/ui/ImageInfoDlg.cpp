@@ -2,6 +2,7 @@
 
 #include "info/LabelSummary.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -13,6 +14,7 @@
 
 CImageInfoDlg::CImageInfoDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle("Image Info");
+    AfxSetHelpKey(this, "info");
     // A tool window stays above its frame; showing it must not take the focus from the image.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowWithoutActivating);

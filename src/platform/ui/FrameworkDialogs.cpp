@@ -64,6 +64,7 @@ CNextFileDlg::CNextFileDlg(QWidget* pParent) : QDialog(pParent) {
     }
     connect(du.AddButton(this, QStringLiteral("Help"), ID_HELP, 110, 24, 50, 14), &QPushButton::clicked, this,
             [] { AfxWinHelp("nextfile"); });
+    AfxSetHelpKey(this, "nextfile");
     setFixedSize(du.X(170), du.Y(y + 4));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -70,6 +71,42 @@ void AfxWinHelp(const std::string& topic) {
         window = new CHelpWindow(pOwner);
     }
     window->ShowTopic(QString::fromStdString(topic));
+}
+
+namespace {
+
+// F1 anywhere in one window. A tool window shares its owner's window shortcuts, so a shortcut of its
+// own would make F1 ambiguous there and neither would fire: the key is claimed as a plain key press
+// (shortcut override) and answered before the owner's accelerator can see it.
+class CHelpKey : public QObject {
+public:
+    CHelpKey(QWidget* pWindow, std::string topic)
+        : QObject(pWindow), m_pWindow(pWindow), m_topic(std::move(topic)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* pObject, QEvent* e) override {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        auto* pKey = static_cast<QKeyEvent*>(e);
+        auto* pWidget = qobject_cast<QWidget*>(pObject);
+        if (pKey->key() != Qt::Key_F1 || pKey->modifiers() != Qt::NoModifier || !pWidget ||
+            pWidget->window() != m_pWindow)
+            return false;
+        e->accept();
+        if (e->type() == QEvent::KeyPress)
+            AfxWinHelp(m_topic);
+        return true;
+    }
+
+private:
+    QWidget* m_pWindow;
+    std::string m_topic;
+};
+
+} // namespace
+
+void AfxSetHelpKey(QWidget* pWindow, const std::string& topic) {
+    new CHelpKey(pWindow, topic);
 }
 
 CHelpWindow* AfxGetHelpWindow() {

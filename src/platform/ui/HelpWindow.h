@@ -27,5 +27,7 @@ private:
 void AfxSetHelpOwner(QWidget* pOwner);
 // Opens the help window on the topic, making it when there is none yet.
 void AfxWinHelp(const std::string& topic);
+// F1 in this window (a dialog or tool window) opens the topic's page, as its Help button does.
+void AfxSetHelpKey(QWidget* pWindow, const std::string& topic);
 // The help window, or none before the first help request.
 CHelpWindow* AfxGetHelpWindow();

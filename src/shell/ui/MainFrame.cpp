@@ -17,7 +17,6 @@
 #include "shell/ui/ToolbarImages.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -34,19 +33,20 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
 
 constexpr unsigned kDocumentMenu = 3; // menus 3 to 9 are alike
 
-// Widget painters draw into their window's backing store, so an open one shows there.
+// Whether some widget is inside its paint event. The flag is the one Qt itself sets around each
+// paint event (and checks against recursive repaints); the window's backing store is never asked,
+// since before its first paint on a scaled screen it has no paint device to answer with.
 bool AnyWidgetPainting() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
-        QBackingStore* pStore = w->backingStore();
-        return w->paintingActive() ||
-               (pStore && pStore->paintDevice() && pStore->paintDevice()->paintingActive());
+    const QWidgetList widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* w) {
+        return w->testAttribute(Qt::WA_WState_InPaintEvent) || w->paintingActive();
     });
 }
 
@@ -195,8 +195,10 @@ void CMainFrame::SetStatusText(const std::string& text) {
     m_pMessageLine->setText(QString::fromStdString(text));
     // Painted now: the text must show while a long operation keeps the event loop from running. Not
     // while some window is painting (a view shows "Drawing" from its paint): a repaint inside a paint
-    // would end the painting under that window's painter.
-    if (m_pMessageLine->isVisible() && !AnyWidgetPainting())
+    // would end the painting under that window's painter. Nor before the window is on the screen:
+    // there is nothing to paint into yet, and the first expose paints the text anyway.
+    const QWindow* pWindow = m_pMessageLine->window()->windowHandle();
+    if (m_pMessageLine->isVisible() && pWindow && pWindow->isExposed() && !AnyWidgetPainting())
         m_pMessageLine->repaint();
 }
 

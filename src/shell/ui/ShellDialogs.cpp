@@ -38,6 +38,7 @@ CScanPauseDlg::CScanPauseDlg(QWidget* pParent) : QDialog(pParent) {
             this, &CScanPauseDlg::reject);
     connect(du.AddButton(this, QStringLiteral("Help"), ID_HELP, 110, 42, 40, 14), &QPushButton::clicked, this,
             [] { AfxWinHelp("scanpause"); });
+    AfxSetHelpKey(this, "scanpause");
     setFixedSize(du.X(158), du.Y(62));
 }
 
