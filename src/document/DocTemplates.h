@@ -10,7 +10,7 @@ class CKeldanDoc;
 enum class DocClass { Cmprs, Browse, Img };
 
 struct CDocTemplateInfo {
-    unsigned nIDResource;   // menu and string resource
+    unsigned nIDResource; // menu and string resource
     DocClass docClass;
     // The seven newline-separated fields of the template string.
     std::string GetDocString(int index) const;

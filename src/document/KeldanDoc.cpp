@@ -33,6 +33,7 @@ void CKeldanDoc::FreeContents() {
     m_hSamples16.Free();
     m_pSamples16 = nullptr;
     m_pLabel.reset();
+    m_pRaster.reset();
     m_pEngineeringTable = nullptr;
     m_pLineHeaderTable = nullptr;
     m_sizeImage = CSize{1, 1};
@@ -87,27 +88,39 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
             frame->SetStatusText("Reading " + ShortenPath(pathName, 30));
         strStatus = AfxLoadString(AFX_IDS_IDLEMESSAGE);
 
-        m_pLabel = ReadLabel(pathName, &file);
-        if (!m_pLabel) {
-            file.Abort();
-            wait.reset();
-            AfxSetStatusText(strStatus);
-            return false;
+        bool bModern = false;
+        if (const CRasterFormat* modern = FindModernFormat(pathName, &file)) {
+            // The second way in: a modern label, read into a typed raster.
+            try {
+                OpenRaster(pathName, *modern);
+                bModern = true;
+            } catch (const CRasterDeclined&) {
+                FreeContents();
+            }
         }
-        m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
+        if (!bModern) {
+            m_pLabel = ReadLabel(pathName, &file);
+            if (!m_pLabel) {
+                file.Abort();
+                wait.reset();
+                AfxSetStatusText(strStatus);
+                return false;
+            }
+            m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
 
-        // The compressed reader takes the objects in this order, straight after the label.
-        if (m_pLabel->GetImageHistogramRecord() != 0)
-            m_pHistogram = ReadImageHistogram(&file);
-        if (m_pLabel->GetEncodingHistogramRecord() != 0)
-            m_pEncodingHistogram = ReadEncodingHistogram(&file);
-        if (m_pLabel->GetEngineeringTableRecord() != 0)
-            m_pEngineeringTable = ReadEngineeringTable(&file);
-        if (m_pLabel->GetLineHeaderTableRecord() != 0)
-            m_pLineHeaderTable = ReadLineHeaderTable(&file);
+            // The compressed reader takes the objects in this order, straight after the label.
+            if (m_pLabel->GetImageHistogramRecord() != 0)
+                m_pHistogram = ReadImageHistogram(&file);
+            if (m_pLabel->GetEncodingHistogramRecord() != 0)
+                m_pEncodingHistogram = ReadEncodingHistogram(&file);
+            if (m_pLabel->GetEngineeringTableRecord() != 0)
+                m_pEngineeringTable = ReadEngineeringTable(&file);
+            if (m_pLabel->GetLineHeaderTableRecord() != 0)
+                m_pLineHeaderTable = ReadLineHeaderTable(&file);
 
-        m_lpbi = CreateDIB(m_pLabel.get());
-        ReadImage(&file, m_pLabel.get(), m_lpbi, m_pEncodingHistogram);
+            m_lpbi = CreateDIB(m_pLabel.get());
+            ReadImage(&file, m_pLabel.get(), m_lpbi, m_pEncodingHistogram);
+        }
         if (!m_pPalette)
             m_pPalette = DefaultPaletteFor(m_lpbi);
         if (!m_pHistogram)
@@ -122,6 +135,13 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
                 ApplyTransfer(dialog->GetTransferTable().data(), dialog->GetNegative());
             }
         }
+    } catch (const CRasterError& e) {
+        // The modern path took the file and tells why it cannot be shown.
+        cleanUp();
+        AfxMessageBox(AfxFormatString2(IDS_CANT_OPEN_ERROR, pathName, std::string("\n") + e.what()),
+                      MB_OK | MB_ICONEXCLAMATION);
+        AfxSetStatusText(strStatus);
+        return false;
     } catch (const CMemoryException&) {
         cleanUp();
         AfxMessageBox(AfxFormatString1(IDS_NOT_ENOUGH_MEMORY, pathName), MB_OK | MB_ICONEXCLAMATION);
@@ -143,6 +163,7 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
     wait.reset();
     AfxSetStatusText(strStatus);
     SetPathName(pathName);
+    ReportMissingLines(pathName);
     return true;
 }
 

@@ -7,9 +7,14 @@
 #include "platform/MemBlock.h"
 #include "platform/Services.h"
 #include "platform/Types.h"
+#include "raster/Raster.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+
+class CRasterFormat;
+class CRasterLabel;
 
 class CKeldanDoc {
 public:
@@ -32,9 +37,9 @@ public:
     void UpdateAllViews(long lHint);
 
     // Commands.
-    void OnSaveAsBitmap();        // Save As (57604) and Save (57603)
-    void OnLoadPalette();         // 32781
-    void OnResetPalette();        // 32782
+    void OnSaveAsBitmap(); // Save As (57604) and Save (57603)
+    void OnLoadPalette();  // 32781
+    void OnResetPalette(); // 32782
     bool CanResetPalette() const { return m_bPaletteLoaded; }
 
     // Own virtual operations.
@@ -63,7 +68,8 @@ public:
     virtual void* ReadEngineeringTable(CFile* pFile);
     virtual void* ReadLineHeaderTable(CFile* pFile);
     virtual uint32_t* ReadEncodingHistogram(CFile* pFile);
-    virtual void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram);
+    virtual void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
+                           uint32_t* pEncodingHistogram);
     virtual void ReadBytes(CFile* pFile, void* buffer, int count);
     virtual int ReadRecord(CFile* pFile, void* buffer, int count);
     virtual std::unique_ptr<CFile> OpenDetachedLabel(const std::string& pathName);
@@ -71,6 +77,16 @@ public:
     // The 16-bit samples of a 16-bit image (least significant byte first, bottom line first), or none.
     const uint8_t* GetSamples16() const { return m_pSamples16; }
     bool IsPaletteLoaded() const { return m_bPaletteLoaded; }
+
+    // Images opened on the modern path (PDS3 without the SFDU line, VICAR, PDS4): the values of every
+    // band as read, and the label store that describes the shown band. None for SFDU files.
+    const CRaster* GetRaster() const { return m_pRaster.get(); }
+    const CRasterLabel* GetRasterLabel() const;
+    // The shown band, 0-based.
+    int64_t GetBand() const;
+    // Shows another band through the same display path (range, mapping, histogram, stretch); FALSE
+    // when there is no such band.
+    bool SelectBand(int64_t band);
 
 protected:
     std::unique_ptr<CPDSLabel> m_pLabel;
@@ -93,8 +109,20 @@ protected:
     bool m_bModified = false;
     IDocumentHost* m_pHost = nullptr;
 
+    std::unique_ptr<CRaster> m_pRaster;
+
     // Frees the four blocks and the label store, as DeleteContents and the destructor both do.
     void FreeContents();
+
+private:
+    // The modern reader that takes a file the SFDU label reader would refuse for its first line.
+    const CRasterFormat* FindModernFormat(const std::string& pathName, CFile* pFile);
+    // Reads the raster, its label store and the display buffer of band 0 (raises CRasterError).
+    void OpenRaster(const std::string& pathName, const CRasterFormat& format);
+    // The display samples, pixels and histogram of the band.
+    void ShowBand(int64_t band);
+    // A data file shorter than the image opens; the user hears how many lines it lacks.
+    void ReportMissingLines(const std::string& pathName);
 };
 
 // Uncompressed images: .img and the colour-filter files.
@@ -103,7 +131,8 @@ public:
     int ReadLabelLine(CFile* pFile, char* buffer, int nMax) override;
     uint32_t* ReadImageHistogram(CFile* pFile) override;
     int ReadRecord(CFile* pFile, void* buffer, int count) override;
-    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram) override;
+    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
+                   uint32_t* pEncodingHistogram) override;
 };
 
 // Browse images: read exactly like uncompressed images.
@@ -118,7 +147,8 @@ public:
     void* ReadEngineeringTable(CFile* pFile) override;
     void* ReadLineHeaderTable(CFile* pFile) override;
     uint32_t* ReadEncodingHistogram(CFile* pFile) override;
-    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pEncodingHistogram) override;
+    void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
+                   uint32_t* pEncodingHistogram) override;
     int ReadRecord(CFile* pFile, void* buffer, int count) override;
     virtual void SkipBytes(CFile* pFile, long count);
     virtual int SkipRecord(CFile* pFile);

@@ -1,8 +1,10 @@
 #include "info/LabelSummary.h"
 
+#include "document/RasterLabel.h"
 #include "label/PDSLabel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 std::string FieldValue(const CPDSLabel& label, const char* keyword, const char* keyword2) {
@@ -136,12 +138,11 @@ void AppendMap(std::string& text, const CPDSLabel& label) {
 
 } // namespace
 
-std::string BuildLabelSummary(const CPDSLabel* pLabel) {
-    std::string text;
-    if (!pLabel)
-        return text;
-    const CPDSLabel& label = *pLabel;
+namespace {
 
+// Target, spacecraft, mission phase, note, filter, exposure, time, the product's section and the clock
+// count: what every label's summary begins with.
+void AppendCommon(std::string& text, const CPDSLabel& label) {
     std::string target = FieldValue(label, "TARGET_NAME", "TARGET_BODY");
     std::string spacecraft = FieldValue(label, "SPACECRAFT_NAME");
     if (!target.empty())
@@ -194,6 +195,58 @@ std::string BuildLabelSummary(const CPDSLabel* pLabel) {
     }
 
     AppendLine(text, "Clock count: ", FieldValue(label, "IMAGE_NUMBER", "SPACECRAFT_CLOCK_COUNT"));
+}
+
+std::string Number(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", v);
+    return buffer;
+}
+
+// A label of the modern path: the fields a scientist looks for, then size, type and the shown band.
+std::string BuildRasterSummary(const CRasterLabel& label) {
+    std::string text;
+    AppendCommon(text, label);
+    const RasterLayout& l = label.GetLayout();
+    AppendLine(text, "Instrument: ", l.m_info.m_strInstrument);
+    AppendLine(text, "Start time: ", FormatTime(l.m_info.m_strStartTime));
+    AppendLine(text, "Product ID: ", l.m_info.m_strProductId);
+    text.append("Image size: ")
+        .append(std::to_string(l.m_nSamples))
+        .append("x")
+        .append(std::to_string(l.m_nLines))
+        .append(" pixels, ")
+        .append(std::to_string(l.m_nBands))
+        .append(l.m_nBands == 1 ? " band\r\n" : " bands\r\n");
+    text.append("Sample type: ").append(SampleTypeName(l.m_eType));
+    if (SampleBytes(l.m_eType) > 1)
+        text.append(" ").append(ByteOrderName(l.m_eOrder));
+    text.append("\r\n");
+    if (l.m_nBands > 1)
+        text.append("Band shown: ").append(std::to_string(label.GetBand() + 1)).append("\r\n");
+    if (const auto& range = label.GetRange()) {
+        const double f = l.m_fScalingFactor.value_or(1.0), o = l.m_fOffsetValue.value_or(0.0);
+        text.append("Values: ")
+            .append(Number(range->m_fLo * f + o))
+            .append(" to ")
+            .append(Number(range->m_fHi * f + o));
+        if (l.m_strUnit)
+            text.append(" ").append(*l.m_strUnit);
+        text.append("\r\n");
+    }
+    return text;
+}
+
+} // namespace
+
+std::string BuildLabelSummary(const CPDSLabel* pLabel) {
+    std::string text;
+    if (!pLabel)
+        return text;
+    if (const auto* raster = dynamic_cast<const CRasterLabel*>(pLabel))
+        return BuildRasterSummary(*raster);
+    const CPDSLabel& label = *pLabel;
+    AppendCommon(text, label);
 
     std::string samples = FieldValue(label, "LINE_SAMPLES");
     if (!samples.empty()) {

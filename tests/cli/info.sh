@@ -50,7 +50,7 @@ import json, sys
 j = json.load(open(sys.argv[1]))
 f, cls, sha, source = sys.argv[2:6]
 members = ["file", "document_class", "ok", "messages", "status_text", "label", "layout", "product_name",
-           "image", "histogram", "summary", "auto_stretch", "transfer_table"]
+           "image", "histogram", "summary", "auto_stretch", "transfer_table", "data"]
 layout = ["record_bytes", "image_histogram_record", "encoding_histogram_record", "engineering_table_record",
           "line_header_table_record", "image_record", "pointer_form", "lines", "line_samples", "sample_bits",
           "line_prefix_bytes", "line_suffix_bytes", "line_bytes", "colors", "product"]

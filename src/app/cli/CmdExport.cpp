@@ -2,6 +2,7 @@
 // on, the brightness/contrast dialog taking the document), changes the display as the options say
 // through the same palette readers and the same dialog logic, and writes the image as displayed: a
 // .bmp exactly as Save As writes it, a .png with the same pixels and colours.
+#include "app/cli/CliData.h"
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
 #include "brightness/HeadlessBCDialog.h"
@@ -28,7 +29,8 @@ namespace {
 
 int Usage() {
     std::fputs("usage: keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
-               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n",
+               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
+               "                         [--band N]\n",
                stderr);
     return 2;
 }
@@ -45,6 +47,7 @@ struct CExportOptions {
     std::optional<std::pair<std::string, std::string>> ends;
     std::optional<std::string> brightness, contrast;
     bool bNegative = false;
+    std::optional<long long> band;
 };
 
 // 0 when the command line is complete, else the exit code of the usage error.
@@ -74,6 +77,10 @@ int ParseOptions(int argc, char** argv, CExportOptions& o) {
             if (!value(text))
                 return Usage();
             (arg == "--brightness" ? o.brightness : o.contrast) = text;
+        } else if (arg == "--band") {
+            std::string text;
+            if (!value(text) || !(o.band = ParseBandOption(text.c_str())))
+                return Usage();
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "keldan-cli: unknown option '%s'\n", arg.c_str());
             return Usage();
@@ -217,6 +224,8 @@ int CmdExport(int argc, char** argv) {
             return Fail("cannot open " + o.in);
         return 1;
     }
+    if (o.band && !ApplyBandOption(*doc, *o.band))
+        return Usage();
 
     if (!o.palette.empty()) {
         services.m_app.m_strPaletteFile = o.palette;

@@ -2,6 +2,7 @@
 // document open sequence, with the document class its extension selects and auto-bright off, and
 // tells what the open produced: label, layout, display buffer, histogram, the Image Info text and what
 // the automatic stretch would make of it.
+#include "app/cli/CliData.h"
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
 #include "brightness/HeadlessBCDialog.h"
@@ -68,7 +69,10 @@ const char* ProductName(PDSProduct p) {
 }
 
 int Usage() {
-    std::fputs("usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n", stderr);
+    std::fputs(
+        "usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm] [--values OUT.npy]\n"
+        "                       [--band N]\n",
+        stderr);
     return 2;
 }
 
@@ -105,6 +109,13 @@ struct CSampleRows {
 };
 
 std::optional<CSampleRows> SampleRows(const CKeldanDoc& doc) {
+    // The modern path's normalised samples: the label store keeps sizes in 16 bits, the document not.
+    if (doc.GetRaster())
+        return doc.GetSamples16()
+                   ? std::optional<CSampleRows>(CSampleRows{doc.GetSamples16(),
+                                                            static_cast<uint32_t>(doc.GetImageSize().cx),
+                                                            static_cast<uint32_t>(doc.GetImageSize().cy)})
+                   : std::nullopt;
     const CPDSLabel* label = doc.GetLabel();
     if (!doc.GetSamples16() || !label || label->GetSampleBits() != 16 || label->GetLines() <= 0 ||
         label->GetLineBytes() <= 0)
@@ -253,6 +264,7 @@ void PrintText(const Json& j) {
     for (const auto& [key, value] : j["layout"].items())
         std::printf("  %-26s %s\n", (key + ":").c_str(), value.dump().c_str());
     std::printf("product name:      %s\n", Text(j["product_name"]).c_str());
+    std::printf("data:              %s\n", j["data"].dump().c_str());
     const Json& image = j["image"];
     std::printf("image:             %s x %s, %s bits, stride %s, %s colours\n", Text(image["width"]).c_str(),
                 Text(image["height"]).c_str(), Text(image["bit_count"]).c_str(),
@@ -286,6 +298,8 @@ int CmdInfo(int argc, char** argv) {
     const char* path = nullptr;
     const char* pixelsOut = nullptr;
     const char* samplesOut = nullptr;
+    const char* valuesOut = nullptr;
+    std::optional<long long> band;
     bool json = false;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--json")) {
@@ -295,6 +309,14 @@ int CmdInfo(int argc, char** argv) {
                 return Usage();
             const char*& out = argv[i][2] == 'p' ? pixelsOut : samplesOut;
             out = argv[++i];
+        } else if (!std::strcmp(argv[i], "--values")) {
+            if (i + 1 >= argc)
+                return Usage();
+            valuesOut = argv[++i];
+        } else if (!std::strcmp(argv[i], "--band")) {
+            if (i + 1 >= argc || !(band = ParseBandOption(argv[i + 1])))
+                return Usage();
+            ++i;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return Usage();
         } else if (path) {
@@ -312,6 +334,8 @@ int CmdInfo(int argc, char** argv) {
     const CDocTemplateInfo& tmpl = FindTemplateForPath(path);
     std::unique_ptr<CKeldanDoc> doc = CreateDocument(tmpl.docClass);
     const bool ok = doc->OnOpenDocument(path) && doc->GetDIB();
+    if (ok && band && !ApplyBandOption(*doc, *band))
+        return Usage();
 
     Json j;
     j["file"] = path;
@@ -328,7 +352,7 @@ int CmdInfo(int argc, char** argv) {
         if (services.m_ui.m_messages.empty())
             std::fprintf(stderr, "keldan-cli: cannot open %s\n", path);
         for (const char* key : {"label", "layout", "product_name", "image", "histogram", "summary",
-                                "auto_stretch", "transfer_table"})
+                                "auto_stretch", "transfer_table", "data"})
             j[key] = nullptr;
         if (json)
             std::printf("%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
@@ -348,15 +372,17 @@ int CmdInfo(int argc, char** argv) {
         return 1;
     }
     if ((pixelsOut && !WritePixelsPgm(*pixels, pixelsOut)) ||
-        (samplesOut && !WriteSamplesPgm(*samples, samplesOut)))
+        (samplesOut && !WriteSamplesPgm(*samples, samplesOut)) ||
+        (valuesOut && !WriteValuesNpy(*doc, valuesOut)))
         return 1;
 
     Json entries = Json::array();
     for (const auto& e : label.GetEntries())
         entries.push_back(
             {{"keyword", e->GetKeyword()}, {"value", e->GetValue()}, {"comment", e->GetComment()}});
-    j["label"] = entries;
-    j["layout"] = LayoutJson(label);
+    // The SFDU label store and layout; a modern label has neither.
+    j["label"] = doc->GetRaster() ? Json(nullptr) : entries;
+    j["layout"] = doc->GetRaster() ? Json(nullptr) : LayoutJson(label);
     j["product_name"] = ProductName(label.GetProduct());
     j["image"] = {{"width", lpbi->biWidth},
                   {"height", lpbi->biHeight},
@@ -373,6 +399,7 @@ int CmdInfo(int argc, char** argv) {
     j["auto_stretch"] =
         stretch.ends ? Json{{"low", stretch.ends->first}, {"high", stretch.ends->second}} : Json(nullptr);
     j["transfer_table"] = ArrayJson(stretch.table.data(), stretch.table.size());
+    j["data"] = DataJson(*doc, path);
     // The dialog goes before the document it now holds.
     dialog.SetDocument(nullptr, false);
 

@@ -1,0 +1,224 @@
+#include "app/cli/CliData.h"
+
+#include "document/Dib.h"
+#include "document/KeldanDoc.h"
+#include "document/RasterLabel.h"
+#include "raster/Npy.h"
+#include "raster/RasterFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json OptionalNumber(const std::optional<double>& v) {
+    return v && std::isfinite(*v) ? Json(*v) : Json(nullptr);
+}
+
+Json Range(const std::optional<RasterRange>& r) {
+    return r ? Json::array({r->m_fLo, r->m_fHi}) : Json(nullptr);
+}
+
+// The values an SFDU document holds, as the uncompressed and compressed readers decoded them: 8, 4
+// and 1 bits as 8-bit values, 16 bits as unsigned 16-bit samples. Top line first.
+struct CSfduValues {
+    bool b16 = false;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> bytes; // host order (little-endian) samples
+};
+
+std::optional<CSfduValues> SfduValues(const CKeldanDoc& doc) {
+    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
+    const CPDSLabel* label = doc.GetLabel();
+    if (!lpbi || !label || lpbi->biWidth <= 0 || lpbi->biHeight <= 0)
+        return std::nullopt;
+    CSfduValues v;
+    v.width = uint32_t(lpbi->biWidth);
+    v.height = uint32_t(lpbi->biHeight);
+    v.b16 = label->GetSampleBits() == 16 && doc.GetSamples16();
+    if (v.b16) {
+        const size_t line = size_t(v.width) * 2;
+        v.bytes.resize(line * v.height);
+        for (uint32_t y = 0; y < v.height; ++y)
+            std::memcpy(v.bytes.data() + y * line, doc.GetSamples16() + size_t(v.height - 1 - y) * line,
+                        line);
+        return v;
+    }
+    const int bits = lpbi->biBitCount;
+    const uint32_t stride = DIBStride(lpbi->biWidth, bits);
+    const uint8_t* pixels = DIBPixels(lpbi);
+    v.bytes.resize(size_t(v.width) * v.height);
+    for (uint32_t y = 0; y < v.height; ++y) {
+        const uint8_t* row = pixels + size_t(v.height - 1 - y) * stride;
+        for (uint32_t x = 0; x < v.width; ++x)
+            v.bytes[size_t(y) * v.width + x] = bits == 1   ? (row[x / 8] >> (7 - x % 8)) & 1
+                                               : bits == 4 ? (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4)
+                                                           : row[x];
+    }
+    return v;
+}
+
+// The detached label the SFDU reader used, or the file itself.
+std::string SfduLabelFile(const std::string& path) {
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    char head[6] = {};
+    if (fp) {
+        (void)std::fread(head, 1, sizeof head, fp);
+        std::fclose(fp);
+    }
+    // Compressed files put a 2-byte record length before the marker.
+    for (const char* at : {head, head + 2})
+        if (!std::strncmp(at, "NJPL", 4) || !std::strncmp(at, "CCSD", 4))
+            return AbsolutePath(path);
+    const std::string name = std::filesystem::path(path).filename().string();
+    const size_t dot = name.rfind('.');
+    const std::string stem = path.substr(0, path.size() - name.size()) +
+                             (dot == std::string::npos ? name : name.substr(0, dot)) + ".";
+    for (const char* ext : {"LBL", "lbl"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(stem + ext, ec))
+            return AbsolutePath(stem + ext);
+    }
+    return AbsolutePath(path);
+}
+
+bool WriteAll(const std::string& out, const std::function<bool(std::FILE*)>& write) {
+    // Written beside the destination and renamed into place when complete.
+    const std::string temp = out + ".part";
+    std::FILE* fp = std::fopen(temp.c_str(), "wb");
+    if (!fp) {
+        std::fprintf(stderr, "keldan-cli: cannot create %s: %s\n", out.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = write(fp);
+    ok = std::fclose(fp) == 0 && ok;
+    std::error_code ec;
+    if (ok)
+        std::filesystem::rename(temp, out, ec);
+    if (!ok || ec) {
+        std::fprintf(stderr, "keldan-cli: cannot write %s\n", out.c_str());
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Json DataJson(const CKeldanDoc& doc, const std::string& path) {
+    Json d;
+    if (const CRasterLabel* label = doc.GetRasterLabel()) {
+        const RasterLayout& l = label->GetLayout();
+        d["format"] = l.m_strFormat;
+        d["label_file"] = l.m_strLabelFile;
+        d["data_file"] = l.m_strDataFile;
+        d["offset"] = l.m_nOffset;
+        d["sample_type"] = SampleTypeName(l.m_eType);
+        d["byte_order"] = SampleBytes(l.m_eType) == 1 ? Json(nullptr) : Json(ByteOrderName(l.m_eOrder));
+        d["bands"] = l.m_nBands;
+        d["band_storage"] = BandStorageName(l.m_eStorage);
+        d["band"] = label->GetBand() + 1;
+        d["lines"] = l.m_nLines;
+        d["line_samples"] = l.m_nSamples;
+        d["line_prefix_bytes"] = l.m_nLinePrefix;
+        d["line_suffix_bytes"] = l.m_nLineSuffix;
+        d["bit_mask"] = l.m_nBitMask ? Json(*l.m_nBitMask) : Json(nullptr);
+        d["scaling_factor"] = OptionalNumber(l.m_fScalingFactor);
+        d["offset_value"] = OptionalNumber(l.m_fOffsetValue);
+        d["unit"] = l.m_strUnit ? Json(*l.m_strUnit) : Json(nullptr);
+        Json specials = Json::array();
+        for (double s : l.m_vecSpecial)
+            specials.push_back(s);
+        d["special_values"] = specials;
+        d["valid_range"] = Range(label->GetRange());
+        d["normalized"] = label->IsNormalized();
+        return d;
+    }
+    const CPDSLabel* label = doc.GetLabel();
+    const std::optional<CSfduValues> values = SfduValues(doc);
+    if (!label || !values)
+        return nullptr;
+    d["format"] = "pds3-sfdu";
+    d["label_file"] = SfduLabelFile(path);
+    d["data_file"] = AbsolutePath(path);
+    // Records of the variable-length (compressed) files have no fixed offset.
+    const bool fixed = label->GetRecordBytes() > 0 && label->GetImageRecord() > 0 &&
+                       label->Lookup("RECORD_TYPE") != "VARIABLE_LENGTH";
+    d["offset"] =
+        fixed ? Json(int64_t(label->GetImageRecord() - 1) * label->GetRecordBytes()) : Json(nullptr);
+    d["sample_type"] = values->b16 ? "uint16" : "uint8";
+    d["byte_order"] =
+        values->b16 ? Json(label->Lookup("SAMPLE_TYPE") == "MSB_INTEGER" ? "msb" : "lsb") : Json(nullptr);
+    d["bands"] = 1;
+    d["band_storage"] = "bsq";
+    d["band"] = 1;
+    d["lines"] = label->GetLines();
+    d["line_samples"] = label->GetLineSamples();
+    d["line_prefix_bytes"] = label->GetLinePrefixBytes();
+    d["line_suffix_bytes"] = label->GetLineSuffixBytes();
+    d["bit_mask"] = nullptr;
+    d["scaling_factor"] = nullptr;
+    d["offset_value"] = nullptr;
+    d["unit"] = nullptr;
+    d["special_values"] = Json::array();
+    uint32_t lo = UINT32_MAX, hi = 0;
+    const size_t n = size_t(values->width) * values->height;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v =
+            values->b16 ? uint32_t(values->bytes[2 * i] | values->bytes[2 * i + 1] << 8) : values->bytes[i];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    d["valid_range"] = n ? Json::array({lo, hi}) : Json(nullptr);
+    d["normalized"] = false;
+    return d;
+}
+
+bool WriteValuesNpy(const CKeldanDoc& doc, const std::string& out) {
+    if (const CRaster* raster = doc.GetRaster()) {
+        const std::string header = NpyHeaderFor(*raster);
+        return WriteAll(out, [&](std::FILE* fp) {
+            return std::fwrite(header.data(), 1, header.size(), fp) == header.size() &&
+                   std::fwrite(raster->Data(), 1, size_t(raster->DataBytes()), fp) ==
+                       size_t(raster->DataBytes());
+        });
+    }
+    const std::optional<CSfduValues> values = SfduValues(doc);
+    if (!values) {
+        std::fprintf(stderr, "keldan-cli: %s has no values\n", doc.GetPathName().c_str());
+        return false;
+    }
+    const std::string header = NpyHeader(values->b16 ? "<u2" : "|u1", {1, values->height, values->width});
+    return WriteAll(out, [&](std::FILE* fp) {
+        return std::fwrite(header.data(), 1, header.size(), fp) == header.size() &&
+               std::fwrite(values->bytes.data(), 1, values->bytes.size(), fp) == values->bytes.size();
+    });
+}
+
+std::optional<long long> ParseBandOption(const char* text) {
+    long long n = 0;
+    const char* end = text + std::strlen(text);
+    const auto r = std::from_chars(text, end, n);
+    if (r.ec != std::errc() || r.ptr != end || n < 1)
+        return std::nullopt;
+    return n;
+}
+
+bool ApplyBandOption(CKeldanDoc& doc, long long band) {
+    const long long bands = doc.GetRaster() ? doc.GetRaster()->GetBands() : 1;
+    if (band < 1 || band > bands) {
+        std::fprintf(stderr, "keldan-cli: --band %lld: the image has %lld band%s\n", band, bands,
+                     bands == 1 ? "" : "s");
+        return false;
+    }
+    return doc.GetRaster() ? doc.SelectBand(band - 1) : true;
+}

@@ -1,0 +1,35 @@
+// The label store of an image opened on the modern path: the keywords the display path, the automatic
+// stretch and the Image Info window read (LINES, LINE_SAMPLES, SAMPLE_BITS 8 or 16 as shown, DATA_SET_ID
+// and SPACECRAFT_NAME for the product code), then the label's own statements; and the raster layout
+// with the shown band and its valid range.
+#pragma once
+
+#include "label/PDSLabel.h"
+#include "raster/Raster.h"
+
+#include <memory>
+#include <optional>
+
+class CRasterLabel : public CPDSLabel {
+public:
+    // FALSE when the display path cannot take the image (more than 32767 lines or samples).
+    static std::unique_ptr<CRasterLabel> Make(const RasterLayout& layout, bool bNormalized);
+
+    const RasterLayout& GetLayout() const { return m_layout; }
+    bool IsNormalized() const { return m_bNormalized; }
+    int64_t GetBand() const { return m_nBand; }
+    const std::optional<RasterRange>& GetRange() const { return m_range; }
+    void SetShown(int64_t band, const std::optional<RasterRange>& range) {
+        m_nBand = band;
+        m_range = range;
+    }
+
+private:
+    RasterLayout m_layout;
+    bool m_bNormalized = false;
+    int64_t m_nBand = 0;
+    std::optional<RasterRange> m_range;
+};
+
+// The display path keeps image sizes in 16 bits.
+constexpr int64_t kMaxShownSize = 32767;

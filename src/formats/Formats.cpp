@@ -1,0 +1,18 @@
+// The modern format readers, in the order they are asked to take a file: a PDS3 label (attached, a
+// .LBL opened itself, or NAME.LBL beside a data file) before VICAR, so that a PDS3 label beside a
+// VICAR file describes it; a PDS4 label (an .xml opened itself, or NAME.xml beside a data file) last.
+#include "formats/odl/Pds3Format.h"
+#include "formats/pds4/PDS4Format.h"
+#include "formats/vicar/VicarFormat.h"
+#include "raster/RasterFormat.h"
+
+const std::vector<std::unique_ptr<CRasterFormat>>& GetRasterFormats() {
+    static const std::vector<std::unique_ptr<CRasterFormat>> formats = [] {
+        std::vector<std::unique_ptr<CRasterFormat>> list;
+        list.push_back(std::make_unique<CPds3Format>());
+        list.push_back(std::make_unique<CVicarFormat>());
+        list.push_back(std::make_unique<CPDS4Format>());
+        return list;
+    }();
+    return formats;
+}

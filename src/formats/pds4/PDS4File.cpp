@@ -1,0 +1,51 @@
+#include "formats/pds4/PDS4File.h"
+
+#include "raster/RasterFormat.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::string FindPDS4File(const std::string& labelPath, const std::string& fileName) {
+    // A PDS4 file_name is a plain name: the file lies beside its label, a path would reach elsewhere.
+    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos)
+        return {};
+    return FindFileBeside(labelPath, fileName);
+}
+
+std::string FindPDS4LabelFor(const std::string& dataPath) {
+    const fs::path p(dataPath);
+    const std::string stem = p.stem().string();
+    if (stem.empty())
+        return {};
+    return FindPDS4File(dataPath, stem + ".xml");
+}
+
+bool LooksLikeXml(std::string_view head) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF")
+        head.remove_prefix(3);
+    const size_t first = head.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && head[first] == '<';
+}
+
+CPDS4Result ReadPDS4LabelFile(const std::string& labelPath, CPDS4Product& product) {
+    product = CPDS4Product{};
+    const auto closer = [](std::FILE* f) { std::fclose(f); };
+    std::unique_ptr<std::FILE, decltype(closer)> f(std::fopen(labelPath.c_str(), "rb"), closer);
+    if (!f)
+        return {EPDS4Read::NotXml, "The label cannot be read"};
+    std::error_code ec;
+    const auto size = fs::file_size(labelPath, ec);
+    if (ec)
+        return {EPDS4Read::NotXml, "The label cannot be read"};
+    if (size > kMaxPDS4LabelBytes)
+        return {EPDS4Read::NotXml,
+                "The label is larger than " + std::to_string(kMaxPDS4LabelBytes >> 20) + " MB"};
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+        return {EPDS4Read::NotXml, "The label cannot be read"};
+    return ReadPDS4Label(bytes, product);
+}

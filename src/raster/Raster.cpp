@@ -1,0 +1,380 @@
+#include "raster/Raster.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+template <class T> T Load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class U> U ByteSwap(U v) {
+    if constexpr (sizeof(U) == 1)
+        return v;
+    else if constexpr (sizeof(U) == 2)
+        return U(__builtin_bswap16(v));
+    else if constexpr (sizeof(U) == 4)
+        return U(__builtin_bswap32(v));
+    else
+        return U(__builtin_bswap64(v));
+}
+
+// Copies count samples of W bytes, src step bytes apart, to packed dst, swapping when asked.
+// dst may equal src when step == W (decoding in place).
+template <class U>
+void CopySamples(const uint8_t* src, uint64_t step, uint8_t* dst, uint64_t count, bool swap) {
+    if (!swap) {
+        if (step == sizeof(U)) {
+            if (src != dst)
+                std::memmove(dst, src, count * sizeof(U));
+            return;
+        }
+        for (uint64_t i = 0; i < count; ++i)
+            std::memcpy(dst + i * sizeof(U), src + i * step, sizeof(U));
+        return;
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        const U v = ByteSwap(Load<U>(src + i * step));
+        std::memcpy(dst + i * sizeof(U), &v, sizeof(U));
+    }
+}
+
+// A VAX float's 16-bit words are little-endian, the most significant word first.
+uint32_t VaxLogical32(const uint8_t* p) {
+    return uint32_t(p[1]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[3]) << 8 | uint32_t(p[2]);
+}
+uint64_t VaxLogical64(const uint8_t* p) {
+    return uint64_t(VaxLogical32(p)) << 32 | uint64_t(VaxLogical32(p + 4));
+}
+
+// Calls fn with the band's values as their C++ type.
+template <class F> void VisitBand(ESampleType type, const uint8_t* data, F&& fn) {
+    switch (type) {
+    case ESampleType::UInt8:
+        fn(reinterpret_cast<const uint8_t*>(data));
+        break;
+    case ESampleType::Int8:
+        fn(reinterpret_cast<const int8_t*>(data));
+        break;
+    case ESampleType::UInt16:
+        fn(reinterpret_cast<const uint16_t*>(data));
+        break;
+    case ESampleType::Int16:
+        fn(reinterpret_cast<const int16_t*>(data));
+        break;
+    case ESampleType::UInt32:
+        fn(reinterpret_cast<const uint32_t*>(data));
+        break;
+    case ESampleType::Int32:
+        fn(reinterpret_cast<const int32_t*>(data));
+        break;
+    case ESampleType::UInt64:
+        fn(reinterpret_cast<const uint64_t*>(data));
+        break;
+    case ESampleType::Int64:
+        fn(reinterpret_cast<const int64_t*>(data));
+        break;
+    case ESampleType::Float32:
+        fn(reinterpret_cast<const float*>(data));
+        break;
+    case ESampleType::Float64:
+        fn(reinterpret_cast<const double*>(data));
+        break;
+    }
+}
+
+// The value with the bit mask applied: the masked bits read in the type's width (sign kept).
+template <class T> double Masked(T v, uint64_t mask) {
+    if constexpr (std::is_integral_v<T>) {
+        using U = std::make_unsigned_t<T>;
+        const U bits = U(U(v) & U(mask));
+        return double(T(bits));
+    } else {
+        (void)mask;
+        return double(v);
+    }
+}
+
+// The tests of IsSpecial in a form the per-band loops can inline.
+struct SpecialTest {
+    const std::vector<double>* pSpecial;
+    double lo, hi;
+    bool operator()(double v) const {
+        if (!std::isfinite(v) || v < lo || v > hi)
+            return true;
+        for (double s : *pSpecial)
+            if (v == s)
+                return true;
+        return false;
+    }
+};
+
+SpecialTest MakeSpecialTest(const RasterLayout& l) {
+    return {&l.m_vecSpecial, l.m_fValidMin.value_or(-std::numeric_limits<double>::infinity()),
+            l.m_fValidMax.value_or(std::numeric_limits<double>::infinity())};
+}
+
+// The mask counts only for integers, and only when it leaves out some bit of the type.
+std::optional<uint64_t> EffectiveMask(const RasterLayout& l) {
+    if (!l.m_nBitMask || !IsIntegerType(l.m_eType))
+        return std::nullopt;
+    const int bits = SampleBytes(l.m_eType) * 8;
+    const uint64_t all = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+    if ((*l.m_nBitMask & all) == all)
+        return std::nullopt;
+    return *l.m_nBitMask & all;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* fp) const { std::fclose(fp); }
+};
+
+} // namespace
+
+float VaxFToFloat(uint32_t bits) {
+    const uint32_t s = bits >> 31, e = (bits >> 23) & 0xFF, f = bits & 0x7FFFFF;
+    if (e == 0)
+        return s ? std::numeric_limits<float>::quiet_NaN() : 0.0f; // reserved operand, or zero
+    const double v = std::ldexp(double(0x800000u + f), int(e) - 152);
+    return float(s ? -v : v);
+}
+
+double VaxDToDouble(uint64_t bits) {
+    const uint64_t s = bits >> 63, e = (bits >> 55) & 0xFF, f = bits & ((uint64_t(1) << 55) - 1);
+    if (e == 0)
+        return s ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+    const double v = std::ldexp(double((uint64_t(1) << 55) + f), int(e) - 184);
+    return s ? -v : v;
+}
+
+void DecodeSamples(const uint8_t* src, uint64_t step, uint8_t* dst, uint64_t count, ESampleType type,
+                   EByteOrder order) {
+    const int width = SampleBytes(type);
+    if (order == EByteOrder::Vax && !IsIntegerType(type)) {
+        for (uint64_t i = 0; i < count; ++i) {
+            if (width == 4) {
+                const float v = VaxFToFloat(VaxLogical32(src + i * step));
+                std::memcpy(dst + i * 4, &v, 4);
+            } else {
+                const double v = VaxDToDouble(VaxLogical64(src + i * step));
+                std::memcpy(dst + i * 8, &v, 8);
+            }
+        }
+        return;
+    }
+    // VAX integers are little-endian.
+    const bool little = order != EByteOrder::Msb;
+    const bool swap = little != (std::endian::native == std::endian::little);
+    switch (width) {
+    case 1:
+        CopySamples<uint8_t>(src, step, dst, count, false);
+        break;
+    case 2:
+        CopySamples<uint16_t>(src, step, dst, count, swap);
+        break;
+    case 4:
+        CopySamples<uint32_t>(src, step, dst, count, swap);
+        break;
+    default:
+        CopySamples<uint64_t>(src, step, dst, count, swap);
+        break;
+    }
+}
+
+CRaster::CRaster(const RasterLayout& layout) : m_layout(layout) {
+    if (const std::string problem = CheckRasterLayout(layout); !problem.empty())
+        throw CRasterError(problem);
+    m_values.Allocate(BandValues() * uint64_t(layout.m_nBands) * uint64_t(SampleBytes(layout.m_eType)));
+    m_vecLinesPresent.assign(size_t(layout.m_nBands), 0);
+}
+
+uint8_t* CRaster::BandData(int64_t band) {
+    return m_values.Data() + uint64_t(band) * BandValues() * uint64_t(SampleBytes(m_layout.m_eType));
+}
+const uint8_t* CRaster::BandData(int64_t band) const {
+    return m_values.Data() + uint64_t(band) * BandValues() * uint64_t(SampleBytes(m_layout.m_eType));
+}
+
+double CRaster::Value(int64_t band, uint64_t i) const {
+    double out = 0;
+    VisitBand(m_layout.m_eType, BandData(band), [&](auto* p) { out = double(p[i]); });
+    return out;
+}
+
+double CRaster::DisplayValue(int64_t band, uint64_t i) const {
+    const auto mask = EffectiveMask(m_layout);
+    double out = 0;
+    VisitBand(m_layout.m_eType, BandData(band),
+              [&](auto* p) { out = mask ? Masked(p[i], *mask) : double(p[i]); });
+    return out;
+}
+
+bool CRaster::IsSpecial(double v) const {
+    return MakeSpecialTest(m_layout)(v);
+}
+
+std::optional<RasterRange> CRaster::ValidRange(int64_t band) const {
+    const auto mask = EffectiveMask(m_layout);
+    const SpecialTest special = MakeSpecialTest(m_layout);
+    const uint64_t n = BandValues();
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    VisitBand(m_layout.m_eType, BandData(band), [&](auto* p) {
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (special(v))
+                continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    });
+    if (lo > hi)
+        return std::nullopt;
+    return RasterRange{lo, hi};
+}
+
+void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
+                   uint16_t* out, uint32_t* pCounts) {
+    const uint64_t n = uint64_t(raster.GetSamples());
+    const uint64_t first = uint64_t(line) * n;
+    const bool flat = !range || range->m_fHi == range->m_fLo;
+    const auto mask = EffectiveMask(raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(raster.GetLayout());
+    const double lo = range ? range->m_fLo : 0.0, span = range ? range->m_fHi - range->m_fLo : 0.0;
+    VisitBand(raster.GetType(), raster.BandData(band), [&](auto* p) {
+        p += first;
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (special(v)) {
+                out[i] = 0;
+                continue;
+            }
+            const uint16_t s = flat ? 0 : uint16_t(std::trunc((v - lo) * 65535.0 / span + 0.5));
+            out[i] = s;
+            if (pCounts)
+                ++pCounts[s >> 8];
+        }
+    });
+}
+
+void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts) {
+    const uint64_t n = uint64_t(raster.GetSamples());
+    const auto mask = EffectiveMask(raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(raster.GetLayout());
+    const uint8_t* p = raster.BandData(band) + uint64_t(line) * n;
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint8_t v = mask ? uint8_t(p[i] & *mask) : p[i];
+        out[i] = v;
+        if (pCounts && !special(double(v)))
+            ++pCounts[v];
+    }
+}
+
+std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
+                                    const std::optional<RasterRange>& range) {
+    const uint64_t n = uint64_t(raster.GetSamples());
+    std::vector<uint16_t> out(raster.BandValues(), 0);
+    for (int64_t l = 0; l < raster.GetLines(); ++l)
+        NormalizeLine(raster, band, l, range, out.data() + uint64_t(l) * n, nullptr);
+    return out;
+}
+
+double LevelToValue(const RasterLayout& layout, const RasterRange& range, int level) {
+    const double v = range.m_fLo + level * (range.m_fHi - range.m_fLo) / 255.0;
+    return v * layout.m_fScalingFactor.value_or(1.0) + layout.m_fOffsetValue.value_or(0.0);
+}
+
+CRaster ReadRaster(const RasterLayout& layout) {
+    CRaster raster(layout);
+    std::unique_ptr<std::FILE, FileCloser> fp(std::fopen(layout.m_strDataFile.c_str(), "rb"));
+    if (!fp)
+        throw CRasterError("The data file " + layout.m_strDataFile + " cannot be opened");
+    if (std::fseek(fp.get(), 0, SEEK_END) != 0)
+        throw CRasterError("The data file " + layout.m_strDataFile + " cannot be read");
+    const long end = std::ftell(fp.get());
+    const uint64_t fileSize = end < 0 ? 0 : uint64_t(end);
+    if (layout.m_nOffset >= fileSize)
+        throw CRasterError("The image starts at byte " + std::to_string(layout.m_nOffset) +
+                           ", past the end of " + layout.m_strDataFile + " (" + std::to_string(fileSize) +
+                           " bytes)");
+
+    const uint64_t width = uint64_t(SampleBytes(layout.m_eType));
+    const uint64_t ns = uint64_t(layout.m_nSamples), nl = uint64_t(layout.m_nLines);
+    const uint64_t nb = uint64_t(layout.m_nBands);
+    const uint64_t lineBytes = ns * width;
+    auto seek = [&](uint64_t pos) {
+        if (pos > uint64_t(std::numeric_limits<long>::max()) ||
+            std::fseek(fp.get(), long(pos), SEEK_SET) != 0)
+            return false;
+        return true;
+    };
+
+    // Band-sequential without frames: each band is one block of the file, read in place.
+    if ((layout.m_eStorage == EBandStorage::Bsq || nb == 1) && layout.m_nLinePrefix == 0 &&
+        layout.m_nLineSuffix == 0) {
+        for (uint64_t b = 0; b < nb; ++b) {
+            uint8_t* dst = raster.BandData(int64_t(b));
+            const uint64_t start = layout.LineStart(int64_t(b), 0);
+            uint64_t got = 0;
+            if (start < fileSize && seek(start)) {
+                const uint64_t want = nl * lineBytes;
+                while (got < want) {
+                    const size_t n =
+                        std::fread(dst + got, 1, size_t(std::min<uint64_t>(want - got, 1 << 26)), fp.get());
+                    if (n == 0)
+                        break;
+                    got += n;
+                }
+            }
+            const uint64_t lines = got / lineBytes;
+            std::memset(dst + lines * lineBytes, 0, size_t(got - lines * lineBytes));
+            DecodeSamples(dst, width, dst, lines * ns, layout.m_eType, layout.m_eOrder);
+            raster.SetLinesPresent(int64_t(b), int64_t(lines));
+        }
+        return raster;
+    }
+
+    // Otherwise the file is read in runs of whole units (one band's line record for BSQ, the line
+    // record of every band otherwise) and each band's samples are gathered from them.
+    const bool bsq = layout.m_eStorage == EBandStorage::Bsq;
+    const uint64_t unit = layout.LineStride();
+    const uint64_t perRun = std::max<uint64_t>(1, (uint64_t(4) << 20) / unit);
+    std::vector<uint8_t> buffer(size_t(std::min(perRun, nl) * unit));
+    const uint64_t step = layout.SampleStep();
+    const uint64_t need = (ns - 1) * step + width; // bytes from a line's sample 0 to its end
+    const uint64_t passes = bsq ? nb : 1;
+    for (uint64_t pass = 0; pass < passes; ++pass) {
+        const uint64_t first =
+            bsq ? layout.LineStart(int64_t(pass), 0) - uint64_t(layout.m_nLinePrefix) : layout.m_nOffset;
+        std::vector<bool> complete(size_t(nb), true);
+        for (uint64_t l0 = 0; l0 < nl; l0 += perRun) {
+            const uint64_t runLines = std::min(perRun, nl - l0);
+            size_t got = 0;
+            if (first + l0 * unit < fileSize && seek(first + l0 * unit))
+                got = std::fread(buffer.data(), 1, size_t(runLines * unit), fp.get());
+            for (uint64_t k = 0; k < runLines; ++k) {
+                const uint64_t l = l0 + k;
+                for (uint64_t b = bsq ? pass : 0; b < (bsq ? pass + 1 : nb); ++b) {
+                    const uint64_t within = layout.LineStart(int64_t(b), int64_t(l)) - (first + l0 * unit);
+                    if (!complete[b] || within + need > got) {
+                        complete[b] = false;
+                        continue;
+                    }
+                    DecodeSamples(buffer.data() + within, step, raster.BandData(int64_t(b)) + l * lineBytes,
+                                  ns, layout.m_eType, layout.m_eOrder);
+                    raster.SetLinesPresent(int64_t(b), int64_t(l + 1));
+                }
+            }
+            if (got < runLines * unit)
+                break;
+        }
+    }
+    return raster;
+}

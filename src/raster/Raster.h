@@ -1,0 +1,98 @@
+// The values of every band of a typed raster, as stored (byte order resolved, not scaled), and the
+// mapping of one band to the 16-bit display samples.
+#pragma once
+
+#include "platform/MemBlock.h"
+#include "raster/RasterLayout.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A file that the modern path accepted but cannot show; the text is the user's message.
+class CRasterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A label of the format that describes no image (a table product, a label without ^IMAGE): the open
+// goes on as if no modern reader had taken the file.
+class CRasterDeclined : public CRasterError {
+public:
+    using CRasterError::CRasterError;
+};
+
+// Smallest and largest valid value of a band (bit mask applied; special values, values outside the
+// valid range, NaN and infinities excluded).
+struct RasterRange {
+    double m_fLo = 0;
+    double m_fHi = 0;
+};
+
+class CRaster {
+public:
+    CRaster() = default;
+    // Zero-filled values for the layout's shape and type; raises CMemoryException when refused.
+    explicit CRaster(const RasterLayout& layout);
+
+    const RasterLayout& GetLayout() const { return m_layout; }
+    int64_t GetBands() const { return m_layout.m_nBands; }
+    int64_t GetLines() const { return m_layout.m_nLines; }
+    int64_t GetSamples() const { return m_layout.m_nSamples; }
+    ESampleType GetType() const { return m_layout.m_eType; }
+    uint64_t BandValues() const { return uint64_t(m_layout.m_nLines) * uint64_t(m_layout.m_nSamples); }
+
+    // Band b's values, C order (line, sample), host byte order, SampleBytes(type) each.
+    uint8_t* BandData(int64_t band);
+    const uint8_t* BandData(int64_t band) const;
+    // Every band in order: the payload of the .npy file.
+    const uint8_t* Data() const { return m_values.Data(); }
+    uint64_t DataBytes() const { return m_values.Size(); }
+
+    // Stored value i (line * samples + sample) of a band.
+    double Value(int64_t band, uint64_t i) const;
+    // The value the display, range and readout use: integers with the bit mask applied.
+    double DisplayValue(int64_t band, uint64_t i) const;
+    // A value that is not data: a special constant, outside the valid range, NaN or infinite.
+    bool IsSpecial(double displayValue) const;
+
+    // The valid range of a band, or none when no value is valid.
+    std::optional<RasterRange> ValidRange(int64_t band) const;
+
+    // Lines of each band that the data file held completely (the rest stayed zero).
+    int64_t LinesPresent(int64_t band) const { return m_vecLinesPresent[size_t(band)]; }
+    void SetLinesPresent(int64_t band, int64_t n) { m_vecLinesPresent[size_t(band)] = n; }
+
+private:
+    RasterLayout m_layout;
+    CMemBlock m_values;
+    std::vector<int64_t> m_vecLinesPresent;
+};
+
+// Reads every band the layout describes from its data file. A file shorter than the image leaves
+// the missing lines zero (see LinesPresent). Raises CRasterError for a missing data file, an offset
+// past its end or an unusable layout, CMemoryException when memory is refused.
+CRaster ReadRaster(const RasterLayout& layout);
+
+// Decoding of one stored sample into the host value (exposed for the tests).
+void DecodeSamples(const uint8_t* src, uint64_t srcStep, uint8_t* dst, uint64_t count, ESampleType type,
+                   EByteOrder order);
+float VaxFToFloat(uint32_t logicalBits);
+double VaxDToDouble(uint64_t logicalBits);
+
+// The display samples of a band: s = trunc((v - lo) * 65535 / (hi - lo) + 0.5) over its valid range,
+// special values 0, all 0 when hi = lo or no value is valid. C order, top line first.
+std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
+                                    const std::optional<RasterRange>& range);
+// One line of it into out (samples values); pCounts, when given, gets one count per valid value at
+// its high byte (special values are counted in no bin).
+void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
+                   uint16_t* out, uint32_t* pCounts);
+// 8-bit unsigned data as it is (bit mask applied): value = level; pCounts as above.
+void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts);
+
+// The level a 16-bit display sample's high byte stands for, as a physical value:
+// lo + level * (hi - lo) / 255, then scaled with the layout's factor and offset.
+double LevelToValue(const RasterLayout& layout, const RasterRange& range, int level);

@@ -1,0 +1,60 @@
+#include "raster/RasterFormat.h"
+
+#include "raster/Raster.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <strings.h>
+
+std::string ReadProbeBytes(const std::string& path) {
+    std::string head(CRasterFormat::kProbeBytes, '\0');
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp)
+        return {};
+    head.resize(std::fread(head.data(), 1, head.size(), fp));
+    std::fclose(fp);
+    return head;
+}
+
+const CRasterFormat* FindRasterFormat(const std::string& path, const std::string& head) {
+    for (const auto& format : GetRasterFormats())
+        if (format->Accepts(path, head))
+            return format.get();
+    return nullptr;
+}
+
+RasterLayout CRasterFormat::ReadArrayLayout(const std::string& path, const std::string& head,
+                                            int nArray) const {
+    if (nArray != 0)
+        throw CRasterError("The file holds one image, no array " + std::to_string(nArray + 1));
+    return ReadLayout(path, head);
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+std::string FindFileBeside(const std::string& labelPath, const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty())
+        return {};
+    const fs::path dir = fs::path(labelPath).parent_path();
+    std::error_code ec;
+    const fs::path exact = dir / name;
+    if (fs::is_regular_file(exact, ec))
+        return AbsolutePath(exact.string());
+    // Only the file-name part is matched without regard to case.
+    const fs::path named(name);
+    const fs::path where = dir / named.parent_path();
+    const std::string leaf = named.filename().string();
+    for (fs::directory_iterator it(where.empty() ? fs::path(".") : where, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() == leaf.size() && strcasecmp(entry.c_str(), leaf.c_str()) == 0 &&
+            it->is_regular_file(ec))
+            return AbsolutePath(it->path().string());
+    }
+    return {};
+}

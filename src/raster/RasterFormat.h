@@ -1,0 +1,43 @@
+// The hook by which a format reader is asked to take a file (see RasterLayout.h for how a format
+// plugs in). The readers are asked in the order of GetRasterFormats(); the first whose Accepts()
+// says yes reads the layout, and its failure is the open's answer (no later reader is tried).
+#pragma once
+
+#include "raster/RasterLayout.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRasterFormat {
+public:
+    virtual ~CRasterFormat() = default;
+    // "pds3", "vicar", "pds4": the `format` member of the CLI's JSON.
+    virtual const char* GetName() const = 0;
+    // Cheap test: the path (absolute) and the file's first bytes (up to kProbeBytes, fewer for short
+    // files). May look for a label file beside the path.
+    virtual bool Accepts(const std::string& path, const std::string& head) const = 0;
+    // Reads the label; throws CRasterError with the user's message when the file cannot be shown.
+    virtual RasterLayout ReadLayout(const std::string& path, const std::string& head) const = 0;
+    // Products that hold several images (PDS4 arrays, RasterLayout::m_vecArrays): the layout of image
+    // nArray, 0-based; CRasterError when there is no such image.
+    virtual RasterLayout ReadArrayLayout(const std::string& path, const std::string& head, int nArray) const;
+
+    static constexpr size_t kProbeBytes = 4096;
+};
+
+// Every modern reader in the order they are asked (formats/Formats.cpp).
+const std::vector<std::unique_ptr<CRasterFormat>>& GetRasterFormats();
+
+// The first bytes of a file, for Accepts(); empty when it cannot be read.
+std::string ReadProbeBytes(const std::string& path);
+
+// The reader that takes the file, or none.
+const CRasterFormat* FindRasterFormat(const std::string& path, const std::string& head);
+
+// A file named by a label, looked up in the label's directory: the exact name first, then without
+// regard to case (archives copied from CD-ROM change the case of names). Empty when neither exists.
+std::string FindFileBeside(const std::string& labelPath, const std::string& name);
+
+// The path made absolute and normal, as the layout records it.
+std::string AbsolutePath(const std::string& path);

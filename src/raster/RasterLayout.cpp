@@ -1,0 +1,169 @@
+#include "raster/RasterLayout.h"
+
+#include <limits>
+
+int SampleBytes(ESampleType type) {
+    switch (type) {
+    case ESampleType::UInt8:
+    case ESampleType::Int8:
+        return 1;
+    case ESampleType::UInt16:
+    case ESampleType::Int16:
+        return 2;
+    case ESampleType::UInt32:
+    case ESampleType::Int32:
+    case ESampleType::Float32:
+        return 4;
+    case ESampleType::UInt64:
+    case ESampleType::Int64:
+    case ESampleType::Float64:
+        return 8;
+    }
+    return 1;
+}
+
+bool IsIntegerType(ESampleType type) {
+    return type != ESampleType::Float32 && type != ESampleType::Float64;
+}
+
+bool IsSignedType(ESampleType type) {
+    switch (type) {
+    case ESampleType::Int8:
+    case ESampleType::Int16:
+    case ESampleType::Int32:
+    case ESampleType::Int64:
+    case ESampleType::Float32:
+    case ESampleType::Float64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* SampleTypeName(ESampleType type) {
+    static const char* const names[] = {"uint8", "int8",   "uint16", "int16",   "uint32",
+                                        "int32", "uint64", "int64",  "float32", "float64"};
+    return names[static_cast<int>(type)];
+}
+
+const char* NpyDescr(ESampleType type) {
+    static const char* const names[] = {"|u1", "|i1", "<u2", "<i2", "<u4", "<i4", "<u8", "<i8", "<f4", "<f8"};
+    return names[static_cast<int>(type)];
+}
+
+const char* ByteOrderName(EByteOrder order) {
+    switch (order) {
+    case EByteOrder::Msb:
+        return "msb";
+    case EByteOrder::Lsb:
+        return "lsb";
+    case EByteOrder::Vax:
+        return "vax";
+    }
+    return "msb";
+}
+
+const char* BandStorageName(EBandStorage storage) {
+    switch (storage) {
+    case EBandStorage::Bsq:
+        return "bsq";
+    case EBandStorage::Bil:
+        return "bil";
+    case EBandStorage::Bip:
+        return "bip";
+    }
+    return "bsq";
+}
+
+// Strides are computed after CheckRasterLayout has shown that none of them wraps.
+static uint64_t LayoutRecord(const RasterLayout& l) {
+    const uint64_t b = uint64_t(SampleBytes(l.m_eType));
+    const uint64_t ns = uint64_t(l.m_nSamples), nb = uint64_t(l.m_nBands);
+    const uint64_t frame = uint64_t(l.m_nLinePrefix) + uint64_t(l.m_nLineSuffix);
+    switch (l.m_eStorage) {
+    case EBandStorage::Bsq:
+        return frame + ns * b;
+    case EBandStorage::Bil:
+        return l.m_bPrefixPerBandLine ? nb * (frame + ns * b) : frame + nb * ns * b;
+    case EBandStorage::Bip:
+        return frame + ns * nb * b;
+    }
+    return 0;
+}
+
+uint64_t RasterLayout::LineStride() const {
+    return LayoutRecord(*this);
+}
+
+uint64_t RasterLayout::LineStart(int64_t band, int64_t line) const {
+    const uint64_t b = uint64_t(SampleBytes(m_eType));
+    const uint64_t rec = LineStride();
+    const uint64_t ub = uint64_t(band), ul = uint64_t(line), p = uint64_t(m_nLinePrefix);
+    switch (m_eStorage) {
+    case EBandStorage::Bsq:
+        return m_nOffset + (ub * uint64_t(m_nLines) + ul) * rec + p;
+    case EBandStorage::Bil:
+        if (m_bPrefixPerBandLine)
+            return m_nOffset + ul * rec + ub * (rec / uint64_t(m_nBands)) + p;
+        return m_nOffset + ul * rec + p + ub * uint64_t(m_nSamples) * b;
+    case EBandStorage::Bip:
+        return m_nOffset + ul * rec + p + ub * b;
+    }
+    return 0;
+}
+
+uint64_t RasterLayout::SampleStep() const {
+    const uint64_t b = uint64_t(SampleBytes(m_eType));
+    return m_eStorage == EBandStorage::Bip ? b * uint64_t(m_nBands) : b;
+}
+
+uint64_t RasterLayout::DataBytes() const {
+    const uint64_t rec = LineStride();
+    const uint64_t lines =
+        m_eStorage == EBandStorage::Bsq ? uint64_t(m_nLines) * uint64_t(m_nBands) : uint64_t(m_nLines);
+    return rec * lines;
+}
+
+namespace {
+// a * b, or none when it exceeds the limit (divide before multiply).
+bool MulFits(uint64_t a, uint64_t b, uint64_t limit, uint64_t& out) {
+    if (a != 0 && b > limit / a)
+        return false;
+    out = a * b;
+    return out <= limit;
+}
+} // namespace
+
+std::string CheckRasterLayout(const RasterLayout& l) {
+    if (l.m_nLines <= 0)
+        return "LINES is missing or not positive";
+    if (l.m_nSamples <= 0)
+        return "LINE_SAMPLES is missing or not positive";
+    if (l.m_nBands <= 0)
+        return "BANDS is not positive";
+    if (l.m_nLinePrefix < 0 || l.m_nLineSuffix < 0)
+        return "the line prefix or suffix bytes are negative";
+    constexpr uint64_t kMaxDim = uint64_t(std::numeric_limits<int32_t>::max());
+    if (uint64_t(l.m_nLines) > kMaxDim || uint64_t(l.m_nSamples) > kMaxDim ||
+        uint64_t(l.m_nBands) > kMaxDim || uint64_t(l.m_nLinePrefix) > kMaxDim ||
+        uint64_t(l.m_nLineSuffix) > kMaxDim)
+        return "the image sizes are too large";
+    const uint64_t b = uint64_t(SampleBytes(l.m_eType));
+    uint64_t samples = 0, bytes = 0;
+    if (!MulFits(uint64_t(l.m_nLines), uint64_t(l.m_nSamples), UINT64_MAX, samples) ||
+        !MulFits(samples, uint64_t(l.m_nBands), UINT64_MAX, samples) ||
+        !MulFits(samples, b, kMaxRasterBytes, bytes))
+        return "the image needs more memory than can be had (" + std::to_string(l.m_nBands) + " x " +
+               std::to_string(l.m_nLines) + " x " + std::to_string(l.m_nSamples) + " samples of " +
+               std::to_string(b) + " bytes)";
+    // The file's extent: every stride below kMaxDim * 2^33 * 8, products checked.
+    uint64_t line = 0, rec = 0, extent = 0;
+    if (!MulFits(uint64_t(l.m_nSamples), b, UINT64_MAX, line) ||
+        !MulFits(line, uint64_t(l.m_nBands), UINT64_MAX, line))
+        return "the image sizes are too large";
+    rec = line + uint64_t(l.m_nLinePrefix) * uint64_t(l.m_nBands) +
+          uint64_t(l.m_nLineSuffix) * uint64_t(l.m_nBands);
+    if (!MulFits(rec, uint64_t(l.m_nLines), UINT64_MAX / 2, extent) || l.m_nOffset > UINT64_MAX / 2)
+        return "the image sizes are too large";
+    return {};
+}

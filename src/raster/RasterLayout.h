@@ -1,0 +1,127 @@
+// Typed rasters: the common ground of the modern reading path (PDS3 labels without the SFDU line,
+// VICAR, PDS4). A format reader turns a label into a RasterLayout; ReadRaster reads the values
+// it describes; CRaster keeps them as stored (byte order resolved, not scaled) and maps the shown
+// band for display.
+//
+// How a new format plugs in:
+//  1. Write a CRasterFormat (raster/RasterFormat.h) in src/formats/<name>/: Accepts() looks at the
+//     path and the first bytes only; ReadLayout() parses the label and fills a RasterLayout (data
+//     file, offset, type, byte order, bands, storage, prefixes, specials, scaling, product fields),
+//     throwing CRasterError with the user's message when the file cannot be shown.
+//  2. Add one line to the ordered list in formats/Formats.cpp (GetRasterFormats).
+//  3. Check the layout with CheckRasterLayout() (sizes, overflow, memory cap) — ReadRaster does it too.
+// Nothing else changes: the document, the CLI (info, --values, --band, --samples) and the Image Info
+// window work from the layout and the raster.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class ESampleType : uint8_t {
+    UInt8,
+    Int8,
+    UInt16,
+    Int16,
+    UInt32,
+    Int32,
+    UInt64,
+    Int64,
+    Float32,
+    Float64
+};
+
+// Vax: VAX F (32-bit) or D (64-bit) floating point, converted to IEEE on reading.
+enum class EByteOrder : uint8_t { Msb, Lsb, Vax };
+
+enum class EBandStorage : uint8_t { Bsq, Bil, Bip };
+
+int SampleBytes(ESampleType type);
+bool IsIntegerType(ESampleType type);
+bool IsSignedType(ESampleType type);
+// "uint8" ... "float64".
+const char* SampleTypeName(ESampleType type);
+// NumPy's descr text for the type as held in memory (little-endian): "|u1", "<i2", "<f4" ...
+const char* NpyDescr(ESampleType type);
+// "msb", "lsb", "vax".
+const char* ByteOrderName(EByteOrder order);
+// "bsq", "bil", "bip".
+const char* BandStorageName(EBandStorage storage);
+
+// What a label tells about the product, for the Image Info window and the product code.
+struct RasterProductInfo {
+    std::string m_strDataSetId;
+    std::string m_strSpacecraft; // SPACECRAFT_NAME, else INSTRUMENT_HOST_NAME / _ID
+    std::string m_strInstrument;
+    std::string m_strTarget;
+    std::string m_strStartTime;
+    std::string m_strProductId;
+    // PDS4 labels tell these too.
+    std::string m_strTitle;
+    std::string m_strMission;
+    std::string m_strStopTime;
+};
+
+// One image of a product that holds several (the arrays of a PDS4 label), as the listing shows it.
+struct RasterArrayEntry {
+    std::string m_strName;           // its local identifier; may be empty
+    std::string m_strElement;        // what the label calls it: "Array_2D_Image"
+    std::vector<int64_t> m_vecShape; // axis lengths in storage order
+};
+
+struct RasterLayout {
+    std::string m_strFormat;    // "pds3", "vicar", "pds4"
+    std::string m_strLabelFile; // absolute paths
+    std::string m_strDataFile;
+    uint64_t m_nOffset = 0; // first byte of the first line in the data file, its prefix included
+
+    ESampleType m_eType = ESampleType::UInt8;
+    EByteOrder m_eOrder = EByteOrder::Msb;
+    int64_t m_nLines = 0;
+    int64_t m_nSamples = 0;
+    int64_t m_nBands = 1;
+    EBandStorage m_eStorage = EBandStorage::Bsq;
+    int64_t m_nLinePrefix = 0; // bytes before each line's samples
+    int64_t m_nLineSuffix = 0; // bytes after them
+    // BIL only: TRUE when every band's line is a record with its own prefix and suffix (VICAR NBB),
+    // FALSE when one prefix and suffix frame the group of band lines (PDS3).
+    bool m_bPrefixPerBandLine = false;
+
+    std::optional<uint64_t> m_nBitMask;     // applied to integer values for display, range, readout
+    std::optional<double> m_fScalingFactor; // physical = stored * factor + offset
+    std::optional<double> m_fOffsetValue;
+    std::optional<std::string> m_strUnit;
+    std::vector<double> m_vecSpecial;  // stored values that are not data
+    std::optional<double> m_fValidMin; // stored values outside are special too
+    std::optional<double> m_fValidMax;
+
+    // How the image is drawn (PDS4 Display_Direction): sample 0 at the right edge, line 0 at the
+    // bottom. The values keep their stored order.
+    bool m_bRightToLeft = false;
+    bool m_bBottomToTop = false;
+    // Every image of a product that holds several, and which one this layout describes (0-based).
+    std::vector<RasterArrayEntry> m_vecArrays;
+    int m_nArray = 0;
+
+    RasterProductInfo m_info;
+    // The label's statements in order (key as written, value as display text), for the label store
+    // that the Image Info window and the product code read; empty when a format has none to give.
+    std::vector<std::pair<std::string, std::string>> m_vecLabelItems;
+
+    // Bytes from one line's record start to the next one of the same band.
+    uint64_t LineStride() const;
+    // Byte offset in the data file of sample 0 of (band, line), both 0-based.
+    uint64_t LineStart(int64_t band, int64_t line) const;
+    // Bytes between successive samples of one band within a line.
+    uint64_t SampleStep() const;
+    // Bytes of the data file that the image covers, from m_nOffset.
+    uint64_t DataBytes() const;
+};
+
+// Largest value block the open accepts; a label claiming more is refused before any allocation.
+constexpr uint64_t kMaxRasterBytes = uint64_t(8) << 30;
+
+// Empty when the layout is usable, else the user's message (sizes, overflow, memory).
+std::string CheckRasterLayout(const RasterLayout& layout);
