@@ -36,6 +36,7 @@ public:
     std::optional<CGeoPoint> PointAt(double line, double sample) const;
 
     EMapProjectionKind GetKind() const { return m_kind; }
+    bool IsPositiveWest() const { return m_bPositiveWest; }
 
 private:
     EMapProjectionKind m_kind = MAP_SINUSOIDAL;

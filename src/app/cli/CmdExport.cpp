@@ -30,7 +30,7 @@ namespace {
 int Usage() {
     std::fputs("usage: keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-               "                         [--band N]\n",
+               "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--band N]\n",
                stderr);
     return 2;
 }
@@ -47,6 +47,7 @@ struct CExportOptions {
     std::optional<std::pair<std::string, std::string>> ends;
     std::optional<std::string> brightness, contrast;
     bool bNegative = false;
+    std::optional<CStretch> stretch;
     std::optional<long long> band;
 };
 
@@ -77,6 +78,16 @@ int ParseOptions(int argc, char** argv, CExportOptions& o) {
             if (!value(text))
                 return Usage();
             (arg == "--brightness" ? o.brightness : o.contrast) = text;
+        } else if (arg == "--stretch") {
+            std::string text, error;
+            CStretch s;
+            if (!value(text))
+                return Usage();
+            if (!ParseStretch(text, s, error)) {
+                std::fprintf(stderr, "keldan-cli: --stretch: %s\n", error.c_str());
+                return Usage();
+            }
+            o.stretch = s;
         } else if (arg == "--band") {
             std::string text;
             if (!value(text) || !(o.band = ParseBandOption(text.c_str())))
@@ -240,6 +251,8 @@ int CmdExport(int argc, char** argv) {
         return 1;
     if (o.contrast && !dialog.TypeField(IDC_CONTRAST, *o.contrast))
         return 1;
+    if (o.stretch && !dialog.ChooseStretch(*o.stretch))
+        return Fail("--stretch: the image has no counted pixel to stretch over");
     if (o.bNegative)
         dialog.ClickNegative();
 

@@ -3,4 +3,5 @@
 
 int CmdInfo(int argc, char** argv);   // info FILE [--json] [--pixels OUT] [--samples OUT]
 int CmdExport(int argc, char** argv); // export FILE OUT.(png|bmp) [options]
-int CmdWalk(int argc, char** argv);   // walk FILE [--back] [--limit N]
+int CmdWalk(int argc, char** argv);
+int CmdProbe(int argc, char** argv); // probe FILE LINE SAMPLE [--band N] [--json]   // walk FILE [--back] [--limit N]

@@ -9,6 +9,8 @@ void Usage(std::FILE* out) {
     std::fputs("usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
                "       keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
+               "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt]\n"
+               "       keldan-cli probe FILE LINE SAMPLE [--band N] [--json]\n"
                "       keldan-cli walk FILE [--back] [--limit N] [--top DIR]\n",
                out);
 }
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
         return CmdInfo(argc - 2, argv + 2);
     if (!std::strcmp(cmd, "export"))
         return CmdExport(argc - 2, argv + 2);
+    if (!std::strcmp(cmd, "probe"))
+        return CmdProbe(argc - 2, argv + 2);
     if (!std::strcmp(cmd, "walk"))
         return CmdWalk(argc - 2, argv + 2);
     std::fprintf(stderr, "keldan-cli: unknown command '%s'\n", cmd);
