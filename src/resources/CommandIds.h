@@ -15,6 +15,14 @@ enum : unsigned {
     ID_OPTIONS_SCANPAUSE = 32779,
     ID_COLOR_LOADPALETTE = 32781,
     ID_COLOR_RESETPALETTE = 32782,
+    // The tools: the Label window and the stretches of Color > Stretch.
+    ID_VIEW_LABEL = 32800,
+    ID_STRETCH_LINE = 32801,
+    ID_STRETCH_MINMAX = 32802,
+    ID_STRETCH_PERCENT = 32803,
+    ID_STRETCH_EQUALIZE = 32804,
+    ID_STRETCH_LOG = 32805,
+    ID_STRETCH_SQRT = 32806,
 
     // Framework commands.
     ID_FILE_NEW = 57600,

@@ -13,7 +13,8 @@ CPopupDef ViewPopup() {
              {ID_VIEW_STATUS_BAR, "&Status Bar"},
              {ID_VIEW_ZOOM, "&Zoom\tAlt+Z"},
              {ID_VIEW_IMAGEINFO, "&Image Info\tAlt+L"},
-             {ID_VIEW_BRIGHTNESS, "&Brightness\tAlt+B"}}};
+             {ID_VIEW_BRIGHTNESS, "&Brightness\tAlt+B"},
+             {ID_VIEW_LABEL, "&Label\tCtrl+L"}}};
 }
 
 CPopupDef OptionsPopup() {
@@ -71,7 +72,19 @@ const std::vector<CPopupDef>& DocumentMenu() {
           {ID_WINDOW_CASCADE, "&Cascade"},
           {ID_WINDOW_TILE_HORZ, "&Tile"},
           {ID_WINDOW_ARRANGE, "&Arrange Icons"}}},
-        {"&Color", {{ID_COLOR_LOADPALETTE, "&Load Palette..."}, {ID_COLOR_RESETPALETTE, "&Reset Palette"}}},
+        {"&Color",
+         {{ID_COLOR_LOADPALETTE, "&Load Palette..."},
+          {ID_COLOR_RESETPALETTE, "&Reset Palette"},
+          kSeparator,
+          {0,
+           "&Stretch",
+           false,
+           {{ID_STRETCH_LINE, "&Line"},
+            {ID_STRETCH_MINMAX, "&Min/Max"},
+            {ID_STRETCH_PERCENT, "&Percent Clip"},
+            {ID_STRETCH_EQUALIZE, "&Equalize"},
+            {ID_STRETCH_LOG, "L&og"},
+            {ID_STRETCH_SQRT, "S&quare Root"}}}}},
         OptionsPopup(),
         HelpPopup(),
     };
@@ -102,6 +115,7 @@ const std::vector<CAccelDef>& GetAcceleratorTable(unsigned nIDResource) {
         {FVIRTKEY, VK_ESCAPE, ID_FILE_STOPSCAN},
         {FVIRTKEY | FALT, 'L', ID_VIEW_IMAGEINFO},
         {FVIRTKEY | FALT, 'Z', ID_VIEW_ZOOM},
+        {FVIRTKEY | FCONTROL, 'L', ID_VIEW_LABEL},
         {FVIRTKEY, VK_F1, ID_HELP},
         {FVIRTKEY | FSHIFT, VK_F1, ID_CONTEXT_HELP},
     };

@@ -56,6 +56,13 @@ const std::unordered_map<unsigned, const char*>& Table() {
         {32779, "Set delay between files when scanning"},
         {32781, "Open a color palette file."},
         {32782, "Reset to default palette"},
+        {32800, "Show/Hide the whole label of the active image"},
+        {32801, "Map the image through the straight line"},
+        {32802, "Stretch the line between the lowest and highest level present"},
+        {32803, "Clip the percentages of darkest and brightest pixels set in the graph's Options"},
+        {32804, "Equalize the histogram"},
+        {32805, "Map the image through a logarithmic curve between the line's ends"},
+        {32806, "Map the image through a square-root curve between the line's ends"},
         // Prompts of framework commands, as the application words them.
         {57600, "Create a new document"},
         {57601, "Open an image file"},

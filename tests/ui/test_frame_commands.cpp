@@ -76,7 +76,8 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
                                        {59393, "&Status Bar"},
                                        {32768, "&Zoom"},
                                        {32769, "&Image Info"},
-                                       {32770, "&Brightness\tAlt+B"}}));
+                                       {32770, "&Brightness\tAlt+B"},
+                                       {32800, "&Label"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
     EXPECT_EQ(ItemsOf(main[3]),
               (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
@@ -88,7 +89,16 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     EXPECT_EQ(
         ItemsOf(doc[3]),
         (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
-    EXPECT_EQ(ItemsOf(doc[4]), (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}}));
+    EXPECT_EQ(ItemsOf(doc[4]),
+              (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}, {0, ""}, {0, "&Stretch"}}));
+    QMenu* stretch = doc[4]->actions().back()->menu();
+    ASSERT_TRUE(stretch);
+    EXPECT_EQ(ItemsOf(stretch), (Items{{32801, "&Line"},
+                                       {32802, "&Min/Max"},
+                                       {32803, "&Percent Clip"},
+                                       {32804, "&Equalize"},
+                                       {32805, "L&og"},
+                                       {32806, "S&quare Root"}}));
     EXPECT_EQ(ItemsOf(doc[0])[5], (std::pair<unsigned, std::string>{32777, "S&top Scan"}));
 
     // The shortcut shown beside an item is its accelerator.
@@ -112,6 +122,7 @@ TEST_F(AppTest, TheAcceleratorTableHasNoCtrlCAndCopiesWithCtrlInsert) {
         {"Ctrl+O", 57601},   {"Ctrl+N", 57600}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},
         {"Ctrl+Ins", 57634}, {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},
         {"Alt+L", 32769},    {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668},
+        {"Ctrl+L", 32800},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+C"), 0u);

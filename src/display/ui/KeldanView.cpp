@@ -29,6 +29,7 @@ CKeldanView::CKeldanView(CKeldanDoc* pDoc, QWidget* pParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(m_hcurClient);
+    viewport()->setMouseTracking(true); // the readout follows the pointer without a button held
 }
 
 CKeldanView::~CKeldanView() = default;
@@ -319,6 +320,30 @@ void CKeldanView::mousePressEvent(QMouseEvent* event) {
     if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) && m_bZoomOn)
         m_bButtonDown = true;
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+QPoint CKeldanView::PixelAt(QPoint client) const {
+    if (!m_pDocument || !m_pDocument->GetDIB() || m_fZoom <= 0.0f)
+        return {-1, -1};
+    const QPoint doc = client + GetDeviceScrollPosition();
+    const CSize size = m_pDocument->GetImageSize();
+    const int column = static_cast<int>(std::floor(doc.x() / static_cast<double>(m_fZoom)));
+    const int row = static_cast<int>(std::floor(doc.y() / static_cast<double>(m_fZoom)));
+    if (doc.x() < 0 || doc.y() < 0 || column >= size.cx || row >= size.cy)
+        return {-1, -1};
+    return {column, row};
+}
+
+void CKeldanView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pixel = PixelAt(event->position().toPoint());
+    emit pointerPixel(this, pixel.y(), pixel.x());
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+bool CKeldanView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        emit pointerPixel(this, -1, -1);
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CKeldanView::mouseReleaseEvent(QMouseEvent* event) {
