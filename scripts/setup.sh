@@ -3,7 +3,7 @@
 # usage: scripts/setup.sh [build-dir] [extra cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libspng-dev nlohmann-json3-dev
+packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libspng-dev libssl-dev nlohmann-json3-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libpugixml-dev)
 # The libFuzzer build needs clang with its fuzzer and sanitizer runtimes (libclang-rt-14-dev on Debian 12).
 for arg in "$@"; do

@@ -1,4 +1,4 @@
-// What every fuzz target shares: services that answer every question and record nothing, and a working
+// What every fuzz target shares: services that answer every question and tell nobody, and a working
 // directory of the process's own (targets and their jobs run side by side), which also holds the
 // KELDAN.INI the readers may consult.
 #pragma once
@@ -9,6 +9,7 @@
 #include "document/KeldanDoc.h"
 #include "info/LabelSummary.h"
 #include "platform/Services.h"
+#include "platform/SilentUserInterface.h"
 
 #include <array>
 #include <cstdint>
@@ -20,17 +21,6 @@
 #include <string_view>
 
 namespace fuzz {
-
-class SilentUI : public IUserInterface {
-public:
-    int MessageBox(const std::string&, unsigned type, const std::string&) override {
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
-    }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    bool RunFileDialog(CFileDialogSpec&) override { return false; }
-    int RunNextFileDialog() override { return IDCANCEL; }
-};
 
 // The brightness/contrast dialog reduced to what an open asks of it: the automatic stretch of the new
 // document, from its histogram and label, as the straight transfer line between the two ends.
@@ -95,7 +85,7 @@ public:
     Services& operator=(const Services&) = delete;
 
 private:
-    SilentUI m_ui;
+    CSilentUserInterface m_ui; // keeps the messages, tells nobody
     SilentFrame m_frame;
     GreyApp m_app;
 };

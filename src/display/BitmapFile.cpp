@@ -1,6 +1,6 @@
 #include "display/BitmapFile.h"
 
-#include "document/Dib.h"
+#include "platform/Dib.h"
 
 #include <cstring>
 
@@ -51,4 +51,8 @@ bool WriteBitmapFile(const CMemBlock* hDIB, CFile& file) {
     file.Write(&bi, sizeof bi);
     file.Write(hDIB->Data() + sizeof bi, dibBytes - static_cast<uint32_t>(sizeof bi));
     return true;
+}
+
+CFileFilters BitmapFileFilters() {
+    return {{{"Windows Bitmap (BMP)", "*.BMP"}}, 0, {}};
 }

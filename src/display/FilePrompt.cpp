@@ -24,35 +24,16 @@ std::string PromptDirectoryText(const std::string& path) {
     return path.substr(0, slash);
 }
 
-void AddTemplateFilter(CFileDialogSpec& spec, const CDocTemplateInfo& tmpl, std::string* pDefaultExt) {
-    const std::string ext = tmpl.GetFilterExt();
-    const std::string name = tmpl.GetFilterName();
-    if (ext.empty() || name.empty())
-        return;
-    if (pDefaultExt) {
-        *pDefaultExt = ext.substr(1);
-        spec.strDefExt = *pDefaultExt;
-        spec.nFilterIndex = static_cast<int>(spec.filters.size()) + 1;
-    }
-    spec.filters.emplace_back(name, "*" + ext);
-}
-
 bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool bOpen,
-                    const CDocTemplateInfo* pTemplate) {
+                    const CFileFilters& filters) {
     CFileDialogSpec spec;
     spec.bOpen = bOpen;
     spec.nFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | flags;
     spec.strTitle = AfxLoadString(titleId);
 
-    std::string defaultExt;
-    if (pTemplate) {
-        AddTemplateFilter(spec, *pTemplate, &defaultExt);
-    } else if (bOpen) {
-        for (const CDocTemplateInfo& t : GetDocTemplates())
-            AddTemplateFilter(spec, t, nullptr);
-    } else {
-        spec.filters.emplace_back("Windows Bitmap (BMP)", "*.BMP");
-    }
+    spec.filters = filters.filters;
+    spec.nFilterIndex = filters.nFilterIndex;
+    spec.strDefExt = filters.strDefExt;
     spec.filters.emplace_back(AfxLoadString(AFX_IDS_ALLFILTER), "*.*");
 
     spec.strFileName = fileName;

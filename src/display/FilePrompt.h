@@ -1,21 +1,27 @@
-// The file-name prompt: the platform's open and save dialogs with the filter lists of the document
-// templates, remembering the last directory (and for opening the last file and filter) in KELDAN.INI.
+// The file-name prompt: the platform's open and save dialogs with the filter lists their callers give
+// (the document templates for opening, the bitmap type for saving), remembering the last directory (and
+// for opening the last file and filter) in KELDAN.INI.
 #pragma once
 
-#include "document/DocTemplates.h"
 #include "platform/Services.h"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+// What a prompt offers before "All Files (*.*)": the (display name, pattern) pairs, the one selected
+// first (1-based; 0 selects the first pair) and the default extension without its dot (empty: none).
+struct CFileFilters {
+    std::vector<std::pair<std::string, std::string>> filters;
+    int nFilterIndex = 0;
+    std::string strDefExt;
+};
 
 // Runs the prompt; TRUE when confirmed, fileName then holding the chosen path. A save prompt starts
-// with the proposed name in fileName; an open prompt starts with the last file chosen.
+// with the proposed name in fileName; an open prompt starts with the last file chosen (and the last
+// filter, whatever filters selects).
 bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool bOpen,
-                    const CDocTemplateInfo* pTemplate);
-
-// Appends the template's (filter name, "*" + extension) pair, when the template has both. With
-// pDefaultExt given, the extension without its dot becomes the dialog's default and the new pair the
-// selected one.
-void AddTemplateFilter(CFileDialogSpec& spec, const CDocTemplateInfo& tmpl, std::string* pDefaultExt);
+                    const CFileFilters& filters);
 
 // The directory text remembered for a chosen path: the path up to the separator before its file
 // name. A file in the root gives "/" (an empty text would mean no directory at all).

@@ -2,6 +2,7 @@
 
 #include "display/FilePrompt.h"
 #include "files/Path.h"
+#include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
 #include "platform/Strings.h"
@@ -26,18 +27,14 @@ public:
 
     ~CTextFile() { Close(); }
 
-    // 0, or the error number.
-    int Open(const std::string& path) {
+    // Empty, or why the file cannot be read. Only a regular file is read, and never waited on.
+    std::string Open(const std::string& path) {
         errno = 0;
-        m_fp = std::fopen(path.c_str(), "rb");
+        std::string reason;
+        m_fp = OpenRegularFile(path, &reason);
         if (!m_fp)
-            return errno ? errno : ENOENT;
-        struct stat st {};
-        if (fstat(fileno(m_fp), &st) == 0 && S_ISDIR(st.st_mode)) {
-            Close();
-            return EISDIR;
-        }
-        return 0;
+            return !reason.empty() ? reason : std::strerror(errno ? errno : ENOENT);
+        return {};
     }
     void Close() {
         if (m_fp)
@@ -208,8 +205,8 @@ void Refuse(unsigned id, const std::string& s1, const std::string& s2 = {}) {
 }
 
 bool OpenPaletteFile(CTextFile& file, const std::string& path) {
-    if (int err = file.Open(path)) {
-        Refuse(IDS_CANT_OPEN_ERROR, path, std::strerror(err));
+    if (std::string reason = file.Open(path); !reason.empty()) {
+        Refuse(IDS_CANT_OPEN_ERROR, path, reason);
         return false;
     }
     return true;

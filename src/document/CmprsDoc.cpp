@@ -1,9 +1,9 @@
 // Compressed PDS images: variable-length records (a little-endian length word, the data, one pad
 // byte after an odd length), first-difference Huffman coded lines.
-#include "document/Dib.h"
 #include "document/DocRead.h"
 #include "document/Huffman.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 
 #include <algorithm>
 #include <memory>

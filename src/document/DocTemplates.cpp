@@ -7,16 +7,7 @@
 #include <strings.h>
 
 std::string CDocTemplateInfo::GetDocString(int index) const {
-    std::string s = AfxLoadString(nIDResource);
-    size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        size_t nl = s.find('\n', start);
-        if (nl == std::string::npos)
-            return {};
-        start = nl + 1;
-    }
-    size_t end = s.find('\n', start);
-    return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return AfxExtractSubString(AfxLoadString(nIDResource), index);
 }
 
 const std::vector<CDocTemplateInfo>& GetDocTemplates() {
@@ -47,4 +38,31 @@ std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass) {
         break;
     }
     return std::make_unique<CPDSImgDoc>();
+}
+
+void AddTemplateFilter(CFileFilters& filters, const CDocTemplateInfo& tmpl, std::string* pDefaultExt) {
+    const std::string ext = tmpl.GetFilterExt();
+    const std::string name = tmpl.GetFilterName();
+    if (ext.empty() || name.empty())
+        return;
+    if (pDefaultExt) {
+        *pDefaultExt = ext.substr(1);
+        filters.strDefExt = *pDefaultExt;
+        filters.nFilterIndex = static_cast<int>(filters.filters.size()) + 1;
+    }
+    filters.filters.emplace_back(name, "*" + ext);
+}
+
+CFileFilters TemplateFilters() {
+    CFileFilters filters;
+    for (const CDocTemplateInfo& t : GetDocTemplates())
+        AddTemplateFilter(filters, t, nullptr);
+    return filters;
+}
+
+CFileFilters TemplateFilters(const CDocTemplateInfo& tmpl) {
+    CFileFilters filters;
+    std::string defaultExt;
+    AddTemplateFilter(filters, tmpl, &defaultExt);
+    return filters;
 }

@@ -1,6 +1,8 @@
 // The seven document templates in registration order: which document class reads which extension.
 #pragma once
 
+#include "display/FilePrompt.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,3 +29,13 @@ const std::vector<CDocTemplateInfo>& GetDocTemplates();
 const CDocTemplateInfo& FindTemplateForPath(const std::string& path);
 
 std::unique_ptr<CKeldanDoc> CreateDocument(DocClass docClass);
+
+// What the open prompt offers: every template's pair, in registration order, none selected.
+CFileFilters TemplateFilters();
+// One template's pair, selected, its extension the default.
+CFileFilters TemplateFilters(const CDocTemplateInfo& tmpl);
+
+// Appends the template's (filter name, "*" + extension) pair, when the template has both. With
+// pDefaultExt given, the extension without its dot becomes the dialog's default and the new pair the
+// selected one.
+void AddTemplateFilter(CFileFilters& filters, const CDocTemplateInfo& tmpl, std::string* pDefaultExt);

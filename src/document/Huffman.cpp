@@ -44,55 +44,6 @@ CHuffmanNode* CHuffmanDecoder::NewNode(int16_t value) {
     return node;
 }
 
-void CHuffmanDecoder::SortCounts(uint32_t* counts, CHuffmanNode** nodes, int n) {
-    for (int p = 1; p < n; ++p) {
-        uint32_t count = counts[p];
-        CHuffmanNode* node = nodes[p];
-        int q = p;
-        // Strictly greater only: equal counts keep their order, which the encoder's codes rely on.
-        while (q > 0 && counts[q - 1] > count) {
-            counts[q] = counts[q - 1];
-            nodes[q] = nodes[q - 1];
-            --q;
-        }
-        counts[q] = count;
-        nodes[q] = node;
-    }
-}
-
-const CHuffmanNode* CHuffmanDecoder::BuildTreeBySorting(uint32_t* counts) {
-    m_nUsed = 0;
-    m_pRoot = nullptr;
-    counts[kCounts - 1] = 0;
-
-    std::array<CHuffmanNode*, kCounts> nodes{};
-    for (int k = 0; k < kCounts; ++k)
-        nodes[static_cast<size_t>(k)] = NewNode(static_cast<int16_t>(k + 1));
-    SortCounts(counts, nodes.data(), kCounts);
-
-    int i = 0;
-    while (i < kCounts && counts[i] == 0)
-        ++i;
-    int n = kCounts - i;
-    if (n == 0)
-        return nullptr;
-
-    const CHuffmanNode* root = nodes[static_cast<size_t>(i)];
-    while (n > 1) {
-        --n;
-        CHuffmanNode* node = NewNode(-1);
-        node->pZero = nodes[static_cast<size_t>(i)];    // the smallest count
-        node->pOne = nodes[static_cast<size_t>(i + 1)]; // the next smallest
-        nodes[static_cast<size_t>(i + 1)] = node;
-        counts[i + 1] += counts[i]; // wraps like the 32-bit counts of the encoder
-        counts[i] = 0;
-        ++i;
-        SortCounts(counts + i, nodes.data() + i, n);
-        root = node;
-    }
-    return FinishTree(root);
-}
-
 const CHuffmanNode* CHuffmanDecoder::BuildTree(uint32_t* counts) {
     m_nUsed = 0;
     m_pRoot = nullptr;

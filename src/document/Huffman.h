@@ -24,11 +24,6 @@ public:
     // Builds the tree from the 512 counts, which serve as the work array and are changed. None when
     // no count is non-zero.
     const CHuffmanNode* BuildTree(uint32_t* counts);
-    // The same tree and the same work array, re-sorting the whole rest after every merge: the
-    // reference BuildTree must agree with.
-    const CHuffmanNode* BuildTreeBySorting(uint32_t* counts);
-    // Stable insertion sort, ascending by unsigned count; each node moves with its count.
-    static void SortCounts(uint32_t* counts, CHuffmanNode** nodes, int n);
     // The next node of the pool, with no children.
     CHuffmanNode* NewNode(int16_t value);
     // Decodes one line record into at most nOut pixels: the first byte is the first pixel, every

@@ -1,7 +1,7 @@
 // Uncompressed PDS images: a text label, fixed-length records, 8, 4, 1 or 16 bits per sample.
-#include "document/Dib.h"
 #include "document/DocRead.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 
 #include <algorithm>
 #include <bit>

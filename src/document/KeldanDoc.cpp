@@ -1,9 +1,9 @@
 // The document's open sequence, its buffers, and the label reading shared by every image kind.
 #include "document/KeldanDoc.h"
 
-#include "document/Dib.h"
 #include "document/DocRead.h"
 #include "files/Path.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 
 #include <algorithm>

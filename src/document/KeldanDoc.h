@@ -3,6 +3,7 @@
 #pragma once
 
 #include "label/PDSLabel.h"
+#include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/MemBlock.h"
 #include "platform/Services.h"
@@ -16,23 +17,23 @@
 class CRasterFormat;
 class CRasterLabel;
 
-class CKeldanDoc {
+class CKeldanDoc : public IDocument {
 public:
     CKeldanDoc();
-    virtual ~CKeldanDoc();
+    ~CKeldanDoc() override;
     CKeldanDoc(const CKeldanDoc&) = delete;
     CKeldanDoc& operator=(const CKeldanDoc&) = delete;
 
     // Framework document operations.
-    virtual bool OnOpenDocument(const std::string& pathName);
-    virtual void DeleteContents();
+    bool OnOpenDocument(const std::string& pathName) override;
+    void DeleteContents() override;
     virtual bool OnSaveDocument(const std::string& pathName);
-    const std::string& GetPathName() const { return m_strPathName; }
+    const std::string& GetPathName() const override { return m_strPathName; }
     // Records the path; the host updates the title and the recent-file list.
     virtual void SetPathName(const std::string& pathName);
-    void SetModifiedFlag(bool bModified) { m_bModified = bModified; }
+    void SetModifiedFlag(bool bModified) override { m_bModified = bModified; }
     bool IsModified() const { return m_bModified; }
-    void SetHost(IDocumentHost* pHost) { m_pHost = pHost; }
+    void SetHost(IDocumentHost* pHost) override { m_pHost = pHost; }
     // Every view of the document redrawn; hint 0 = the mapping changed, non-zero = another image.
     void UpdateAllViews(long lHint);
 

@@ -1,7 +1,7 @@
 // Display mapping: the colour table (and for 16-bit images the pixels) from the palette in use, the
 // brightness/contrast transfer table and the negative flag; the Load and Reset Palette commands.
-#include "document/Dib.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 
 #include <algorithm>

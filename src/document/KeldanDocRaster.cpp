@@ -1,7 +1,7 @@
 // The document's second way in: files whose first label line is not the SFDU marker are offered to
 // the modern format readers, and the chosen band of the typed raster goes through the same display
 // path as the SFDU images (8-bit unsigned data as it is, everything else normalised to 16 bits).
-#include "document/Dib.h"
+#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "platform/Strings.h"

@@ -2,6 +2,8 @@
 #include "display/BitmapFile.h"
 #include "display/FilePrompt.h"
 #include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/Strings.h"
 
 #include <filesystem>
@@ -19,18 +21,6 @@ std::string ProposedSaveName(const std::string& docPath) {
     return docPath.substr(nameStart, dot - nameStart) + ".BMP";
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
-// Only a regular file is removed: a device or pipe chosen as the destination stays.
-void RemoveQuietly(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        std::filesystem::remove(path, ec);
-}
-
 } // namespace
 
 bool CKeldanDoc::OnSaveDocument(const std::string& pathName) {
@@ -39,29 +29,30 @@ bool CKeldanDoc::OnSaveDocument(const std::string& pathName) {
         AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    CFile file;
+    // The bitmap is written beside the destination and renamed over it once complete: a failed save
+    // leaves an existing file as it was, and a device or FIFO chosen as the destination is refused
+    // before anything is written.
+    CAtomicFile file;
     CFileException fe;
-    if (!file.Open(pathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe)) {
+    if (!file.Open(pathName, &fe)) {
         AfxReportSaveLoadException(pathName, &fe, true, AFX_IDP_INVALID_FILENAME);
         return false;
     }
-    // From here on the file is ours: whatever goes wrong, no partial bitmap is left behind.
     bool ok = false;
     try {
         CWaitCursor wait;
-        ok = WriteBitmapFile(GetHDIB(), file);
-        file.Close();
+        ok = WriteBitmapFile(GetHDIB(), file.File());
+        if (ok && !file.Commit(&fe))
+            throw fe;
     } catch (const CFileException& e) {
         file.Abort();
-        RemoveQuietly(pathName);
         AfxReportSaveLoadException(pathName, &e, true, AFX_IDP_FAILED_TO_SAVE_DOC);
         return false;
     }
+    file.Abort(); // nothing to keep when there was nothing to write
     SetModifiedFlag(false);
-    if (!ok) {
-        RemoveQuietly(pathName);
+    if (!ok)
         AfxMessageBox("Couldn't save DIB", MB_OK | MB_ICONINFORMATION);
-    }
     return ok;
 }
 
@@ -69,7 +60,8 @@ bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
     std::string newName = pathName;
     if (newName.empty()) {
         newName = ProposedSaveName(m_strPathName);
-        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false, nullptr))
+        if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false,
+                            BitmapFileFilters()))
             return false;
     }
     if (!OnSaveDocument(newName))

@@ -1,6 +1,6 @@
 #include "info/PixelProbe.h"
 
-#include "document/Dib.h"
+#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "formats/odl/OdlLabel.h"

@@ -44,6 +44,9 @@ public:
     int m_cause = none;
     std::string m_strFileName;
     int m_lOsError = 0;
+    // What the destination or source is when that, not an error number, is why it was refused
+    // ("Not a regular file (a FIFO)"); empty otherwise.
+    std::string m_strReason;
 };
 
 [[noreturn]] void AfxThrowMemoryException();

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 void AfxThrowMemoryException() { throw CMemoryException(); }
 
@@ -27,6 +29,8 @@ int CFileException::OsErrorToCause(int err) {
     case ENFILE:
         return tooManyOpenFiles;
     case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
         return diskFull;
     case EIO:
         return hardIO;
@@ -39,31 +43,78 @@ int CFileException::OsErrorToCause(int err) {
 
 CFile::~CFile() { Abort(); }
 
+std::string NonRegularReason(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return "Is a directory";
+    if (S_ISFIFO(mode))
+        return "Not a regular file (a FIFO)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "Not a regular file (a device)";
+    if (S_ISSOCK(mode))
+        return "Not a regular file (a socket)";
+    return "Not a regular file";
+}
+
+std::FILE* OpenRegularFile(const std::string& path, std::string* pReason) {
+    // O_NONBLOCK: opening a FIFO that has no writer would otherwise wait for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (pReason)
+            *pReason = NonRegularReason(st.st_mode);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return nullptr;
+    }
+    // A regular file reads the same either way; blocking reads keep stdio's usual behaviour.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* fp = fdopen(fd, "rb");
+    if (!fp) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return fp;
+}
+
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* pError) {
     Abort();
-    const char* mode = "rb";
-    if (flags & modeCreate)
-        mode = (flags & modeReadWrite) ? "w+b" : "wb";
-    else if (flags & modeReadWrite)
-        mode = "r+b";
-    else if (flags & modeWrite)
-        mode = "r+b";
     errno = 0;
-    std::FILE* fp = std::fopen(path.c_str(), mode);
-    if (fp) {
-        // A directory opens on POSIX but cannot be read: refuse it like the original file system did.
-        struct stat st {};
-        if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::fclose(fp);
-            fp = nullptr;
-            errno = EACCES;
+    std::FILE* fp = nullptr;
+    std::string reason;
+    if (!(flags & (modeCreate | modeWrite | modeReadWrite))) {
+        fp = OpenRegularFile(path, &reason);
+    } else {
+        const char* mode = (flags & modeCreate) ? ((flags & modeReadWrite) ? "w+b" : "wb") : "r+b";
+        fp = std::fopen(path.c_str(), mode);
+        if (fp) {
+            // A directory opens on POSIX but cannot be written: refuse it like the original file system did.
+            struct stat st {};
+            if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+                std::fclose(fp);
+                fp = nullptr;
+                errno = EISDIR;
+            }
         }
     }
     if (!fp) {
         if (pError) {
-            pError->m_cause = CFileException::OsErrorToCause(errno);
-            pError->m_lOsError = errno;
+            const int err = errno ? errno : EACCES;
+            pError->m_cause =
+                reason.empty() ? CFileException::OsErrorToCause(err) : CFileException::accessDenied;
+            pError->m_lOsError = err;
             pError->m_strFileName = path;
+            pError->m_strReason = reason;
         }
         return false;
     }

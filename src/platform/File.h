@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
+
+class CAtomicFile;
 
 class CFile {
 public:
@@ -24,7 +27,8 @@ public:
     CFile& operator=(const CFile&) = delete;
     ~CFile();
 
-    // FALSE with the cause filled in when the file cannot be opened.
+    // FALSE with the cause filled in when the file cannot be opened. For reading only a regular file is
+    // opened, and the open never waits (a FIFO without a writer, a device): anything else is refused.
     bool Open(const std::string& path, unsigned flags, CFileException* pError = nullptr);
     bool IsOpen() const { return m_fp != nullptr; }
 
@@ -41,6 +45,16 @@ public:
     const std::string& GetFilePath() const { return m_strPath; }
 
 private:
+    friend class CAtomicFile;
     std::FILE* m_fp = nullptr;
     std::string m_strPath;
 };
+
+// Why a file of this type is not read or replaced as a file: "Is a directory", "Not a regular file
+// (a FIFO)" and so on; empty for a regular file.
+std::string NonRegularReason(mode_t mode);
+
+// Opens path for reading without waiting on it, and only when it is a regular file. The stream, or
+// null with errno set (EISDIR for a directory, ENODEV for other kinds) and *pReason filled in when it is
+// not a regular file.
+std::FILE* OpenRegularFile(const std::string& path, std::string* pReason = nullptr);

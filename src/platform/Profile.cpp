@@ -1,11 +1,18 @@
 #include "platform/Profile.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/File.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,17 +27,69 @@ std::string Trim(const std::string& s) {
 
 bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// No profile is larger than this; whatever follows is not read.
+constexpr size_t kMaxProfileBytes = 1 << 20;
+
+// The profile's lines. Only a regular file is read: a FIFO, a device or a directory at its path counts
+// as no profile at all (and is never waited on).
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::FILE* fp = OpenRegularFile(path);
+    if (!fp)
+        return lines;
+    struct stat st {};
+    const size_t size = fstat(fileno(fp), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    std::string text(std::min(size, kMaxProfileBytes), '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), fp));
+    std::fclose(fp);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(line);
+        lines.push_back(std::move(line));
+        start = end + 1;
     }
     return lines;
 }
+
+bool HasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+// An exclusive lock on PATH.lock for the life of the object, held by every read-modify-write of the
+// profile, so viewers that share it never write over each other's changes.
+class CProfileLock {
+public:
+    explicit CProfileLock(const std::string& path) {
+        const std::string lockPath = path + ".lock";
+        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_fd < 0) // one that another user made: a lock needs no write access
+            m_fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (m_fd < 0)
+            return;
+        while (flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
+    }
+    ~CProfileLock() {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+    }
+    CProfileLock(const CProfileLock&) = delete;
+    CProfileLock& operator=(const CProfileLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 // Section name of a "[name]" line, if it is one.
 std::optional<std::string> SectionOf(const std::string& line) {
@@ -110,7 +169,24 @@ int AfxGetProfileInt(const std::string& section, const std::string& key, int def
 }
 
 bool AfxWriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
-    const std::string path = AfxGetProfilePath();
+    // A line break would make the value into lines of its own: other keys, other sections.
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        return false;
+    std::string path;
+    if (!CAtomicFile::ResolveLinks(AfxGetProfilePath(), path))
+        return false;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false; // not a profile: never written over
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (p.has_parent_path())
+        std::filesystem::create_directories(p.parent_path(), ec);
+
+    CProfileLock lock(path);
+    if (!lock.Held())
+        return false;
+    // Read under the lock: what another viewer wrote a moment ago is kept.
     std::vector<std::string> lines = ReadLines(path);
     bool inSection = false, sectionSeen = false, done = false;
     size_t insertAt = lines.size();
@@ -143,21 +219,14 @@ bool AfxWriteProfileString(const std::string& section, const std::string& key, c
         }
         lines.insert(lines.begin() + static_cast<long>(insertAt), key + "=" + value);
     }
-    std::error_code ec;
-    std::filesystem::path p(path);
-    if (p.has_parent_path())
-        std::filesystem::create_directories(p.parent_path(), ec);
-    // Write beside the file and rename, so a failed write never leaves half a profile.
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        if (!out.flush())
-            return false;
-    }
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    CAtomicFile out;
+    out.SetSync(true);
+    if (!out.Open(path))
+        return false;
+    if (std::fwrite(text.data(), 1, text.size(), out.Stream()) != text.size())
+        return false;
+    return out.Commit();
 }

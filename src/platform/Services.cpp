@@ -27,9 +27,11 @@ void AfxSetStatusText(const std::string& text) {
 void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,
                                 unsigned nIDPDefault) {
     unsigned id = nIDPDefault;
+    std::string reason;
     if (dynamic_cast<const CMemoryException*>(e)) {
         // The framework reports memory exhaustion with its default text as well.
     } else if (auto fe = dynamic_cast<const CFileException*>(e)) {
+        reason = fe->m_strReason;
         switch (fe->m_cause) {
         case CFileException::fileNotFound:
         case CFileException::badPath:
@@ -43,7 +45,11 @@ void AfxReportSaveLoadException(const std::string& pathName, const std::exceptio
             break;
         }
     }
-    AfxMessageBox(AfxFormatString1(id, pathName), MB_OK | MB_ICONEXCLAMATION);
+    std::string text = AfxFormatString1(id, pathName);
+    // A file of the wrong kind (a FIFO, a device) is named as such after the message.
+    if (!reason.empty())
+        text += "\n" + reason;
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 CWaitCursor::CWaitCursor() {

@@ -116,14 +116,6 @@ public:
     virtual const CPalette* LoadPaletteFile(int nColors) = 0;
 };
 
-// What a document needs from the windows that show it.
-class IDocumentHost {
-public:
-    virtual ~IDocumentHost() = default;
-    virtual void UpdateAllViews(CKeldanDoc* pDoc, long lHint) = 0;
-    virtual void OnPathNameChanged(CKeldanDoc* pDoc) = 0;
-};
-
 struct CServices {
     IUserInterface* pUI = nullptr;
     IMainFrame* pFrame = nullptr;

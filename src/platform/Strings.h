@@ -34,3 +34,6 @@ std::string AfxLoadString(unsigned id);
 std::string AfxFormatStrings(const std::string& text, const std::string& s1, const std::string& s2 = {});
 std::string AfxFormatString1(unsigned id, const std::string& s1);
 std::string AfxFormatString2(unsigned id, const std::string& s1, const std::string& s2);
+// Field index of a text whose fields are separated by sep (a document template's string has seven,
+// separated by newlines); empty when there are fewer fields.
+std::string AfxExtractSubString(const std::string& text, int index, char sep = '\n');

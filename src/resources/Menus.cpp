@@ -12,6 +12,10 @@ CPopupDef ViewPopup() {
             {{ID_VIEW_TOOLBAR, "&Toolbar"},
              {ID_VIEW_STATUS_BAR, "&Status Bar"},
              {ID_VIEW_ZOOM, "&Zoom\tAlt+Z"},
+             {ID_VIEW_ZOOMIN, "Zoom I&n\tCtrl++"},
+             {ID_VIEW_ZOOMOUT, "Zoom O&ut\tCtrl+-"},
+             {ID_VIEW_ACTUALSIZE, "&Actual Size\tCtrl+0"},
+             {ID_VIEW_FITWINDOW, "&Fit to Window\tCtrl+9"},
              {ID_VIEW_IMAGEINFO, "&Image Info\tAlt+L"},
              {ID_VIEW_BRIGHTNESS, "&Brightness\tAlt+B"},
              {ID_VIEW_LABEL, "&Label\tCtrl+L"}}};
@@ -118,6 +122,12 @@ const std::vector<CAccelDef>& GetAcceleratorTable(unsigned nIDResource) {
         {FVIRTKEY | FCONTROL, 'L', ID_VIEW_LABEL},
         {FVIRTKEY, VK_F1, ID_HELP},
         {FVIRTKEY | FSHIFT, VK_F1, ID_CONTEXT_HELP},
+        // The image view's zoom: Ctrl++ and Ctrl+= (the same key without Shift) zoom in.
+        {FVIRTKEY | FCONTROL, VK_ADD, ID_VIEW_ZOOMIN},
+        {FVIRTKEY | FCONTROL, VK_OEM_PLUS, ID_VIEW_ZOOMIN},
+        {FVIRTKEY | FCONTROL, VK_OEM_MINUS, ID_VIEW_ZOOMOUT},
+        {FVIRTKEY | FCONTROL, '0', ID_VIEW_ACTUALSIZE},
+        {FVIRTKEY | FCONTROL, '9', ID_VIEW_FITWINDOW},
     };
     static const std::vector<CAccelDef> none;
     return nIDResource == 2 ? table : none;
@@ -136,6 +146,12 @@ std::string AccelKeyText(const CAccelDef& accel) {
         return text + "Esc";
     case VK_INSERT:
         return text + "Insert";
+    case VK_ADD:
+        return text + "+";
+    case VK_OEM_PLUS:
+        return text + "=";
+    case VK_OEM_MINUS:
+        return text + "-";
     default:
         if (accel.key >= VK_F1 && accel.key < VK_F1 + 24)
             return text + "F" + std::to_string(accel.key - VK_F1 + 1);

@@ -24,7 +24,15 @@ const std::vector<CPopupDef>& GetMenuResource(unsigned nIDResource);
 
 // Accelerator flags and the virtual keys the table uses.
 enum : uint8_t { FVIRTKEY = 0x01, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };
-enum : uint16_t { VK_ESCAPE = 0x1B, VK_INSERT = 0x2D, VK_F1 = 0x70 };
+// VK_ADD stands for the plus sign, VK_OEM_PLUS for the key that carries = and +, VK_OEM_MINUS for minus.
+enum : uint16_t {
+    VK_ESCAPE = 0x1B,
+    VK_INSERT = 0x2D,
+    VK_ADD = 0x6B,
+    VK_F1 = 0x70,
+    VK_OEM_PLUS = 0xBB,
+    VK_OEM_MINUS = 0xBD
+};
 
 struct CAccelDef {
     uint8_t fVirt; // FVIRTKEY plus modifiers

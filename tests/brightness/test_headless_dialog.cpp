@@ -3,8 +3,8 @@
 #include "brightness/HeadlessBCDialog.h"
 
 #include "display/PaletteStore.h"
-#include "document/Dib.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 #include "resources/CommandIds.h"
 #include "support/FakeServices.h"
 

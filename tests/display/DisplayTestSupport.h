@@ -3,8 +3,8 @@
 #pragma once
 
 #include "display/PaletteStore.h"
-#include "document/Dib.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 #include "support/FakeServices.h"
 
 #include <cstring>
@@ -105,8 +105,8 @@ public:
 
 class FakeHost : public IDocumentHost {
 public:
-    void UpdateAllViews(CKeldanDoc*, long lHint) override { hints.push_back(lHint); }
-    void OnPathNameChanged(CKeldanDoc*) override { ++pathChanges; }
+    void UpdateAllViews(IDocument*, long lHint) override { hints.push_back(lHint); }
+    void OnPathNameChanged(IDocument*) override { ++pathChanges; }
     std::vector<long> hints;
     int pathChanges = 0;
 };

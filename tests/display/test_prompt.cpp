@@ -1,5 +1,7 @@
 // The file-name prompt: filter lists, the remembered directory, file and filter in KELDAN.INI.
+#include "display/BitmapFile.h"
 #include "display/FilePrompt.h"
+#include "document/DocTemplates.h"
 #include "platform/Strings.h"
 #include "support/FakeServices.h"
 
@@ -21,7 +23,7 @@ protected:
 
 TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
     std::string name;
-    EXPECT_FALSE(PromptFileName(name, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST, true, nullptr));
+    EXPECT_FALSE(PromptFileName(name, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST, true, TemplateFilters()));
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_TRUE(spec.bOpen);
@@ -46,7 +48,7 @@ TEST_F(Prompt, OpenStartsFromAndRemembersTheLastChoice) {
     AfxWriteProfileString("FileOpen", "Filter", "3");
     ui.fileChoices.push_back({"/cd/VG1/C1234567.IMG", 4});
     std::string name = "ignored";
-    ASSERT_TRUE(PromptFileName(name, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST, true, nullptr));
+    ASSERT_TRUE(PromptFileName(name, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST, true, TemplateFilters()));
     EXPECT_EQ(name, "/cd/VG1/C1234567.IMG");
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_EQ(spec.strFileName, "/old/dir/OLD.IMQ");
@@ -72,7 +74,7 @@ TEST_F(Prompt, DirectoryTextOfTheChosenPath) {
         EXPECT_EQ(PromptDirectoryText(c.path), c.dir) << c.path;
         ui.fileChoices.push_back({c.path, 1});
         std::string name;
-        ASSERT_TRUE(PromptFileName(name, AFX_IDS_OPENFILE, 0, true, nullptr));
+        ASSERT_TRUE(PromptFileName(name, AFX_IDS_OPENFILE, 0, true, TemplateFilters()));
         EXPECT_EQ(AfxGetProfileString("FileOpen", "Dir", "x", 260), c.dir) << c.path;
     }
 }
@@ -82,7 +84,7 @@ TEST_F(Prompt, SaveOffersBitmapsAndKeepsOnlyTheDirectory) {
     AfxWriteProfileString("FileOpen", "Filter", "5");
     ui.fileChoices.push_back({"/pictures/new/C1.BMP", 2});
     std::string name = "C1.BMP";
-    ASSERT_TRUE(PromptFileName(name, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST, false, nullptr));
+    ASSERT_TRUE(PromptFileName(name, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST, false, BitmapFileFilters()));
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_FALSE(spec.bOpen);
     EXPECT_EQ(spec.strFileName, "C1.BMP");
@@ -97,7 +99,7 @@ TEST_F(Prompt, SaveOffersBitmapsAndKeepsOnlyTheDirectory) {
 TEST_F(Prompt, OneTemplateBecomesTheDefaultExtensionAndSelectedPair) {
     const CDocTemplateInfo& img = GetDocTemplates()[2];
     std::string name = "X";
-    EXPECT_FALSE(PromptFileName(name, AFX_IDS_SAVEFILE, 0, false, &img));
+    EXPECT_FALSE(PromptFileName(name, AFX_IDS_SAVEFILE, 0, false, TemplateFilters(img)));
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_EQ(spec.filters, (Pairs{{"Image Files (*.img)", "*.img"}, {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "img");
@@ -105,7 +107,7 @@ TEST_F(Prompt, OneTemplateBecomesTheDefaultExtensionAndSelectedPair) {
 }
 
 TEST(AddTemplateFilter, TemplateWithoutFilterTextsAddsNothing) {
-    CFileDialogSpec spec;
+    CFileFilters spec;
     spec.filters.emplace_back("first", "*.1");
     std::string defExt = "keep";
     AddTemplateFilter(spec, CDocTemplateInfo{1, DocClass::Img}, &defExt);

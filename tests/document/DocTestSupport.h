@@ -2,9 +2,9 @@
 #pragma once
 
 #include "display/PaletteStore.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 #include "support/FakeServices.h"
 
 #include <cstdint>

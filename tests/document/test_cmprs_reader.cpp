@@ -1,6 +1,7 @@
 // The compressed reader: variable-length records, the code tree's tie-breaks, line decoding, and
 // whole files made from bytes.
 #include "DocTestSupport.h"
+#include "HuffmanReference.h"
 
 #include "document/Huffman.h"
 
@@ -118,14 +119,14 @@ TEST(HuffmanSort, StableAscendingWithNodes) {
     uint32_t counts[] = {3, 1, 3, 0, 1, 2};
     CHuffmanNode n[6];
     CHuffmanNode* nodes[6] = {&n[0], &n[1], &n[2], &n[3], &n[4], &n[5]};
-    CHuffmanDecoder::SortCounts(counts, nodes, 6);
+    SortCounts(counts, nodes, 6);
     const uint32_t wantCounts[] = {0, 1, 1, 2, 3, 3};
     CHuffmanNode* wantNodes[] = {&n[3], &n[1], &n[4], &n[5], &n[0], &n[2]};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(counts[i], wantCounts[i]) << i;
         EXPECT_EQ(nodes[i], wantNodes[i]) << i;
     }
-    CHuffmanDecoder::SortCounts(counts, nodes, 0); // nothing to do
+    SortCounts(counts, nodes, 0); // nothing to do
 }
 
 // Equal counts keep index order; a merged node goes after smaller counts and before equal ones.
@@ -309,9 +310,10 @@ bool SameTree(const CHuffmanNode* a, const CHuffmanNode* b) {
 TEST(HuffmanTree, BuildMatchesResortingAfterEveryMerge) {
     for (const std::vector<uint32_t>& set : TreeCountSets()) {
         std::vector<uint32_t> fast(set), reference(set);
-        CHuffmanDecoder a, b;
+        CHuffmanDecoder a;
+        CReferenceTree b;
         const CHuffmanNode* ra = a.BuildTree(fast.data());
-        const CHuffmanNode* rb = b.BuildTreeBySorting(reference.data());
+        const CHuffmanNode* rb = b.Build(reference.data());
         ASSERT_TRUE(SameTree(ra, rb));
         ASSERT_EQ(fast, reference);
     }

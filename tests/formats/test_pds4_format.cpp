@@ -2,7 +2,7 @@
 // them, exactly as GDAL reads them; the data file opened itself; what is refused, and why.
 #include "formats/PDS4TestSupport.h"
 #include "formats/pds4/PDS4Format.h"
-#include "platform/Sha256.h"
+#include <openssl/sha.h>
 #include "raster/Npy.h"
 #include "raster/Raster.h"
 
@@ -66,7 +66,15 @@ TEST(PDS4Format, ValuesOfTheRealProductsAreGdals) {
                                 std::string(reinterpret_cast<const char*>(raster.Data()), raster.DataBytes());
         EXPECT_TRUE(npy ==
                     ReadFixtureBytes(ModernExpected(e.at("same_values_as").get<std::string>() + ".npy")));
-        EXPECT_EQ(CSha256::HexDigest(raster.Data(), raster.DataBytes()),
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        SHA256(raster.Data(), raster.DataBytes(), digest);
+        std::string hex;
+        for (unsigned char byte : digest) {
+            static const char kHex[] = "0123456789abcdef";
+            hex += kHex[byte >> 4];
+            hex += kHex[byte & 15];
+        }
+        EXPECT_EQ(hex,
                   e.at("values_sha256").get<std::string>());
         for (int64_t b = 0; b < raster.GetBands(); ++b) {
             EXPECT_EQ(raster.LinesPresent(b), raster.GetLines());

@@ -8,8 +8,8 @@
 #include "brightness/ui/BCDialog.h"
 #include "brightness/ui/LumGraph.h"
 #include "display/ui/KeldanView.h"
-#include "document/Dib.h"
 #include "info/ui/ImageInfoDlg.h"
+#include "platform/Dib.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -33,7 +33,7 @@ protected:
     }
 
     CKeldanDoc* Open(const std::string& path) {
-        CKeldanDoc* pDoc = Docs().OpenDocumentFile(path);
+        CKeldanDoc* pDoc = AsKeldanDoc(Docs().OpenDocumentFile(path));
         Pump();
         return pDoc;
     }

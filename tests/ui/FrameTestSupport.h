@@ -13,6 +13,7 @@
 #include "resources/CommandIds.h"
 #include "shell/ui/FrameNavigation.h"
 #include "shell/ui/KeldanApp.h"
+#include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/MainFrame.h"
 
 #include <QAction>
@@ -54,7 +55,7 @@ protected:
 
     CMainFrame& Frame() { return *app->GetMainFrame(); }
     CDocManager& Docs() { return *app->GetDocManager(); }
-    CKeldanDoc* ActiveDoc() { return Docs().GetActiveDocument(); }
+    CKeldanDoc* ActiveDoc() { return AsKeldanDoc(Docs().GetActiveDocument()); }
 
     // The event loop and idle processing, as the running application would give them.
     void Pump(int nRounds = 10) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "display/ui/KeldanView.h"
-#include "document/Dib.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>

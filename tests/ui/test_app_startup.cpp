@@ -224,8 +224,8 @@ TEST_F(AppTest, TheTemplateFollowsTheExtensionWithoutRegardToCase) {
     CopySample("C2064910.IMQ", dir / "EUROPA.dat"); // no template: the first, compressed
     CopySample("C2064910.IMG", dir / "EUROPA.IMG"); // capitals still mean an image file
     ASSERT_TRUE(Start());
-    CKeldanDoc* pDat = Docs().OpenDocumentFile(dir / "EUROPA.dat");
-    CKeldanDoc* pImg = Docs().OpenDocumentFile(dir / "EUROPA.IMG");
+    CKeldanDoc* pDat = AsKeldanDoc(Docs().OpenDocumentFile(dir / "EUROPA.dat"));
+    CKeldanDoc* pImg = AsKeldanDoc(Docs().OpenDocumentFile(dir / "EUROPA.IMG"));
     ASSERT_NE(pDat, nullptr);
     ASSERT_NE(pImg, nullptr);
     EXPECT_NE(dynamic_cast<CPDSCmprsDoc*>(pDat), nullptr);
@@ -241,8 +241,8 @@ TEST_F(AppTest, AFileAlreadyOpenActivatesItsWindow) {
     CopySample("C2064910.IMQ", dir / "B.IMQ");
     fs::create_symlink(dir / "A.IMQ", dir / "link.IMQ");
     ASSERT_TRUE(Start());
-    CKeldanDoc* pA = Docs().OpenDocumentFile(dir / "A.IMQ");
-    CKeldanDoc* pB = Docs().OpenDocumentFile(dir / "B.IMQ");
+    CKeldanDoc* pA = AsKeldanDoc(Docs().OpenDocumentFile(dir / "A.IMQ"));
+    CKeldanDoc* pB = AsKeldanDoc(Docs().OpenDocumentFile(dir / "B.IMQ"));
     ASSERT_NE(pA, nullptr);
     ASSERT_NE(pB, nullptr);
     EXPECT_EQ(ActiveDoc(), pB);

@@ -2,6 +2,7 @@
 // image, palettes, Save As, Copy, printing, Next through a damaged file, windows closed in every
 // order with the tool windows up, and 16-, 4- and 1-bit images.
 #include "E2ESupport.h"
+#include "ViewPicture.h"
 
 #include "display/ui/Clipboard.h"
 #include "display/ui/Print.h"
@@ -61,7 +62,7 @@ TEST_F(E2ETest, EverySampleOpensInItsOwnWindowShowingTheDecodedPixels) {
         // The view's picture is the file's pixels through the grey palette.
         CKeldanView* pView = ViewOf(pDoc);
         ASSERT_NE(pView, nullptr);
-        const QImage shown = pView->GetImage().convertToFormat(QImage::Format_Grayscale8);
+        const QImage shown = ShownPicture(pView).convertToFormat(QImage::Format_Grayscale8);
         ASSERT_EQ(shown.size(), QSize(pgm.w, pgm.h));
         int nWrong = 0;
         for (int y = 0; y < pgm.h; ++y)
@@ -328,7 +329,7 @@ TEST_F(E2ETest, SixteenBitImageStretchesAutomaticallyAndTurnsNegative) {
     EXPECT_GT(stretched.second, 0xE0);
     EXPECT_EQ(Frame().GetMessageText(), "Ready");
     // The view took the new pixels, not only a colour table.
-    EXPECT_EQ(pView->GetImage().pixel(w - 1, 0), BufferColour(pDoc, w - 1, 0));
+    EXPECT_EQ(ShownPicture(pView).pixel(w - 1, 0), BufferColour(pDoc, w - 1, 0));
     EXPECT_EQ(Painted(pView), BufferColour(pDoc, 0, 0));
 
     qobject_cast<QCheckBox*>(Bright().GetDlgItem(IDC_NEGATIVE))->click();
@@ -337,7 +338,7 @@ TEST_F(E2ETest, SixteenBitImageStretchesAutomaticallyAndTurnsNegative) {
     const QRgb dark = BufferColour(pDoc, 0, 0), light = BufferColour(pDoc, w - 1, 0);
     EXPECT_GT(qRed(dark), qRed(light)); // the left end was the darkest; now it is the lightest
     EXPECT_EQ(Painted(pView), dark);
-    EXPECT_EQ(pView->GetImage().pixel(w - 1, 0), light);
+    EXPECT_EQ(ShownPicture(pView).pixel(w - 1, 0), light);
 
     // The summary names the sample size; a second Auto keeps the negative.
     EXPECT_NE(InfoText().indexOf("16 bits"), -1) << InfoText().toStdString();
@@ -382,7 +383,7 @@ TEST_F(E2ETest, FourAndOneBitImagesShowAndFollowTheBrightnessWindow) {
         for (const auto& [at, index] : c.pixels) {
             const RGBQUAD& q = DIBColors(lpbi)[index];
             EXPECT_EQ(BufferColour(pDoc, at.x(), at.y()), qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue)) << at.x();
-            EXPECT_EQ(pView->GetImage().pixel(at), BufferColour(pDoc, at.x(), at.y())) << at.x();
+            EXPECT_EQ(ShownPicture(pView).pixel(at), BufferColour(pDoc, at.x(), at.y())) << at.x();
         }
         const QRgb plain = BufferColour(pDoc, c.pixels[1].first.x(), c.pixels[1].first.y());
         Type(IDC_BRIGHTNESS, "80");
@@ -395,7 +396,7 @@ TEST_F(E2ETest, FourAndOneBitImagesShowAndFollowTheBrightnessWindow) {
         const QRgb negative = BufferColour(pDoc, 0, 0);
         EXPECT_GT(qRed(negative), qRed(plain) / 2);
         // The view shows the new colour table at once.
-        EXPECT_EQ(pView->GetImage().pixel(0, 0), negative);
+        EXPECT_EQ(ShownPicture(pView).pixel(0, 0), negative);
         const float z = pView->GetZoom();
         EXPECT_EQ(Painted(pView, QPoint(int(z) / 2, int(z) / 2)), negative);
 

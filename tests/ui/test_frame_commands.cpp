@@ -6,8 +6,8 @@
 #include "display/ui/KeldanView.h"
 #include "info/ui/ImageInfoDlg.h"
 #include "platform/ui/HelpWindow.h"
-#include "platform/ui/RecentFileList.h"
 #include "resources/Menus.h"
+#include "shell/RecentFileList.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -75,9 +75,13 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     EXPECT_EQ(ItemsOf(main[1]), (Items{{59392, "&Toolbar"},
                                        {59393, "&Status Bar"},
                                        {32768, "&Zoom"},
+                                       {32800, "Zoom I&n"},
+                                       {32801, "Zoom O&ut"},
+                                       {32802, "&Actual Size"},
+                                       {32803, "&Fit to Window"},
                                        {32769, "&Image Info"},
                                        {32770, "&Brightness\tAlt+B"},
-                                       {32800, "&Label"}}));
+                                       {32810, "&Label"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
     EXPECT_EQ(ItemsOf(main[3]),
               (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
@@ -93,12 +97,12 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
               (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}, {0, ""}, {0, "&Stretch"}}));
     QMenu* stretch = doc[4]->actions().back()->menu();
     ASSERT_TRUE(stretch);
-    EXPECT_EQ(ItemsOf(stretch), (Items{{32801, "&Line"},
-                                       {32802, "&Min/Max"},
-                                       {32803, "&Percent Clip"},
-                                       {32804, "&Equalize"},
-                                       {32805, "L&og"},
-                                       {32806, "S&quare Root"}}));
+    EXPECT_EQ(ItemsOf(stretch), (Items{{32811, "&Line"},
+                                       {32812, "&Min/Max"},
+                                       {32813, "&Percent Clip"},
+                                       {32814, "&Equalize"},
+                                       {32815, "L&og"},
+                                       {32816, "S&quare Root"}}));
     EXPECT_EQ(ItemsOf(doc[0])[5], (std::pair<unsigned, std::string>{32777, "S&top Scan"}));
 
     // The shortcut shown beside an item is its accelerator.
@@ -119,10 +123,10 @@ TEST_F(AppTest, TheAcceleratorTableHasNoCtrlCAndCopiesWithCtrlInsert) {
         for (const QKeySequence& key : pAction->shortcuts())
             keys[key.toString().toStdString()] = pAction->data().toUInt();
     const std::map<std::string, unsigned> expected = {
-        {"Ctrl+O", 57601},   {"Ctrl+N", 57600}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},
-        {"Ctrl+Ins", 57634}, {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},
-        {"Alt+L", 32769},    {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668},
-        {"Ctrl+L", 32800},
+        {"Ctrl+O", 57601}, {"Ctrl+N", 57600},   {"Ctrl+P", 57607}, {"Ctrl+S", 57603}, {"Ctrl+Ins", 57634},
+        {"Alt+N", 32773},  {"Alt+P", 32774},    {"Esc", 32777},    {"Alt+L", 32769},  {"Alt+Z", 32768},
+        {"F1", 57669},     {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800}, {"Ctrl+-", 32801},
+        {"Ctrl+0", 32802}, {"Ctrl+9", 32803}, {"Ctrl+L", 32810},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+C"), 0u);
@@ -291,7 +295,7 @@ TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
     CopySample("C2064910.IMQ", dir / "A.IMQ");
     CopySample("C2064910.IMQ", dir / "B.IMQ");
     ASSERT_TRUE(Start());
-    CKeldanDoc* pA = Docs().OpenDocumentFile(dir / "A.IMQ");
+    CKeldanDoc* pA = AsKeldanDoc(Docs().OpenDocumentFile(dir / "A.IMQ"));
     Docs().OpenDocumentFile(dir / "B.IMQ");
     Docs().CloseFrame(Docs().GetActiveFrame());
     EXPECT_EQ(ActiveDoc(), pA);
@@ -399,4 +403,16 @@ TEST(RecentFileList, KeepsFourNewestFirstWithoutDoubles) {
     ASSERT_EQ(again.GetSize(), 3);
     EXPECT_EQ(again[0], "/a/4.imq");
     EXPECT_EQ(AfxGetProfileString("Recent File List", "File4", "x", 260), "");
+}
+
+TEST(RecentFileList, ANameWithALineBreakIsKeptOut) {
+    // Written into the profile it would become lines of its own: here a section the next start obeys.
+    ScopedProfile profile;
+    CRecentFileList list;
+    list.Add("/a/1.imq");
+    list.Add("/a/q\n[Control]\nToolBar=FALSE\nx.IMG");
+    list.Add("/a/r\rs.IMG");
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(list[0], "/a/1.imq");
+    EXPECT_EQ(AfxGetProfileString("Control", "ToolBar", "TRUE", 19), "TRUE");
 }

@@ -1,6 +1,7 @@
 // keldan --grab: the files open as windows, the picture is the main window with its shown tool windows
 // at their places, failures end with status 1 and their message, and the run saves no settings.
 #include "FrameTestSupport.h"
+#include "ViewPicture.h"
 
 #include "brightness/ui/BCDialog.h"
 #include "display/ui/KeldanView.h"
@@ -38,7 +39,7 @@ protected:
 
     TempDir dir;
     QString out = QString::fromStdString(dir / "out.png");
-    CGrabUserInterface grabUI;
+    CSilentUserInterface grabUI{"keldan"};
 };
 
 TEST(GrabRequest, OnlyALeadingSwitchCounts) {
@@ -56,7 +57,7 @@ TEST(GrabRequest, OnlyALeadingSwitchCounts) {
 TEST_F(GrabAppTest, PictureHasTheImageAndTheToolWindowsAtTheirPlaces) {
     ShowTools(true);
     ASSERT_EQ(Grab({Sample("C2064910.IMQ")}), 0);
-    EXPECT_TRUE(grabUI.Messages().empty());
+    EXPECT_TRUE(grabUI.m_messages.empty());
     const QImage png(out, "PNG");
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.size(), Frame().size());
@@ -74,7 +75,7 @@ TEST_F(GrabAppTest, PictureHasTheImageAndTheToolWindowsAtTheirPlaces) {
     auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
     ASSERT_TRUE(pView);
     ASSERT_EQ(pView->GetDeviceScrollPosition(), QPoint(0, 0));
-    const QImage& picture = pView->GetImage();
+    const QImage picture = ShownPicture(pView);
     const QRect viewport = RectInFrame(pView->viewport(), &Frame()) & QRect(QPoint(0, 0), picture.size());
     const QPoint origin = pView->viewport()->mapTo(&Frame(), QPoint(0, 0));
     int nChecked = 0;
@@ -165,18 +166,18 @@ TEST_F(GrabAppTest, FailuresEndWithStatusOneAndTheirMessage) {
             request.outPath = QString::fromStdString(dir / c.outName);
         for (const std::string& f : c.files)
             request.files << QString::fromStdString(SamplePath(f));
-        CGrabUserInterface runUI;
+        CSilentUserInterface runUI{"keldan"};
         EXPECT_EQ(RunGrab(request, runUI), 1) << c.what;
-        ASSERT_EQ(runUI.Messages().size(), c.messages.size()) << c.what;
+        ASSERT_EQ(runUI.m_messages.size(), c.messages.size()) << c.what;
         for (size_t i = 0; i < c.messages.size(); ++i)
-            EXPECT_NE(runUI.Messages()[i].find(c.messages[i]), std::string::npos) << c.what;
+            EXPECT_NE(runUI.m_messages[i].text.find(c.messages[i]), std::string::npos) << c.what;
         EXPECT_FALSE(c.bOut && std::filesystem::exists(dir / c.outName)) << c.what;
     }
 }
 
 TEST_F(GrabAppTest, RunSavesNoSettingsWhenItEnds) {
     ShowTools(true);
-    CGrabUserInterface runUI;
+    CSilentUserInterface runUI{"keldan"};
     ASSERT_EQ(RunGrab({out, {Sample("C2064910.IMQ")}}, runUI), 0);
     EXPECT_FALSE(QImage(out, "PNG").isNull());
     EXPECT_EQ(ProfileValue("Placement", "Maximized"), "<missing>");
@@ -184,5 +185,5 @@ TEST_F(GrabAppTest, RunSavesNoSettingsWhenItEnds) {
     EXPECT_EQ(ProfileValue("Control", "LabelDialog"), "TRUE");
     // The open itself puts the file on the recent-file list, as the command line's open does.
     EXPECT_NE(ProfileValue("Recent File List", "File1").find("C2064910.IMQ"), std::string::npos);
-    EXPECT_TRUE(runUI.Messages().empty());
+    EXPECT_TRUE(runUI.m_messages.empty());
 }

@@ -8,6 +8,7 @@
 #include "resources/CommandIds.h"
 #include "shell/ui/FrameNavigation.h"
 #include "shell/ui/KeldanApp.h"
+#include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/MainFrame.h"
 #include "support/FakeServices.h"
 
@@ -71,7 +72,7 @@ protected:
         frame = app.GetMainFrame();
         ASSERT_TRUE(frame);
         QObject::connect(app.GetDocManager(), &CDocManager::titleChanged, [this] {
-            CKeldanDoc* pDoc = app.GetDocManager()->GetActiveDocument();
+            CKeldanDoc* pDoc = AsKeldanDoc(app.GetDocManager()->GetActiveDocument());
             if (pDoc && !pDoc->GetPathName().empty() &&
                 (shown.empty() || shown.back() != pDoc->GetPathName()))
                 shown.push_back(pDoc->GetPathName());
@@ -112,7 +113,7 @@ TEST_F(ScanTest, WithoutPauseVisitsEveryFileOnceAndStopsAtTheEnd) {
     ASSERT_TRUE(RunUntil([&] { return NoMoreFilesShown(); })) << shown.size();
     EXPECT_THAT(shown, ElementsAre(tmp / "a/A3.IMG", tmp / "a/sub/S1.IMG", tmp / "b/B1.IMG"));
     EXPECT_EQ(Scan().GetScanState(), 0);
-    CKeldanDoc* pDoc = app.GetDocManager()->GetActiveDocument();
+    CKeldanDoc* pDoc = AsKeldanDoc(app.GetDocManager()->GetActiveDocument());
     ASSERT_TRUE(pDoc);
     EXPECT_EQ(pDoc->GetPathName(), tmp / "b/B1.IMG"); // the last image stays
     EXPECT_TRUE(pDoc->GetDIB());
@@ -182,7 +183,7 @@ TEST_F(ScanTest, ReturnToLastFileEndsTheScan) {
     Command(ID_FILE_SCANFORWARD);
     ASSERT_TRUE(RunUntil([&] { return ui.nextFileDialogs == 1 && Scan().GetScanState() == 0; }));
     RunFor(300);
-    CKeldanDoc* pDoc = app.GetDocManager()->GetActiveDocument();
+    CKeldanDoc* pDoc = AsKeldanDoc(app.GetDocManager()->GetActiveDocument());
     ASSERT_TRUE(pDoc);
     EXPECT_EQ(pDoc->GetPathName(), tmp / "a/A1.IMG");
     EXPECT_TRUE(pDoc->GetDIB());

@@ -73,7 +73,7 @@ TEST_F(ViewTest, NarrowImageOpensDoubledAndPostsItsFactorOnActivation) {
     EXPECT_EQ(zoomTexts.size(), 1u);
 }
 
-TEST_F(ViewTest, WideImageOpensAtOneAndFitsItsWindowShrinkOnly) {
+TEST_F(ViewTest, WideImageOpensAtOneAndItsWindowShowsAllThatTheWorkspaceHolds) {
     doc.MakeGrey(minWidth + 40, 100);
     auto host = Open(QSize(600, 500));
     EXPECT_EQ(host->view->GetZoom(), 1.0f);
@@ -83,10 +83,20 @@ TEST_F(ViewTest, WideImageOpensAtOneAndFitsItsWindowShrinkOnly) {
     EXPECT_EQ(host->view->GetPageSize(), QSize((minWidth + 40) / 10, 10));
     EXPECT_EQ(host->view->GetLineSize(), QSize((minWidth + 40) / 100, 1));
 
+    // Too large for the workspace: the window grows from where it stands to the workspace's edges.
     CViewTestDoc big;
     big.MakeGrey(2000, 1500);
     MdiHost host2(&big, QSize(400, 300));
-    EXPECT_EQ(host2.child->size(), QSize(400, 300)); // never enlarged
+    const QSize room = host2.area.viewport()->size();
+    EXPECT_EQ(host2.child->geometry().right() + 1, room.width());
+    EXPECT_EQ(host2.child->geometry().bottom() + 1, room.height());
+    EXPECT_GT(host2.view->viewport()->width(), 400);
+
+    // Room enough: the whole image shows, the window larger than it was made.
+    CViewTestDoc mid;
+    mid.MakeGrey(700, 600);
+    MdiHost host3(&mid, QSize(300, 200));
+    EXPECT_EQ(host3.view->viewport()->size(), QSize(700, 600));
 }
 
 TEST_F(ViewTest, ZoomModeComesFromTheMainFrameAndSetsTheCursor) {
@@ -155,6 +165,8 @@ TEST_F(ViewTest, ZoomCentresTheClickedSpotAndClampsAtTheEdges) {
     frame.zoomMode = 1;
     doc.MakeGrey(2000, 1600);
     auto host = Open(QSize(500, 400));
+    host->child->resize(500, 400); // made smaller than the new window's size, as a user may
+    MdiHost::Settle();
     CKeldanView* view = host->view;
     QSize client = view->viewport()->size();
     QPoint click(300, 200);

@@ -14,6 +14,9 @@
 #include <QPrinter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QRgb ColorOf(const CKeldanDoc& doc, int v) {
@@ -29,24 +32,51 @@ protected:
     CViewTestDoc doc;
     int minWidth = CKeldanView::MinimumImageWidth();
 
-    // The client area as the view draws it.
+    // The client area as the view draws it, in device pixels; its device-pixel ratio kept.
     static QImage Shot(CKeldanView* view) {
         QImage shot = view->grab().toImage();
-        return shot.copy(QRect(view->viewport()->pos(), view->viewport()->size()));
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect rect(view->viewport()->pos(), view->viewport()->size());
+        QImage part =
+            shot.copy(QRect((QPointF(rect.topLeft()) * dpr).toPoint(), (QSizeF(rect.size()) * dpr).toSize()));
+        part.setDevicePixelRatio(dpr);
+        return part;
     }
-    // Every pixel of the client area shows the image pixel that maps onto it.
-    void ExpectPicture(CKeldanView* view, const std::function<int(int, int)>& pixel) {
+    // The same at one pixel per logical pixel (one device pixel of each whole-ratio block).
+    static QImage LogicalShot(CKeldanView* view) {
         QImage shot = Shot(view);
-        QPoint pos = view->GetDeviceScrollPosition();
-        float z = view->GetZoom();
+        QImage logical = shot.scaled(view->viewport()->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        logical.setDevicePixelRatio(1);
+        return logical;
+    }
+    // Every device pixel of the client area shows the image pixel that maps onto it: where a device
+    // pixel straddles two image pixels (fractional ratios), one of those, never a blend.
+    void ExpectPicture(CKeldanView* view, const std::function<int(int, int)>& pixel) {
+        ExpectDevicePixels(Shot(view), view->GetDeviceScrollPosition(), view->GetZoom(), pixel);
+    }
+    void ExpectDevicePixels(const QImage& shot, QPoint pos, float z,
+                            const std::function<int(int, int)>& pixel) {
+        const double dpr = shot.devicePixelRatio();
+        const QSize image(doc.GetImageSize().cx, doc.GetImageSize().cy);
+        // The image pixels a device pixel's span d .. d + 1 reaches, along one direction.
+        auto span = [&](int d, int scroll, int extent) {
+            int first = int(std::floor((d / dpr + scroll) / z));
+            int last = int(std::floor(((d + 1) / dpr + scroll) / z - 1e-9));
+            return std::pair(std::clamp(first, 0, extent - 1), std::clamp(last, 0, extent - 1));
+        };
         int bad = 0;
         for (int y = 0; y < shot.height() && bad < 5; ++y)
             for (int x = 0; x < shot.width() && bad < 5; ++x) {
-                int ix = int((x + pos.x()) / z), iy = int((y + pos.y()) / z);
-                QRgb want = ColorOf(doc, pixel(ix, iy));
-                if (shot.pixel(x, y) != want) {
-                    ADD_FAILURE() << "at " << x << "," << y << " (image " << ix << "," << iy << ") zoom " << z
-                                  << std::hex << ": " << shot.pixel(x, y) << " != " << want;
+                auto [x0, x1] = span(x, pos.x(), image.width());
+                auto [y0, y1] = span(y, pos.y(), image.height());
+                bool ok = false;
+                for (int iy = y0; iy <= y1 && !ok; ++iy)
+                    for (int ix = x0; ix <= x1 && !ok; ++ix)
+                        ok = shot.pixel(x, y) == ColorOf(doc, pixel(ix, iy));
+                if (!ok) {
+                    ADD_FAILURE() << "at " << x << "," << y << " (image " << x0 << "," << y0 << ") zoom " << z
+                                  << " ratio " << dpr << std::hex << ": " << shot.pixel(x, y)
+                                  << " != " << ColorOf(doc, pixel(x0, y0));
                     ++bad;
                 }
             }
@@ -90,6 +120,29 @@ TEST_F(ViewDrawTest, FourAndOneBitBuffersAreDrawnRight) {
     }
 }
 
+TEST_F(ViewDrawTest, EveryDevicePixelShowsOneImagePixelAtEachRatio) {
+    // Drawn onto pictures of 1, 1.25, 1.5 and 2 device pixels per logical pixel, as on screens of
+    // those scales: nearest neighbour, one image pixel per logical pixel at zoom 1, no blending.
+    auto pixel = [](int x, int y) { return (x * 37 + y * 101) & 255; };
+    doc.MakeImage(2 * minWidth + 41, 77, 8, pixel); // wide enough to be shown at half
+    MdiHost host(&doc);
+    for (float zoom : {1.0f, 2.0f, 0.5f}) {
+        if (zoom != host.view->GetZoom()) {
+            ASSERT_TRUE(host.view->ZoomTo(zoom, QPoint(0, 0)));
+            MdiHost::Settle();
+        }
+        for (double dpr : {1.0, 1.25, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " ratio " << dpr);
+            const QSize client = host.view->viewport()->size();
+            QImage page((QSizeF(client) * dpr).toSize(), QImage::Format_RGB32);
+            page.setDevicePixelRatio(dpr);
+            page.fill(Qt::magenta);
+            host.view->viewport()->render(&page);
+            ExpectDevicePixels(page, host.view->GetDeviceScrollPosition(), zoom, pixel);
+        }
+    }
+}
+
 TEST_F(ViewDrawTest, HalfZoomShowsEveryOtherPixel) {
     auto pixel = [](int x, int y) { return (x * 5 + y * 11) & 255; };
     int w = 2 * minWidth + 40, h = 120;
@@ -98,7 +151,7 @@ TEST_F(ViewDrawTest, HalfZoomShowsEveryOtherPixel) {
     host.view->ZoomBy(0.5f, QPoint(0, 0));
     ASSERT_EQ(host.view->GetZoom(), 0.5f);
     MdiHost::Settle();
-    QImage shot = Shot(host.view);
+    QImage shot = LogicalShot(host.view);
     ASSERT_EQ(shot.size(), QSize(w / 2, h / 2));
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
@@ -114,14 +167,16 @@ TEST_F(ViewDrawTest, HalfZoomShowsEveryOtherPixel) {
 TEST_F(ViewDrawTest, ColourTableChangeSwapsOnlyTheTable) {
     doc.MakeImage(minWidth + 20, 50, 8, [](int, int) { return 7; });
     MdiHost host(&doc);
+    // One copy of the pixels: the picture is the display buffer's own memory, before and after.
     const uchar* bits = host.view->GetImage().constBits();
+    EXPECT_EQ(bits, DIBPixels(doc.GetDIB()));
     doc.SetColor(7, 250, 10, 20);
-    doc.SetPixel8(0, 0, 8); // not shown: a mapping change leaves the pixels of an 8-bit image alone
+    doc.SetPixel8(0, 0, 8); // shown as the buffer has it
     host.view->OnUpdate(0);
     EXPECT_EQ(host.view->GetImage().constBits(), bits);
-    QImage shot = Shot(host.view);
+    QImage shot = LogicalShot(host.view);
     EXPECT_EQ(shot.pixel(5, 5), qRgb(250, 10, 20));
-    EXPECT_EQ(shot.pixel(0, 0), qRgb(250, 10, 20));
+    EXPECT_EQ(shot.pixel(0, 0), ColorOf(doc, 8));
 }
 
 TEST_F(ViewDrawTest, SixteenBitImageTakesItsNewPixelsOnAMappingChange) {
@@ -130,7 +185,7 @@ TEST_F(ViewDrawTest, SixteenBitImageTakesItsNewPixelsOnAMappingChange) {
     MdiHost host(&doc);
     doc.SetPixel8(3, 2, 8);
     host.view->OnUpdate(0);
-    QImage shot = Shot(host.view);
+    QImage shot = LogicalShot(host.view);
     EXPECT_EQ(shot.pixel(3, 2), ColorOf(doc, 8));
     EXPECT_EQ(shot.pixel(4, 2), ColorOf(doc, 7));
 }
@@ -170,7 +225,7 @@ TEST_F(ViewDrawTest, RealSampleShowsItsDecodedPixels) {
     ASSERT_EQ(expected.size(), QSize(800, 800));
     MdiHost host(&sample, QSize(900, 900), QSize(1000, 1000));
     ASSERT_EQ(host.view->viewport()->size(), QSize(800, 800));
-    QImage shot = Shot(host.view);
+    QImage shot = LogicalShot(host.view);
     int bad = 0;
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 800; ++x) {

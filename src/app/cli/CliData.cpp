@@ -1,6 +1,6 @@
 #include "app/cli/CliData.h"
 
-#include "document/Dib.h"
+#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "raster/Npy.h"

@@ -2,18 +2,6 @@
 
 #include "display/PaletteFiles.h"
 
-#include <cstdio>
-
-int CCliUI::MessageBox(const std::string& text, unsigned type, const std::string&) {
-    m_messages.push_back({text, type});
-    std::string line = text;
-    for (char& c : line)
-        if (c == '\n')
-            c = ' ';
-    std::fprintf(stderr, "keldan-cli: %s\n", line.c_str());
-    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
-}
-
 const CPalette* CCliApp::LoadPaletteFile(int nColors) {
     if (m_strPaletteFile.empty())
         return nullptr;

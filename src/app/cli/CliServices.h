@@ -1,28 +1,14 @@
-// Console stand-ins for the windows: every message box is kept in order and told on standard error,
-// the status bar's texts are kept, dialogs are answered "cancel", and the one palette file named on
-// the command line is the answer to Load Palette.
+// Console stand-ins for the windows: the silent user interface (every message box kept in order and
+// told on standard error, dialogs answered "cancel"), the status bar's texts kept, and the one palette
+// file named on the command line as the answer to Load Palette.
 #pragma once
 
 #include "display/PaletteStore.h"
 #include "platform/Services.h"
+#include "platform/SilentUserInterface.h"
 
 #include <string>
 #include <vector>
-
-struct CCliMessage {
-    std::string text;
-    unsigned type;
-};
-
-class CCliUI : public IUserInterface {
-public:
-    int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    bool RunFileDialog(CFileDialogSpec&) override { return false; }
-    int RunNextFileDialog() override { return IDCANCEL; }
-    std::vector<CCliMessage> m_messages;
-};
 
 // The main frame without windows: auto-bright as asked, the brightness/contrast dialog when there is
 // one, and no document window (so nothing is ever active).
@@ -59,7 +45,7 @@ public:
     ~CCliServices();
     CCliServices(const CCliServices&) = delete;
     CCliServices& operator=(const CCliServices&) = delete;
-    CCliUI m_ui;
+    CSilentUserInterface m_ui{"keldan-cli"};
     CCliFrame m_frame;
     CCliApp m_app;
 };

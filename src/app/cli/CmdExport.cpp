@@ -5,16 +5,18 @@
 #include "app/cli/CliData.h"
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
+#include "app/cli/PngWriter.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
 #include "files/Path.h"
+#include "platform/Dib.h"
+#include "platform/AtomicFile.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
 
-#include <spng.h>
-
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -116,98 +118,36 @@ bool HasExtension(const std::string& path, const char* ext) {
     return strcasecmp(PathExtension(path).c_str(), ext) == 0;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
-struct SpngCtx {
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    ~SpngCtx() { spng_ctx_free(ctx); }
-};
-
-// Indexed colour at the buffer's own depth, the colour table as PLTE, rows top first. The file is made
-// only once the image is encoded, and removed again when writing it fails.
+// The PNG goes into a temporary file beside OUT, renamed into place once complete. Failures are told as
+// Save As tells them.
 bool WritePng(const CKeldanDoc& doc, const std::string& out) {
-    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
-    const int bits = lpbi->biBitCount;
-    const uint32_t colours = DIBNumColors(lpbi);
-    if ((bits != 1 && bits != 4 && bits != 8) || colours == 0 || colours > (1u << bits) ||
-        lpbi->biWidth <= 0 || lpbi->biHeight <= 0) {
-        Fail("the display buffer cannot be written as PNG");
-        return false;
-    }
     if (IsSameFile(out, doc.GetPathName())) {
         // Never over the image file itself, as Save As refuses it.
         AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    const uint32_t width = static_cast<uint32_t>(lpbi->biWidth);
-    const uint32_t height = static_cast<uint32_t>(lpbi->biHeight);
-    const uint32_t stride = DIBStride(lpbi->biWidth, bits);
-    const size_t rowBytes = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8;
-
-    SpngCtx png;
-    if (!png.ctx) {
-        Fail("out of memory");
-        return false;
-    }
-    spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = width;
-    ihdr.height = height;
-    ihdr.bit_depth = static_cast<uint8_t>(bits);
-    ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
-    spng_plte plte{};
-    plte.n_entries = colours;
-    const RGBQUAD* table = DIBColors(lpbi);
-    for (uint32_t i = 0; i < colours; ++i)
-        plte.entries[i] = spng_plte_entry{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 255};
-
-    int rc = spng_set_ihdr(png.ctx, &ihdr);
-    if (!rc)
-        rc = spng_set_plte(png.ctx, &plte);
-    if (!rc)
-        rc = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,
-                               SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-    const uint8_t* pixels = DIBPixels(lpbi);
-    // The buffer's rows run bottom-up: its last row is the top of the picture.
-    for (uint32_t y = 0; !rc && y < height; ++y) {
-        const uint8_t* row = pixels + static_cast<size_t>(height - 1 - y) * stride;
-        rc = spng_encode_row(png.ctx, row, rowBytes);
-        if (rc == SPNG_EOI && y + 1 == height)
-            rc = 0;
-    }
-    if (rc) {
-        Fail(std::string("PNG encoding failed: ") + spng_strerror(rc));
-        return false;
-    }
-    size_t size = 0;
-    int err = 0;
-    std::unique_ptr<void, decltype(&std::free)> data(spng_get_png_buffer(png.ctx, &size, &err), &std::free);
-    if (!data) {
-        Fail(std::string("PNG encoding failed: ") + spng_strerror(err));
-        return false;
-    }
-    // Failures are told as Save As tells them.
-    CFile file;
+    CAtomicFile file;
     CFileException fe;
-    if (!file.Open(out, CFile::modeCreate | CFile::modeWrite, &fe)) {
+    if (!file.Open(out, &fe)) {
         AfxReportSaveLoadException(out, &fe, true, AFX_IDP_INVALID_FILENAME);
         return false;
     }
-    try {
-        file.Write(data.get(), static_cast<uint32_t>(size));
-        file.Close();
-    } catch (const CFileException& e) {
+    file.SetBufferSize(1 << 18);
+    errno = 0;
+    const std::string error = EncodePng(doc.GetDIB(), file.Stream());
+    if (!error.empty() && !std::ferror(file.Stream())) {
         file.Abort();
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(out, ec))
-            std::filesystem::remove(out, ec);
-        AfxReportSaveLoadException(out, &e, true, AFX_IDP_FAILED_TO_SAVE_DOC);
+        Fail(error);
         return false;
     }
-    return true;
+    if (std::ferror(file.Stream())) {
+        fe = CFileException(CFileException::OsErrorToCause(errno ? errno : EIO), out, errno ? errno : EIO);
+    } else if (file.Commit(&fe)) {
+        return true;
+    }
+    file.Abort();
+    AfxReportSaveLoadException(out, &fe, true, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return false;
 }
 
 } // namespace

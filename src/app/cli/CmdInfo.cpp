@@ -3,14 +3,15 @@
 // tells what the open produced: label, layout, display buffer, histogram, the Image Info text and what
 // the automatic stretch would make of it.
 #include "app/cli/CliData.h"
+#include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
+#include "app/cli/Digest.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "document/Dib.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "info/LabelSummary.h"
-#include "platform/Sha256.h"
+#include "platform/Dib.h"
 
 #include <nlohmann/json.hpp>
 
@@ -136,56 +137,53 @@ uint8_t PixelValue(const CPixelRows& rows, const uint8_t* row, uint32_t x) {
     }
 }
 
-bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) {
-        std::fprintf(stderr, "keldan-cli: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    const int err = ok ? 0 : errno;
-    if (std::fclose(fp) != 0 || !ok) {
-        std::fprintf(stderr, "keldan-cli: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(err ? err : errno));
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return false;
-    }
-    return true;
-}
-
-void PutHeader(std::vector<uint8_t>& out, uint32_t width, uint32_t height, unsigned maxval) {
-    const std::string header =
-        "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) + "\n";
-    out.assign(header.begin(), header.end());
+std::string PgmHeader(uint32_t width, uint32_t height, unsigned maxval) {
+    return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maxval) +
+           "\n";
 }
 
 // One byte per pixel, top line first; 4- and 1-bit pixels as their values, maxval their largest.
+// Written row by row as it goes: 8-bit rows straight from the buffer, others unpacked into one row.
 bool WritePixelsPgm(const CPixelRows& rows, const std::string& path) {
-    std::vector<uint8_t> out;
-    PutHeader(out, rows.width, rows.height, rows.bits == 8 ? 255u : (1u << rows.bits) - 1u);
-    out.reserve(out.size() + static_cast<size_t>(rows.width) * rows.height);
-    for (uint32_t y = 0; y < rows.height; ++y) {
-        const uint8_t* row = rows.data + static_cast<size_t>(rows.height - 1 - y) * rows.stride;
-        for (uint32_t x = 0; x < rows.width; ++x)
-            out.push_back(PixelValue(rows, row, x));
-    }
-    return WriteWhole(path, out);
+    return WriteOutputFile(path, [&](std::FILE* fp) {
+        const std::string header =
+            PgmHeader(rows.width, rows.height, rows.bits == 8 ? 255u : (1u << rows.bits) - 1u);
+        if (std::fwrite(header.data(), 1, header.size(), fp) != header.size())
+            return false;
+        std::vector<uint8_t> unpacked(rows.bits == 8 ? 0 : rows.width);
+        for (uint32_t y = 0; y < rows.height; ++y) {
+            const uint8_t* row = rows.data + static_cast<size_t>(rows.height - 1 - y) * rows.stride;
+            if (rows.bits != 8) {
+                for (uint32_t x = 0; x < rows.width; ++x)
+                    unpacked[x] = PixelValue(rows, row, x);
+                row = unpacked.data();
+            }
+            if (std::fwrite(row, 1, rows.width, fp) != rows.width)
+                return false;
+        }
+        return true;
+    });
 }
 
 // Two bytes per sample, most significant first as the format has it, top line first.
 bool WriteSamplesPgm(const CSampleRows& rows, const std::string& path) {
-    std::vector<uint8_t> out;
-    PutHeader(out, rows.width, rows.height, 65535);
-    out.reserve(out.size() + rows.Size());
-    for (uint32_t y = 0; y < rows.height; ++y) {
-        const uint8_t* line = rows.data + static_cast<size_t>(rows.height - 1 - y) * rows.width * 2;
-        for (uint32_t x = 0; x < rows.width; ++x) {
-            out.push_back(line[2 * x + 1]);
-            out.push_back(line[2 * x]);
+    return WriteOutputFile(path, [&](std::FILE* fp) {
+        const std::string header = PgmHeader(rows.width, rows.height, 65535);
+        if (std::fwrite(header.data(), 1, header.size(), fp) != header.size())
+            return false;
+        const size_t lineBytes = static_cast<size_t>(rows.width) * 2;
+        std::vector<uint8_t> swapped(lineBytes);
+        for (uint32_t y = 0; y < rows.height; ++y) {
+            const uint8_t* line = rows.data + static_cast<size_t>(rows.height - 1 - y) * lineBytes;
+            for (size_t i = 0; i < lineBytes; i += 2) {
+                swapped[i] = line[i + 1];
+                swapped[i + 1] = line[i];
+            }
+            if (std::fwrite(swapped.data(), 1, lineBytes, fp) != lineBytes)
+                return false;
         }
-    }
-    return WriteWhole(path, out);
+        return true;
+    });
 }
 
 Json LayoutJson(const CPDSLabel& label) {
@@ -342,7 +340,7 @@ int CmdInfo(int argc, char** argv) {
     j["document_class"] = DocClassName(tmpl.docClass);
     j["ok"] = ok;
     Json messages = Json::array();
-    for (const CCliMessage& m : services.m_ui.m_messages)
+    for (const CSilentMessage& m : services.m_ui.m_messages)
         messages.push_back({{"text", m.text}, {"icon", IconName(m.type)}});
     j["messages"] = messages;
     const std::vector<std::string>& statuses = services.m_frame.m_statusTexts;
@@ -384,14 +382,14 @@ int CmdInfo(int argc, char** argv) {
     j["label"] = doc->GetRaster() ? Json(nullptr) : entries;
     j["layout"] = doc->GetRaster() ? Json(nullptr) : LayoutJson(label);
     j["product_name"] = ProductName(label.GetProduct());
-    j["image"] = {{"width", lpbi->biWidth},
-                  {"height", lpbi->biHeight},
-                  {"bit_count", lpbi->biBitCount},
-                  {"stride", pixels->stride},
-                  {"colors_used", lpbi->biClrUsed},
-                  {"pixels_sha256", CSha256::HexDigest(pixels->data, pixels->Size())},
-                  {"samples16_sha256",
-                   samples ? Json(CSha256::HexDigest(samples->data, samples->Size())) : Json(nullptr)}};
+    j["image"] = {
+        {"width", lpbi->biWidth},
+        {"height", lpbi->biHeight},
+        {"bit_count", lpbi->biBitCount},
+        {"stride", pixels->stride},
+        {"colors_used", lpbi->biClrUsed},
+        {"pixels_sha256", Sha256Hex(pixels->data, pixels->Size())},
+        {"samples16_sha256", samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr)}};
     j["histogram"] = {{"source", label.GetImageHistogramRecord() != 0 ? "file" : "computed"},
                       {"counts", ArrayJson(doc->GetHistogram(), 256)}};
     j["summary"] = BuildLabelSummary(&label);

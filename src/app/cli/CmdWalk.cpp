@@ -2,9 +2,14 @@
 // would try to open, found exactly as a step searches; nothing is opened, so a damaged file is listed
 // too. --top keeps the walk inside DIR's tree (a mounted volume, say) instead of the whole file system;
 // without it $KELDAN_WALK_TOP does, as it does for the viewer.
+// Output: one name per line with "\\" and control characters escaped ("\\n", "\\t", "\\xNN"), so a
+// line is always one name; -0 ends each name with a NUL instead, as find -print0 does; --json prints
+// one JSON array of the names.
 #include "app/cli/Commands.h"
 
 #include "files/Navigation.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +22,7 @@
 
 namespace {
 int WalkUsage() {
-    std::fputs("usage: keldan-cli walk FILE [--back] [--limit N] [--top DIR]\n", stderr);
+    std::fputs("usage: keldan-cli walk FILE [--back] [--limit N] [--top DIR] [-0|--json]\n", stderr);
     return 2;
 }
 
@@ -34,16 +39,46 @@ bool WalkPath(const char* arg, std::string& out) {
         out.pop_back();
     return true;
 }
+
+enum class Output { Lines, Nul, Json };
+
+void PutEscaped(const std::string& name) {
+    static const char hex[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(name.size() + 1);
+    for (unsigned char c : name) {
+        if (c == '\\') {
+            line += "\\\\";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            line += "\\x";
+            line += hex[c >> 4];
+            line += hex[c & 15];
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
 } // namespace
 
 int CmdWalk(int argc, char** argv) {
     const char* file = nullptr;
     const char* top = nullptr;
     int nDirection = 0;
+    Output output = Output::Lines;
     unsigned long long nLimit = 0; // 0: to the end of the walk
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--back")) {
             nDirection = 1;
+        } else if (!std::strcmp(argv[i], "-0")) {
+            output = Output::Nul;
+        } else if (!std::strcmp(argv[i], "--json")) {
+            output = Output::Json;
         } else if (!std::strcmp(argv[i], "--limit")) {
             if (++i >= argc)
                 return WalkUsage();
@@ -79,13 +114,22 @@ int CmdWalk(int argc, char** argv) {
         return 2;
     }
 
+    nlohmann::json names = nlohmann::json::array();
     for (unsigned long long n = 0; nLimit == 0 || n < nLimit; ++n) {
         std::optional<std::string> next = FindStepFile(path, nDirection, {}, strTop);
         if (!next)
             break;
         path = *next;
-        std::fputs(path.c_str(), stdout);
-        std::fputc('\n', stdout);
+        if (output == Output::Json) {
+            names.push_back(path);
+        } else if (output == Output::Nul) {
+            std::fwrite(path.c_str(), 1, path.size() + 1, stdout);
+        } else {
+            PutEscaped(path);
+        }
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (output == Output::Json)
+        // Names are bytes and need not be UTF-8; invalid sequences become U+FFFD.
+        std::printf("%s\n", names.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // keldan-cli: headless access to the document open sequence, for scripts.
 #include "app/cli/Commands.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -11,12 +13,11 @@ void Usage(std::FILE* out) {
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
                "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt]\n"
                "       keldan-cli probe FILE LINE SAMPLE [--band N] [--json]\n"
-               "       keldan-cli walk FILE [--back] [--limit N] [--top DIR]\n",
+               "       keldan-cli walk FILE [--back] [--limit N] [--top DIR] [-0|--json]\n",
                out);
 }
-} // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) {
         Usage(stderr);
         return 2;
@@ -37,4 +38,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "keldan-cli: unknown command '%s'\n", cmd);
     Usage(stderr);
     return 2;
+}
+
+// Whatever went to standard output must have arrived (a full disk, a closed pipe): a lost write is a
+// failed run.
+bool StandardOutputWritten() {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    int err = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (!closed && !err)
+        err = errno;
+    if (flushed && closed)
+        return true;
+    std::fprintf(stderr, "keldan-cli: cannot write the output: %s\n", std::strerror(err ? err : EIO));
+    return false;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG like a full disk, and the temporary files are
+    // removed, instead of the process being killed half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const int rc = Run(argc, argv);
+    if (!StandardOutputWritten())
+        return rc ? rc : 1;
+    return rc;
 }

@@ -4,6 +4,7 @@
 #include "shell/ui/MainFrame.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,8 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a save fails like one on a full disk instead of killing the viewer.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!DisplayUsable(argc, argv)) {
         std::fprintf(stderr,
                      "keldan: No display found: DISPLAY and WAYLAND_DISPLAY are not set, so no window can "
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
 
     const QStringList args = app.arguments().mid(1);
     if (const std::optional<CGrabRequest> grab = ParseGrabRequest(args)) {
-        CGrabUserInterface ui;
+        CSilentUserInterface ui("keldan");
         return RunGrab(*grab, ui);
     }
 

@@ -1,8 +1,8 @@
 #include "display/ui/Clipboard.h"
 
 #include "display/ui/DibImage.h"
-#include "document/Dib.h"
 #include "document/KeldanDoc.h"
+#include "platform/Dib.h"
 #include "platform/Services.h"
 
 #include <QClipboard>

@@ -1,7 +1,8 @@
 #include "display/ui/DibImage.h"
 
-#include "document/Dib.h"
+#include "platform/Dib.h"
 
+#include <QPainter>
 #include <cstring>
 
 bool DibGetGeometry(const BITMAPINFOHEADER* lpbi, size_t blockSize, DibGeometry& geo) {
@@ -77,23 +78,43 @@ QImage DibToImage(const BITMAPINFOHEADER* lpbi, size_t blockSize) {
     return MakeImage(geo);
 }
 
+static bool SameGeometry(const DibGeometry& a, const DibGeometry& b) {
+    return a.width == b.width && a.height == b.height && a.bTopDown == b.bTopDown &&
+           a.bitCount == b.bitCount && a.stride == b.stride && a.pPixels == b.pPixels;
+}
+
 void CDibImage::Rebuild(const BITMAPINFOHEADER* lpbi, size_t blockSize) {
     DibGeometry geo;
     if (!DibGetGeometry(lpbi, blockSize, geo)) {
         Clear();
         return;
     }
-    m_image = MakeImage(geo);
+    if (geo.bitCount == 4) {
+        m_image = MakeImage(geo);
+        m_bBottomUp = false;
+    } else {
+        // Over the buffer's own rows: no second copy of the pixels. The image never writes to them.
+        m_image = QImage(const_cast<uchar*>(geo.pPixels), geo.width, geo.height, qsizetype(geo.stride),
+                         geo.bitCount == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
+        if (!m_image.isNull())
+            m_image.setColorTable(DibColorTable(geo));
+        m_bBottomUp = !geo.bTopDown;
+    }
     m_pSource = m_image.isNull() ? nullptr : lpbi;
-    m_width = geo.width;
-    m_height = geo.height;
-    m_bitCount = geo.bitCount;
+    m_geo = m_image.isNull() ? DibGeometry{} : geo;
+}
+
+bool CDibImage::IsFrom(const BITMAPINFOHEADER* lpbi, size_t blockSize) const {
+    DibGeometry geo;
+    // An image over the buffer that ever took a copy of its own (a shared image written to) no
+    // longer shows the buffer and is made anew.
+    return !m_image.isNull() && lpbi == m_pSource && DibGetGeometry(lpbi, blockSize, geo) &&
+           SameGeometry(geo, m_geo) && (geo.bitCount == 4 || m_image.constBits() == geo.pPixels);
 }
 
 void CDibImage::UpdateColors(const BITMAPINFOHEADER* lpbi, size_t blockSize) {
     DibGeometry geo;
-    if (!IsFrom(lpbi) || !DibGetGeometry(lpbi, blockSize, geo) || geo.width != m_width ||
-        geo.height != m_height || geo.bitCount != m_bitCount) {
+    if (!IsFrom(lpbi, blockSize) || !DibGetGeometry(lpbi, blockSize, geo)) {
         Rebuild(lpbi, blockSize);
         return;
     }
@@ -103,5 +124,24 @@ void CDibImage::UpdateColors(const BITMAPINFOHEADER* lpbi, size_t blockSize) {
 void CDibImage::Clear() {
     m_image = QImage();
     m_pSource = nullptr;
-    m_width = m_height = m_bitCount = 0;
+    m_geo = DibGeometry{};
+    m_bBottomUp = false;
+}
+
+void CDibImage::Draw(QPainter& painter, const QRectF& target, const QRect& src) const {
+    if (m_image.isNull() || src.isEmpty() || target.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (!m_bBottomUp) {
+        painter.drawImage(target, m_image, QRectF(src));
+    } else {
+        // The rows are stored bottom line first: the source rectangle is taken from the stored rows
+        // and turned upside down onto the target.
+        const QRectF stored(src.x(), m_image.height() - src.y() - src.height(), src.width(), src.height());
+        painter.translate(0, 2 * target.top() + target.height());
+        painter.scale(1, -1);
+        painter.drawImage(target, m_image, stored);
+    }
+    painter.restore();
 }

@@ -1,5 +1,7 @@
-// The display buffer as a QImage: 8-bit indexed (4-bit pixels expanded to one byte each), 1-bit as
-// MSB-first mono, rows turned top-down. Colour-table changes swap only the table.
+// The display buffer as a QImage. 8-bit and 1-bit buffers are drawn from the buffer's own memory (an
+// image over its rows, which stay bottom-up; the drawing turns them); 4-bit pixels have no image format
+// of their own and are expanded to one byte each in a top-down copy. Colour-table changes swap only
+// the table.
 #pragma once
 
 #include "platform/Types.h"
@@ -7,6 +9,10 @@
 #include <QImage>
 #include <QVector>
 #include <cstddef>
+
+class QPainter;
+class QRect;
+class QRectF;
 
 // A checked view of a packed bitmap block: the numbers the pixel walk depends on.
 struct DibGeometry {
@@ -28,22 +34,29 @@ bool DibGetGeometry(const BITMAPINFOHEADER* lpbi, size_t blockSize, DibGeometry&
 QVector<QRgb> DibColorTable(const DibGeometry& geo);
 
 // A top-down QImage copy of the DIB's pixels with its colours; a null image when it cannot be drawn.
+// For what outlives the buffer (the clipboard).
 QImage DibToImage(const BITMAPINFOHEADER* lpbi, size_t blockSize = 0);
 
-// The picture a view draws, kept between paints.
+// The picture a view draws, kept between paints. It refers to the buffer's memory: the buffer must
+// stay while the picture is drawn, and IsFrom tells whether it still is the one it was made for.
 class CDibImage {
 public:
-    // Copies the pixels and colours anew.
+    // Takes the buffer anew: its rows (8 and 1 bits) or an expanded copy (4 bits), and its colours.
     void Rebuild(const BITMAPINFOHEADER* lpbi, size_t blockSize);
-    // Takes the colour table only; rebuilds when the buffer is not the one the pixels came from.
+    // Takes the colour table only; rebuilds when the buffer is not the one the picture came from.
     void UpdateColors(const BITMAPINFOHEADER* lpbi, size_t blockSize);
     void Clear();
-    // TRUE when the picture was built from this buffer.
-    bool IsFrom(const BITMAPINFOHEADER* lpbi) const { return !m_image.isNull() && lpbi == m_pSource; }
+    // TRUE when the picture was made from this buffer as it stands (same memory and geometry).
+    bool IsFrom(const BITMAPINFOHEADER* lpbi, size_t blockSize) const;
     const QImage& Image() const { return m_image; }
+    // TRUE when the image's rows run bottom-up, as the buffer stores them.
+    bool IsBottomUp() const { return m_bBottomUp; }
+    // Draws the part src of the picture (top-down image coordinates) onto target, nearest neighbour.
+    void Draw(QPainter& painter, const QRectF& target, const QRect& src) const;
 
 private:
     QImage m_image;
     const BITMAPINFOHEADER* m_pSource = nullptr;
-    int m_width = 0, m_height = 0, m_bitCount = 0;
+    DibGeometry m_geo;
+    bool m_bBottomUp = false;
 };

@@ -1,5 +1,6 @@
 #include "display/ui/KeldanView.h"
 
+#include "display/Zoom.h"
 #include "display/ui/Clipboard.h"
 #include "display/ui/Print.h"
 #include "document/KeldanDoc.h"
@@ -16,20 +17,21 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+static void InitResources() {
+    Q_INIT_RESOURCE(keldan);
+}
 
 CKeldanView::CKeldanView(CKeldanDoc* pDoc, QWidget* pParent)
-    : QAbstractScrollArea(pParent), m_pDocument(pDoc), m_hcurClient(Qt::ArrowCursor),
-      m_hcurArrow(Qt::ArrowCursor) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    : CScrollView(pParent), m_pDocument(pDoc), m_hcurClient(Qt::ArrowCursor), m_hcurArrow(Qt::ArrowCursor) {
     viewport()->setCursor(m_hcurClient);
     viewport()->setMouseTracking(true); // the readout follows the pointer without a button held
+    // Around an image smaller than its window: the workspace's dark grey.
+    viewport()->setBackgroundRole(QPalette::Dark);
 }
 
 CKeldanView::~CKeldanView() = default;
@@ -60,28 +62,25 @@ int CKeldanView::MinimumImageWidth() {
 }
 
 QString CKeldanView::ZoomText(float fZoom) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "Zoom=%-5.2f", static_cast<double>(fZoom));
-    buffer[10] = '\0';
-    return QString::fromLatin1(buffer);
+    return QString::fromStdString(::ZoomText(fZoom));
+}
+
+int CKeldanView::ImageWidth() const {
+    return m_pDocument ? m_pDocument->GetImageSize().cx : 0;
 }
 
 QSize CKeldanView::ScaledImageSize() const {
     CSize size = m_pDocument ? m_pDocument->GetImageSize() : CSize{0, 0};
-    return QSize(static_cast<int>(m_fZoom * static_cast<float>(size.cx)),
-                 static_cast<int>(m_fZoom * static_cast<float>(size.cy)));
+    return QSize(ZoomedExtent(m_fZoom, size.cx), ZoomedExtent(m_fZoom, size.cy));
 }
 
 QSize CKeldanView::sizeHint() const {
-    QSize total = m_sizeTotal;
+    QSize total = GetTotalSize();
     if (total.isEmpty() && m_pDocument) {
         // Before the first update: the size it will choose.
         CSize size = m_pDocument->GetImageSize();
-        int minWidth = MinimumImageWidth();
-        int cx = size.cx, cy = size.cy;
-        while (cx > 0 && minWidth > cx)
-            cx *= 2, cy *= 2;
-        total = QSize(cx, cy);
+        float f = WideningFactor(size.cx, MinimumImageWidth());
+        total = QSize(ZoomedExtent(f, size.cx), ZoomedExtent(f, size.cy));
     }
     if (total.isEmpty())
         return QAbstractScrollArea::sizeHint();
@@ -90,90 +89,7 @@ QSize CKeldanView::sizeHint() const {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Scrolling
-
-void CKeldanView::SetScrollSizes(QSize sizeTotal, QSize sizePage, QSize sizeLine) {
-    m_sizeTotal = sizeTotal;
-    m_sizePage = sizePage;
-    m_sizeLine = sizeLine;
-    UpdateScrollBars();
-}
-
-void CKeldanView::UpdateScrollBars() {
-    if (m_bInScrollBarUpdate)
-        return;
-    m_bInScrollBarUpdate = true;
-    QSize view = viewport()->size();
-    QSize whole = maximumViewportSize();
-    // No scroll bar is needed when the whole image fits the area without them.
-    if (m_sizeTotal.width() <= whole.width() && m_sizeTotal.height() <= whole.height())
-        view = whole;
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
-    h->setPageStep(std::max(m_sizePage.width(), 1));
-    h->setSingleStep(std::max(m_sizeLine.width(), 1));
-    v->setPageStep(std::max(m_sizePage.height(), 1));
-    v->setSingleStep(std::max(m_sizeLine.height(), 1));
-    h->setRange(0, std::max(0, m_sizeTotal.width() - view.width()));
-    v->setRange(0, std::max(0, m_sizeTotal.height() - view.height()));
-    m_bInScrollBarUpdate = false;
-}
-
-QPoint CKeldanView::GetDeviceScrollPosition() const {
-    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-}
-
-void CKeldanView::ScrollToDevicePosition(QPoint position) {
-    // The scroll bars clamp to their range.
-    horizontalScrollBar()->setValue(position.x());
-    verticalScrollBar()->setValue(position.y());
-}
-
-void CKeldanView::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
-}
-
-void CKeldanView::scrollContentsBy(int, int) {
-    viewport()->update();
-}
-
-QMdiSubWindow* CKeldanView::GetMdiChild() const {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* child = qobject_cast<QMdiSubWindow*>(w))
-            return child;
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
-}
-
-QWidget* CKeldanView::GetParentFrame() const {
-    if (QMdiSubWindow* child = GetMdiChild())
-        return child;
-    return const_cast<CKeldanView*>(this)->window();
-}
-
-void CKeldanView::ResizeParentToFit() {
-    QWidget* frame = GetParentFrame();
-    if (!frame || m_sizeTotal.isEmpty())
-        return;
-    // A maximised (or minimised) frame keeps the size its state gives it.
-    if (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        return;
-    QSize whole = maximumViewportSize(); // the client area as if no scroll bars were shown
-    QSize want(std::min(whole.width(), m_sizeTotal.width()), std::min(whole.height(), m_sizeTotal.height()));
-    // A dimension that stays smaller than the image keeps its scroll bar; leave room for it.
-    int barW = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    if (want.height() < m_sizeTotal.height() && want.width() < whole.width())
-        want.setWidth(std::min(whole.width(), want.width() + barW));
-    if (want.width() < m_sizeTotal.width() && want.height() < whole.height())
-        want.setHeight(std::min(whole.height(), want.height() + barW));
-    QSize delta = want - whole;
-    if (delta.isNull())
-        return;
-    frame->resize(frame->size() + delta);
-}
+// Zooming
 
 bool CKeldanView::IsChildMaximized() const {
     QMdiSubWindow* child = GetMdiChild();
@@ -185,7 +101,7 @@ bool CKeldanView::IsChildMaximized() const {
 bool CKeldanView::SetZoomScroll(QPoint position) {
     QSize client = viewport()->size();
     QSize sizeNew = ScaledImageSize();
-    QSize sizeOld = m_sizeTotal;
+    QSize sizeOld = GetTotalSize();
     if (MinimumImageWidth() > sizeNew.width())
         return false;
     position.setX(std::max(position.x(), 0));
@@ -214,22 +130,83 @@ bool CKeldanView::SetZoomScroll(QPoint position) {
     return true;
 }
 
+void CKeldanView::RememberFrameSize(float fZoom) {
+    QMdiSubWindow* child = GetMdiChild();
+    if (child && !(child->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        m_frameSizes[fZoom] = child->size();
+}
+
+void CKeldanView::RestoreFrameSize() {
+    QMdiSubWindow* child = GetMdiChild();
+    auto it = m_frameSizes.find(m_fZoom);
+    if (child && it != m_frameSizes.end() &&
+        !(child->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        child->resize(it->second);
+}
+
 void CKeldanView::ZoomBy(float factor, QPoint point) {
-    QSize client = viewport()->size();
     m_bButtonDown = false;
     float fOld = m_fZoom;
     m_fZoom = factor * m_fZoom;
-    point += GetDeviceScrollPosition();
-    point.setX(static_cast<int>(static_cast<float>(point.x()) * factor + 0.5));
-    point.setY(static_cast<int>(static_cast<float>(point.y()) * factor + 0.5));
-    point.setX(point.x() + (0 - client.width()) / 2);
-    point.setY(point.y() + (0 - client.height()) / 2);
+    // Refused exactly where SetZoomScroll refuses: nothing changes then.
+    if (MinimumImageWidth() > ScaledImageSize().width()) {
+        m_fZoom = fOld;
+        return;
+    }
+    RememberFrameSize(fOld);
+    RestoreFrameSize();
+    QSize client = viewport()->size();
+    QPoint scroll = GetDeviceScrollPosition();
+    point = QPoint(CentredScrollPosition(point.x(), scroll.x(), factor, client.width()),
+                   CentredScrollPosition(point.y(), scroll.y(), factor, client.height()));
     if (!SetZoomScroll(point)) {
         m_fZoom = fOld;
         return;
     }
     emit zoomTextPosted(ZoomText(m_fZoom));
     viewport()->update();
+}
+
+bool CKeldanView::ZoomTo(float fZoom, QPoint point) {
+    const int nWidth = ImageWidth();
+    const int nMinWidth = MinimumImageWidth();
+    if (!m_pDocument || !m_pDocument->GetDIB() || fZoom == m_fZoom || nWidth <= 0)
+        return false;
+    // Inside the commands' range, or the doubling a narrow image opened at; never too narrow.
+    const bool bInRange =
+        (fZoom >= kZoomMin && fZoom <= kZoomMax) || fZoom == ActualSizeZoom(nWidth, nMinWidth);
+    if (!bInRange || ZoomedExtent(fZoom, nWidth) < nMinWidth)
+        return false;
+    const float factor = fZoom / m_fZoom;
+    const QPoint offset = GetContentOffset();
+    const QPoint scroll = GetDeviceScrollPosition();
+    m_bButtonDown = false;
+    RememberFrameSize(m_fZoom);
+    m_fZoom = fZoom;
+    RestoreFrameSize();
+    SetZoomScroll(QPoint(AnchoredScrollPosition(point.x(), scroll.x(), offset.x(), factor),
+                         AnchoredScrollPosition(point.y(), scroll.y(), offset.y(), factor)));
+    emit zoomTextPosted(ZoomText(m_fZoom));
+    viewport()->update();
+    return true;
+}
+
+QSize CKeldanView::WorkspaceClientSize() const {
+    QMdiSubWindow* child = GetMdiChild();
+    QMdiArea* area = child ? child->mdiArea() : nullptr;
+    if (!area || child->isMaximized())
+        return maximumViewportSize();
+    // The window filling the workspace, less its title bar and borders.
+    return area->viewport()->size() - (child->size() - maximumViewportSize());
+}
+
+void CKeldanView::OnFitToWindow() {
+    CSize size = m_pDocument ? m_pDocument->GetImageSize() : CSize{0, 0};
+    const QSize room = WorkspaceClientSize();
+    const float fZoom = FitZoom(size.cx, size.cy, room.width(), room.height(), MinimumImageWidth());
+    const QSize client = viewport()->size();
+    ZoomTo(fZoom, QPoint(client.width() / 2, client.height() / 2));
+    ResizeParentToShow(true);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -241,15 +218,11 @@ void CKeldanView::OnInitialUpdate() {
         m_image.Rebuild(m_pDocument->GetDIB(), block ? block->Size() : 0);
     }
     CSize size = m_pDocument ? m_pDocument->GetImageSize() : CSize{0, 0};
-    int cx = size.cx, cy = size.cy;
-    int minWidth = MinimumImageWidth();
-    while (cx > 0 && minWidth > cx) {
-        m_fZoom = m_fZoom * 2.0f;
-        cx *= 2;
-        cy *= 2;
-    }
+    m_fZoom = m_fZoom * WideningFactor(size.cx, MinimumImageWidth());
+    const int cx = ZoomedExtent(m_fZoom, size.cx), cy = ZoomedExtent(m_fZoom, size.cy);
     SetScrollSizes(QSize(cx, cy), QSize(cx / 10, cy / 10), QSize(cx / 100, cy / 100));
-    ResizeParentToFit();
+    // A new window shows the whole image where the workspace has room, else as much as it holds.
+    ResizeParentToShow();
     IMainFrame* frame = AfxGetMainFrame();
     SetZoomMode(frame && frame->GetZoomMode() != 0);
 }
@@ -261,26 +234,20 @@ void CKeldanView::OnUpdate(long lHint) {
     const CMemBlock* block = m_pDocument->GetHDIB();
     size_t blockSize = block ? block->Size() : 0;
     if (lHint == 0) {
-        // 16-bit images are re-mapped pixel by pixel; the others change only their colour table.
-        if (m_pDocument->GetSamples16())
-            m_image.Rebuild(lpbi, blockSize);
-        else
-            m_image.UpdateColors(lpbi, blockSize);
+        // The picture is the buffer itself: a re-mapped 16-bit image shows its new pixels already, and
+        // every image takes its new colour table.
+        m_image.UpdateColors(lpbi, blockSize);
         viewport()->update();
         return;
     }
     m_image.Rebuild(lpbi, blockSize);
+    m_frameSizes.clear(); // the sizes were the last image's
     if (lpbi) {
-        QSize scaled = ScaledImageSize();
-        int minWidth = MinimumImageWidth();
-        if (scaled.width() > 0 && scaled.width() < minWidth) {
-            float f = 2.0f;
-            while (static_cast<int>(static_cast<float>(scaled.width()) * f) < minWidth)
-                f = 2 * f;
+        float f = WideningFactor(ScaledImageSize().width(), MinimumImageWidth());
+        if (f > 1.0f)
             ZoomBy(f, GetDeviceScrollPosition());
-        } else {
+        else
             SetZoomScroll(GetDeviceScrollPosition());
-        }
     }
     viewport()->update();
 }
@@ -347,7 +314,8 @@ bool CKeldanView::viewportEvent(QEvent* event) {
 }
 
 void CKeldanView::mouseReleaseEvent(QMouseEvent* event) {
-    QPoint pos = event->position().toPoint();
+    // The spot clicked, as if the image began at the client area's corner (it is centred when smaller).
+    QPoint pos = event->position().toPoint() - GetContentOffset();
     if (event->button() == Qt::LeftButton) {
         if (m_bZoomOn && m_bButtonDown && m_fZoom <= 4.0f)
             ZoomBy(2.0f, pos);
@@ -356,6 +324,26 @@ void CKeldanView::mouseReleaseEvent(QMouseEvent* event) {
             ZoomBy(0.5f, pos);
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CKeldanView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        m_nWheelDelta = 0;
+        CScrollView::wheelEvent(event);
+        return;
+    }
+    // Ctrl+wheel: one step (a doubling or a halving) per notch; fine-grained wheels add up to one.
+    event->accept();
+    m_nWheelDelta += event->angleDelta().y();
+    const QPoint pos = event->position().toPoint();
+    while (m_nWheelDelta >= 120 || m_nWheelDelta <= -120) {
+        const bool bIn = m_nWheelDelta > 0;
+        m_nWheelDelta += bIn ? -120 : 120;
+        if (!ZoomTo(m_fZoom * (bIn ? 2.0f : 0.5f), pos)) {
+            m_nWheelDelta = 0;
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -377,20 +365,22 @@ void CKeldanView::OnDraw(QPainter& painter, QPrinter* pPrinter, const QRect& exp
     if (pPrinter) {
         DrawPrintedPage(painter, *pPrinter, *m_pDocument);
     } else {
-        if (!m_image.IsFrom(lpbi)) {
-            const CMemBlock* block = m_pDocument->GetHDIB();
-            m_image.Rebuild(lpbi, block ? block->Size() : 0);
-        }
+        const CMemBlock* block = m_pDocument->GetHDIB();
+        const size_t blockSize = block ? block->Size() : 0;
+        if (!m_image.IsFrom(lpbi, blockSize))
+            m_image.Rebuild(lpbi, blockSize);
         CSize size = m_pDocument->GetImageSize();
         QRect rcImage(0, 0, size.cx, size.cy);
         QSize client = viewport()->size();
         QPoint pos = GetDeviceScrollPosition();
         QRect rcVisible(pos, client); // the client area in document coordinates
-        QRect rcDst = m_fZoom == 1.0f ? rcImage : rcVisible & QRect(QPoint(0, 0), m_sizeTotal);
+        QRect rcTotal(QPoint(0, 0), GetTotalSize());
+        QRect rcDst = m_fZoom == 1.0f ? rcImage : rcVisible & rcTotal;
 
-        // The client area reaches beyond the image: fit the frame first and draw on the next pass.
-        if ((client.width() > rcDst.width() || client.height() > rcDst.height()) && !m_bResized) {
-            ResizeParentToFit();
+        // The client area reaches beyond the image: fit the frame first and draw on the next pass. A
+        // frame that cannot shrink (maximised, or at its smallest) is drawn in now, the image centred.
+        if ((client.width() > rcDst.width() || client.height() > rcDst.height()) && !m_bResized &&
+            ResizeParentToFit()) {
             m_bResized = true;
             AfxSetStatusText(strReady);
             viewport()->update();
@@ -398,27 +388,29 @@ void CKeldanView::OnDraw(QPainter& painter, QPrinter* pPrinter, const QRect& exp
         }
         m_bResized = false;
 
-        const QImage& image = m_image.Image();
-        QRect rcPaint = exposed.isEmpty() ? rcVisible : exposed.translated(pos) & rcVisible;
-        painter.translate(-pos);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (!image.isNull()) {
-            if (m_fZoom == 1.0f) {
-                QRect rcSrc = rcPaint & rcImage;
-                if (!rcSrc.isEmpty())
-                    painter.drawImage(rcSrc.topLeft(), image, rcSrc);
-            } else {
-                // Only the part in view: whole image pixels covering it, each on its exact square.
-                double z = m_fZoom;
-                int left = static_cast<int>(std::floor(rcPaint.left() / z));
-                int top = static_cast<int>(std::floor(rcPaint.top() / z));
-                int right = static_cast<int>(std::ceil((rcPaint.right() + 1) / z));
-                int bottom = static_cast<int>(std::ceil((rcPaint.bottom() + 1) / z));
-                QRect rcSrc = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & rcImage;
-                if (!rcSrc.isEmpty()) {
-                    QRectF rcTarget(rcSrc.left() * z, rcSrc.top() * z, rcSrc.width() * z, rcSrc.height() * z);
-                    painter.drawImage(rcTarget, image, QRectF(rcSrc));
-                }
+        // Document position (0, 0) in the client area: scrolled, and centred where the image is the
+        // smaller. The room around it keeps the background, the workspace's dark grey.
+        const QPoint origin = GetContentOffset() - pos;
+        const QRect rcShown = m_fZoom == 1.0f ? rcImage : rcTotal;
+        QRect rcPaint =
+            (exposed.isEmpty() ? QRect(QPoint(0, 0), client) : exposed).translated(-origin) & rcShown;
+        if (!rcPaint.isEmpty()) {
+            // Whole image pixels covering the part to paint, one more on each side: at a fractional
+            // device-pixel ratio a device pixel on the edge of the part is covered too. Each is drawn
+            // on its exact square, nearest neighbour, so every device pixel shows one image pixel.
+            const double z = m_fZoom;
+            int left = static_cast<int>(std::floor(rcPaint.left() / z)) - 1;
+            int top = static_cast<int>(std::floor(rcPaint.top() / z)) - 1;
+            int right = static_cast<int>(std::ceil((rcPaint.right() + 1) / z)) + 1;
+            int bottom = static_cast<int>(std::ceil((rcPaint.bottom() + 1) / z)) + 1;
+            QRect rcSrc = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & rcImage;
+            if (!rcSrc.isEmpty()) {
+                painter.save();
+                painter.setClipRect(rcShown.translated(origin), Qt::IntersectClip);
+                QRectF rcTarget(origin.x() + rcSrc.left() * z, origin.y() + rcSrc.top() * z,
+                                rcSrc.width() * z, rcSrc.height() * z);
+                m_image.Draw(painter, rcTarget, rcSrc);
+                painter.restore();
             }
         }
     }
@@ -446,6 +438,31 @@ bool CKeldanView::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         if (!pCmdUI)
             OnFilePrintPreview();
         return true;
+    case ID_VIEW_ZOOMIN:
+    case ID_VIEW_ZOOMOUT:
+    case ID_VIEW_ACTUALSIZE:
+    case ID_VIEW_FITWINDOW: {
+        const bool bImage = m_pDocument && m_pDocument->GetDIB() != nullptr;
+        const int nWidth = ImageWidth(), nMinWidth = MinimumImageWidth();
+        float fTarget = m_fZoom;
+        if (nID == ID_VIEW_ZOOMIN || nID == ID_VIEW_ZOOMOUT) {
+            const float factor = nID == ID_VIEW_ZOOMIN ? 2.0f : 0.5f;
+            if (CanZoomTo(m_fZoom, factor, nWidth, nMinWidth))
+                fTarget = m_fZoom * factor;
+        } else if (nID == ID_VIEW_ACTUALSIZE) {
+            fTarget = ActualSizeZoom(nWidth, nMinWidth);
+        }
+        if (pCmdUI) {
+            pCmdUI->Enable(bImage && (nID == ID_VIEW_FITWINDOW || fTarget != m_fZoom));
+        } else if (bImage) {
+            const QSize client = viewport()->size();
+            if (nID == ID_VIEW_FITWINDOW)
+                OnFitToWindow();
+            else
+                ZoomTo(fTarget, QPoint(client.width() / 2, client.height() / 2));
+        }
+        return true;
+    }
     default:
         return false;
     }
@@ -494,57 +511,11 @@ void CKeldanView::OnFilePrintPreview() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The zoom cursor
+// The zoom cursor: a 32 x 32 magnifying glass among the resources
 
 QPixmap CKeldanView::ZoomCursorPixmap() {
-    // Drawn pixel by pixel on a transparent 32 x 32 field: the lens centred on the hot spot (12, 12).
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-    auto set = [&](int x, int y, QRgb c) {
-        if (x >= 0 && x < 32 && y >= 0 && y < 32)
-            image.setPixel(x, y, c);
-    };
-    const double cx = 12.0, cy = 12.0;
-    // Handle: a bar from the lens towards the lower right, black with a white edge.
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            double u = ((x - cx) + (y - cy)) / std::sqrt(2.0); // along the handle
-            double v = ((x - cx) - (y - cy)) / std::sqrt(2.0); // across it
-            if (u < 9.0 || u > 26.0)
-                continue;
-            double av = std::fabs(v);
-            if (av <= 2.0 && u <= 25.0)
-                set(x, y, black);
-            else if (av <= 3.2)
-                set(x, y, white);
-        }
-    // Lens: a black ring with a white rim outside and inside it.
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            double r = std::hypot(x - cx, y - cy);
-            if (r >= 7.5 && r <= 9.5)
-                set(x, y, black);
-            else if ((r > 9.5 && r <= 10.8) || (r >= 6.4 && r < 7.5))
-                set(x, y, white);
-        }
-    // The cross in the lens marks the spot. A true-colour cursor cannot invert the screen, so it is
-    // black with a white outline, which shows on any picture.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int d = -3; d <= 3; ++d) {
-            int pts[2][2] = {{12 + d, 12 + d}, {12 + d, 12 - d}};
-            for (auto& p : pts) {
-                if (pass == 0) {
-                    for (int oy = -1; oy <= 1; ++oy)
-                        for (int ox = -1; ox <= 1; ++ox)
-                            if (image.pixel(p[0] + ox, p[1] + oy) != black)
-                                set(p[0] + ox, p[1] + oy, white);
-                } else {
-                    set(p[0], p[1], black);
-                }
-            }
-        }
-    return QPixmap::fromImage(image);
+    InitResources();
+    return QPixmap(QStringLiteral(":/cursors/zoom.png"));
 }
 
 QCursor CKeldanView::ZoomCursor() {

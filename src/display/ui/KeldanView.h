@@ -1,25 +1,26 @@
 // The image view: a scrolling view of a document's display buffer at a zoom factor. Zooms by clicking
-// while zoom mode is on, fits its frame window to the image, reports the zoom text and each finished
-// drawing pass to the main frame, and carries Copy, Print and Print Preview.
+// while zoom mode is on, by Ctrl+wheel at the pointer and by the View menu's zoom commands; fits its
+// frame window to the image; reports the zoom text and each finished drawing pass to the main frame;
+// and carries Copy, Print and Print Preview.
 #pragma once
 
 #include "display/ui/DibImage.h"
 #include "platform/ui/CmdTarget.h"
+#include "platform/ui/ScrollView.h"
 
-#include <QAbstractScrollArea>
 #include <QCursor>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <map>
 
 class CKeldanDoc;
 class QPainter;
 class QPrinter;
 class QPrintPreviewDialog;
-class QMdiSubWindow;
 
-class CKeldanView : public QAbstractScrollArea, public CCmdTarget {
+class CKeldanView : public CScrollView, public CCmdTarget {
     Q_OBJECT
 public:
     CKeldanView(CKeldanDoc* pDoc, QWidget* pParent = nullptr);
@@ -28,6 +29,7 @@ public:
     CKeldanDoc* GetDocument() const { return m_pDocument; }
 
     // Called once after the view is inside its frame window and shown, before it is first activated.
+    // A new document window is sized to show the whole image where its workspace has room.
     void OnInitialUpdate();
     // The document changed: 0 = the display mapping, non-zero = another image was read into it.
     void OnUpdate(long lHint);
@@ -37,7 +39,8 @@ public:
     void SetZoomMode(bool bZoomOn);
     // WMU_REALIZE: realise the document's palette, in the foreground when pForegroundView is this view.
     void OnRealize(QWidget* pForegroundView);
-    // Copy 57634 (enabled exactly while the document has an image), Print 57607, Print Preview 57608.
+    // Copy 57634 (enabled exactly while the document has an image), Print 57607, Print Preview 57608,
+    // and the zoom commands Zoom In, Zoom Out, Actual Size and Fit to Window.
     bool OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) override;
 
     // The narrowest an image may be shown: a frame window's minimum width less its two sizing borders.
@@ -50,19 +53,11 @@ public:
 
     virtual bool SetZoomScroll(QPoint position);
     virtual bool IsChildMaximized() const;
+    // A click's zoom: the factor times the present one, the spot at point (client) moved to the middle.
     virtual void ZoomBy(float factor, QPoint point);
-
-    // Scrolling-view services: sizes of the scroll range, its page and line steps; device positions.
-    void SetScrollSizes(QSize sizeTotal, QSize sizePage, QSize sizeLine);
-    QSize GetTotalSize() const { return m_sizeTotal; }
-    QSize GetPageSize() const { return m_sizePage; }
-    QSize GetLineSize() const { return m_sizeLine; }
-    QPoint GetDeviceScrollPosition() const;
-    void ScrollToDevicePosition(QPoint position);
-    // Shrinks the parent frame where the view's client area (without scroll bars) exceeds the total size.
-    void ResizeParentToFit();
-    // The frame window the view lives in: its QMdiSubWindow, else its top-level window.
-    QWidget* GetParentFrame() const;
+    // The zoom commands' and the wheel's zoom: to fZoom (inside 1/16 to 64, never narrower than the
+    // minimum image width), the spot under point (client) staying where it is. FALSE when refused.
+    bool ZoomTo(float fZoom, QPoint point);
 
     // One drawing pass. pPrinter set: the page of a print or preview; exposed: the part of the client
     // area to repaint (empty = all of it).
@@ -84,8 +79,10 @@ public:
     bool IsButtonDown() const { return m_bButtonDown; }
     bool IsResized() const { return m_bResized; }
     const QCursor& GetClientCursor() const { return m_hcurClient; }
-    // The picture drawn from the display buffer (rebuilt as the document changes).
+    // The picture drawn from the display buffer (made anew as the document changes).
+    // Its rows stand as the buffer keeps them: bottom line first when IsImageBottomUp.
     const QImage& GetImage() const { return m_image.Image(); }
+    bool IsImageBottomUp() const { return m_image.IsBottomUp(); }
 
     QSize sizeHint() const override;
     // No minimum of its own: the frame may fit an image of any size down to its title bar's width.
@@ -102,20 +99,24 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void UpdateScrollBars();
-    QMdiSubWindow* GetMdiChild() const;
     // The image size scaled by the zoom factor, truncated.
     QSize ScaledImageSize() const;
     // The picture's pixel (column, row) under a point of the client area, or (-1, -1).
     QPoint PixelAt(QPoint client) const;
+    int ImageWidth() const;
+    // As a zoom leaves fZoom: the frame window's size there, given back when the zoom returns to it.
+    void RememberFrameSize(float fZoom);
+    void RestoreFrameSize();
+    void OnFitToWindow();
+    // The room the workspace gives this view's client area when its window fills it.
+    QSize WorkspaceClientSize() const;
 
     CKeldanDoc* m_pDocument;
     bool m_bZoomOn = false;
@@ -124,11 +125,8 @@ private:
     float m_fZoom = 1.0f;
     QCursor m_hcurClient;
     QCursor m_hcurArrow;
-
-    QSize m_sizeTotal;
-    QSize m_sizePage;
-    QSize m_sizeLine;
-    bool m_bInScrollBarUpdate = false;
+    int m_nWheelDelta = 0;               // Ctrl+wheel turns not yet a whole step
+    std::map<float, QSize> m_frameSizes; // the frame window's size at each zoom it was left at
 
     CDibImage m_image;
 };

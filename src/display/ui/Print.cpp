@@ -48,19 +48,17 @@ int DrawDIB(QPainter& dc, const QRect& dst, const BITMAPINFOHEADER* lpbi, const 
     (void)pPalette;
     if (!lpbi)
         return 0;
-    QImage image = DibToImage(lpbi, blockSize);
-    if (image.isNull())
+    // Drawn from the buffer's own rows, as the view draws them: a page of a large image makes no
+    // second copy of its pixels.
+    CDibImage image;
+    image.Rebuild(lpbi, blockSize);
+    if (image.Image().isNull())
         return 0;
-    QRect rcSrc = src & image.rect();
+    QRect rcSrc = src & image.Image().rect();
     if (rcSrc.isEmpty() || dst.isEmpty())
         return 0;
-    dc.save();
-    dc.setRenderHint(QPainter::SmoothPixmapTransform, false); // colour on colour: no blending
-    if (dst.size() == src.size())
-        dc.drawImage(dst.topLeft(), image, rcSrc);
-    else
-        dc.drawImage(dst, image, rcSrc);
-    dc.restore();
+    // Colour on colour: no blending. Unscaled when the sizes agree.
+    image.Draw(dc, dst.size() == src.size() ? QRectF(dst.topLeft(), rcSrc.size()) : QRectF(dst), rcSrc);
     return rcSrc.height();
 }
 

@@ -55,6 +55,15 @@ QKeySequence CCommandRegistry::KeyOf(const CAccelDef& accel) {
     case VK_INSERT:
         key = Qt::Key_Insert;
         break;
+    case VK_ADD:
+        key = Qt::Key_Plus;
+        break;
+    case VK_OEM_PLUS:
+        key = Qt::Key_Equal;
+        break;
+    case VK_OEM_MINUS:
+        key = Qt::Key_Minus;
+        break;
     default:
         if (accel.key >= VK_F1 && accel.key < VK_F1 + 24)
             key = Qt::Key_F1 + (accel.key - VK_F1);

@@ -1,9 +1,7 @@
 #include "platform/ui/DocManager.h"
 
-#include "document/KeldanDoc.h"
-#include "files/Path.h"
+#include "platform/Strings.h"
 #include "platform/ui/FrameworkDialogs.h"
-#include "platform/ui/RecentFileList.h"
 #include "resources/CommandIds.h"
 
 #include <QCloseEvent>
@@ -24,6 +22,12 @@ std::string ToLocal(const QString& path) {
 }
 } // namespace
 
+// --- CDocTemplate --------------------------------------------------------------------------------
+
+std::string CDocTemplate::GetDocString(int index) const {
+    return AfxExtractSubString(AfxLoadString(nIDResource), index);
+}
+
 // --- CChildFrame ---------------------------------------------------------------------------------
 
 CChildFrame::CChildFrame(CDocHost* pHost) : m_pHost(pHost) {
@@ -39,13 +43,17 @@ void CChildFrame::closeEvent(QCloseEvent* pEvent) {
 
 // --- CDocHost ------------------------------------------------------------------------------------
 
-CDocHost::CDocHost(CDocManager& manager, const CDocTemplateInfo& tmpl, std::unique_ptr<CKeldanDoc> pDoc)
+CDocHost::CDocHost(CDocManager& manager, const CDocTemplate& tmpl, std::unique_ptr<IDocument> pDoc)
     : m_manager(manager), m_template(tmpl), m_pDoc(std::move(pDoc)) {
     m_pDoc->SetHost(this);
+    if (tmpl.createCommands)
+        m_pCommands = tmpl.createCommands(*m_pDoc);
 }
 
 CDocHost::~CDocHost() {
-    // The document's destructor may still reach the host (it stops a scan through the frame).
+    // The commands refer to the document; the document's destructor may still reach the host (it stops
+    // a scan through the frame).
+    m_pCommands.reset();
     m_pDoc.reset();
 }
 
@@ -65,47 +73,31 @@ void CDocHost::UpdateFrameTitles() {
     }
 }
 
-void CDocHost::UpdateAllViews(CKeldanDoc*, long lHint) {
+void CDocHost::UpdateAllViews(IDocument*, long lHint) {
     if (IViewClass* pViewClass = m_manager.GetViewClass())
         for (CChildFrame* pFrame : m_frames)
             if (QWidget* pView = pFrame->GetView())
                 pViewClass->OnUpdate(pView, lHint);
 }
 
-void CDocHost::OnPathNameChanged(CKeldanDoc*) {
+void CDocHost::OnPathNameChanged(IDocument*) {
     m_manager.OnPathNameChanged(*this);
 }
 
 bool CDocHost::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
-    switch (nID) {
-    case ID_FILE_CLOSE:
+    if (nID == ID_FILE_CLOSE) {
         if (!pCmdUI)
             m_manager.CloseDocument(this); // deletes this host: nothing may follow
         return true;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        if (!pCmdUI)
-            m_pDoc->OnSaveAsBitmap();
-        return true;
-    case ID_COLOR_LOADPALETTE:
-        if (!pCmdUI)
-            m_pDoc->OnLoadPalette();
-        return true;
-    case ID_COLOR_RESETPALETTE:
-        if (pCmdUI)
-            pCmdUI->Enable(m_pDoc->CanResetPalette());
-        else
-            m_pDoc->OnResetPalette();
-        return true;
-    default:
-        return false;
     }
+    return m_pCommands && m_pCommands->OnCmdMsg(nID, pCmdUI);
 }
 
 // --- CDocManager ---------------------------------------------------------------------------------
 
-CDocManager::CDocManager(const std::vector<CDocTemplateInfo>& templates)
-    : m_templates(templates), m_untitledCounts(templates.size(), 0) {}
+CDocManager::CDocManager(std::vector<CDocTemplate> templates, TemplateFinder findTemplate)
+    : m_templates(std::move(templates)), m_findTemplate(std::move(findTemplate)),
+      m_untitledCounts(m_templates.size(), 0) {}
 
 CDocManager::~CDocManager() {
     CloseAllDocuments();
@@ -118,7 +110,7 @@ void CDocManager::AttachFrame(QMdiArea* pArea, IViewClass* pViewClass) {
         connect(pArea, &QMdiArea::subWindowActivated, this, &CDocManager::OnSubWindowActivated);
 }
 
-CKeldanDoc* CDocManager::OpenDocumentFile(const std::string& path) {
+IDocument* CDocManager::OpenDocumentFile(const std::string& path) {
     if (path.empty() || m_templates.empty())
         return nullptr;
     // The path's letter case is kept; only made absolute.
@@ -136,23 +128,20 @@ CKeldanDoc* CDocManager::OpenDocumentFile(const std::string& path) {
         }
     }
 
-    const unsigned nIDResource = FindTemplateForPath(full).nIDResource;
+    const unsigned nIDResource = m_findTemplate ? m_findTemplate(full) : m_templates.front().nIDResource;
     auto it = std::find_if(m_templates.begin(), m_templates.end(),
-                           [nIDResource](const CDocTemplateInfo& t) { return t.nIDResource == nIDResource; });
+                           [nIDResource](const CDocTemplate& t) { return t.nIDResource == nIDResource; });
     CDocHost* pHost = CreateHost(it == m_templates.end() ? m_templates.front() : *it);
     CChildFrame* pFrame = CreateNewFrame(*pHost);
-    CKeldanDoc* pDoc = pHost->GetDocument();
+    IDocument* pDoc = pHost->GetDocument();
+    // The document records the path itself when the open succeeds (the title and the recent-file list
+    // follow it), as it does when it steps to another file in place.
     if (!pDoc->OnOpenDocument(full)) {
         DestroyFrame(pFrame);
-        // The open may have handed the document to the brightness/contrast dialog before it failed;
-        // the dialog goes back to the active document before this one is deleted.
-        if (IMainFrame* pMain = AfxGetMainFrame())
-            if (IBCDialog* pDialog = pMain->GetBCDialog())
-                pDialog->SetDocument(GetActiveDocument(), false);
+        emit openFailed(pDoc);
         DeleteHost(pHost);
         return nullptr;
     }
-    pDoc->SetPathName(full);
     InitialUpdateFrame(pFrame);
     return pDoc;
 }
@@ -163,8 +152,8 @@ void CDocManager::OnFileNew() {
     int nChoice = 0;
     if (m_templates.size() > 1) {
         std::vector<std::string> names;
-        for (const CDocTemplateInfo& t : m_templates)
-            names.push_back(t.GetFileNewName());
+        for (const CDocTemplate& t : m_templates)
+            names.push_back(t.GetDocString(2)); // the File New name
         CNewTypeDlg dialog(names, m_pArea ? m_pArea->window() : nullptr);
         if (dialog.exec() != QDialog::Accepted || dialog.GetSelection() < 0)
             return;
@@ -173,10 +162,10 @@ void CDocManager::OnFileNew() {
     OpenNewDocument(m_templates[static_cast<size_t>(nChoice)]);
 }
 
-CKeldanDoc* CDocManager::OpenNewDocument(const CDocTemplateInfo& tmpl) {
+IDocument* CDocManager::OpenNewDocument(const CDocTemplate& tmpl) {
     CDocHost* pHost = CreateHost(tmpl);
     CChildFrame* pFrame = CreateNewFrame(*pHost);
-    CKeldanDoc* pDoc = pHost->GetDocument();
+    IDocument* pDoc = pHost->GetDocument();
     pDoc->DeleteContents();
     pDoc->SetModifiedFlag(false);
     pHost->SetTitle(NextUntitledName(tmpl));
@@ -191,7 +180,7 @@ void CDocManager::OnWindowNew() {
     InitialUpdateFrame(CreateNewFrame(*pHost));
 }
 
-std::string CDocManager::NextUntitledName(const CDocTemplateInfo& tmpl) {
+std::string CDocManager::NextUntitledName(const CDocTemplate& tmpl) {
     size_t i = 0;
     while (i < m_templates.size() && m_templates[i].nIDResource != tmpl.nIDResource)
         ++i;
@@ -200,14 +189,14 @@ std::string CDocManager::NextUntitledName(const CDocTemplateInfo& tmpl) {
 }
 
 void CDocManager::OnPathNameChanged(CDocHost& host) {
-    const std::string& path = host.GetDocument()->GetPathName();
-    host.SetTitle(PathFileName(path));
-    if (m_pRecentFiles)
-        m_pRecentFiles->Add(path);
+    const std::string path = host.GetDocument()->GetPathName();
+    // The title is the path's file name: the text after its last "/".
+    host.SetTitle(path.substr(path.rfind('/') + 1));
+    emit pathNameChanged(path);
 }
 
-CDocHost* CDocManager::CreateHost(const CDocTemplateInfo& tmpl) {
-    m_docs.push_back(std::make_unique<CDocHost>(*this, tmpl, CreateDocument(tmpl.docClass)));
+CDocHost* CDocManager::CreateHost(const CDocTemplate& tmpl) {
+    m_docs.push_back(std::make_unique<CDocHost>(*this, tmpl, tmpl.createDocument()));
     return m_docs.back().get();
 }
 
@@ -365,7 +354,7 @@ CDocHost* CDocManager::GetActiveHost() const {
     return m_pActive ? m_pActive->GetHost() : nullptr;
 }
 
-CKeldanDoc* CDocManager::GetActiveDocument() const {
+IDocument* CDocManager::GetActiveDocument() const {
     CDocHost* pHost = GetActiveHost();
     return pHost ? pHost->GetDocument() : nullptr;
 }

@@ -1,30 +1,41 @@
 // Documents, their child frames and views: the document templates, opening a document by path (the
-// already-open check, the template by extension, the open sequence), File New, the MDI queries, and
-// closing frames and documents in the framework's order.
+// already-open check, the template the application picks for the path, the open sequence), File New,
+// the MDI queries, and closing frames and documents in the framework's order. The framework knows
+// documents only as IDocument; the application supplies them, their commands and their views.
 #pragma once
 
-#include "document/DocTemplates.h"
-#include "platform/Services.h"
+#include "platform/Document.h"
 #include "platform/ui/CmdTarget.h"
 
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CDocManager;
 class CDocHost;
-class CKeldanDoc;
-class CRecentFileList;
 class QMdiArea;
+
+// One kind of document: its string-table entry (seven newline-separated fields: field 1 names untitled
+// documents, field 2 is the File New choice), how to make a document of it, and the command target of
+// a document's own commands.
+struct CDocTemplate {
+    unsigned nIDResource;
+    std::function<std::unique_ptr<IDocument>()> createDocument;
+    // May be empty: the document then has no commands of its own.
+    std::function<std::unique_ptr<CCmdTarget>(IDocument& doc)> createCommands;
+
+    std::string GetDocString(int index) const;
+};
 
 // What the framework needs of the view class every template uses.
 class IViewClass {
 public:
     virtual ~IViewClass() = default;
-    virtual QWidget* CreateView(CKeldanDoc* pDoc, QWidget* pParent) = 0;
+    virtual QWidget* CreateView(IDocument* pDoc, QWidget* pParent) = 0;
     virtual CCmdTarget* GetCmdTarget(QWidget* pView) = 0;
     // After the view is inside its shown frame, before its first activation.
     virtual void OnInitialUpdate(QWidget* pView) = 0;
@@ -59,21 +70,21 @@ private:
 // document commands.
 class CDocHost : public IDocumentHost, public CCmdTarget {
 public:
-    CDocHost(CDocManager& manager, const CDocTemplateInfo& tmpl, std::unique_ptr<CKeldanDoc> pDoc);
+    CDocHost(CDocManager& manager, const CDocTemplate& tmpl, std::unique_ptr<IDocument> pDoc);
     ~CDocHost() override;
 
-    CKeldanDoc* GetDocument() const { return m_pDoc.get(); }
-    const CDocTemplateInfo& GetTemplate() const { return m_template; }
+    IDocument* GetDocument() const { return m_pDoc.get(); }
+    const CDocTemplate& GetTemplate() const { return m_template; }
     const std::vector<CChildFrame*>& GetFrames() const { return m_frames; }
     // The file name of the document's path, or the untitled name of a new document.
     const std::string& GetTitle() const { return m_strTitle; }
     void SetTitle(const std::string& title);
 
     // IDocumentHost
-    void UpdateAllViews(CKeldanDoc* pDoc, long lHint) override;
-    void OnPathNameChanged(CKeldanDoc* pDoc) override;
+    void UpdateAllViews(IDocument* pDoc, long lHint) override;
+    void OnPathNameChanged(IDocument* pDoc) override;
 
-    // Close 57602, Save 57603, Save As 57604, Load Palette 32781, Reset Palette 32782.
+    // Close 57602; every other command goes to the document's own command target.
     bool OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) override;
 
 private:
@@ -81,8 +92,9 @@ private:
     void UpdateFrameTitles();
 
     CDocManager& m_manager;
-    const CDocTemplateInfo& m_template;
-    std::unique_ptr<CKeldanDoc> m_pDoc;
+    const CDocTemplate& m_template;
+    std::unique_ptr<IDocument> m_pDoc;
+    std::unique_ptr<CCmdTarget> m_pCommands;
     std::vector<CChildFrame*> m_frames;
     std::string m_strTitle;
 };
@@ -90,21 +102,24 @@ private:
 class CDocManager : public QObject {
     Q_OBJECT
 public:
-    explicit CDocManager(const std::vector<CDocTemplateInfo>& templates);
+    // The template for a path: the nIDResource of one of the templates (any other value: the first).
+    using TemplateFinder = std::function<unsigned(const std::string& path)>;
+
+    CDocManager(std::vector<CDocTemplate> templates, TemplateFinder findTemplate);
     ~CDocManager() override;
 
     // The MDI client the frames go into and the view class of the templates.
     void AttachFrame(QMdiArea* pArea, IViewClass* pViewClass);
-    void SetRecentFileList(CRecentFileList* pList) { m_pRecentFiles = pList; }
-    const std::vector<CDocTemplateInfo>& GetTemplates() const { return m_templates; }
+    const std::vector<CDocTemplate>& GetTemplates() const { return m_templates; }
 
     // Opens the file in a new document window, or activates the window of the document already open
-    // under that path. None when the open failed (the document has told the user why).
-    CKeldanDoc* OpenDocumentFile(const std::string& path);
+    // under that path. None when the open failed (the document has told the user why; openFailed has
+    // been announced).
+    IDocument* OpenDocumentFile(const std::string& path);
     // File New: asks for the type by new-file name (when there is more than one template) and opens
     // an empty document window.
     void OnFileNew();
-    CKeldanDoc* OpenNewDocument(const CDocTemplateInfo& tmpl);
+    IDocument* OpenNewDocument(const CDocTemplate& tmpl);
     // Window New: another window on the active document.
     void OnWindowNew();
 
@@ -112,7 +127,7 @@ public:
     CChildFrame* GetActiveFrame() const { return m_pActive; }
     QWidget* GetActiveView() const;
     CDocHost* GetActiveHost() const;
-    CKeldanDoc* GetActiveDocument() const;
+    IDocument* GetActiveDocument() const;
     const std::vector<std::unique_ptr<CDocHost>>& GetDocuments() const { return m_docs; }
     // Every view of every document.
     std::vector<QWidget*> GetAllViews() const;
@@ -127,16 +142,21 @@ public:
     void ActivateFrame(CChildFrame* pFrame);
 
     // The untitled name of a new document of this template ("Keldan1", "Keldan2", ...).
-    std::string NextUntitledName(const CDocTemplateInfo& tmpl);
+    std::string NextUntitledName(const CDocTemplate& tmpl);
     void OnPathNameChanged(CDocHost& host);
 
 signals:
     // The active document window changed (none: no document window is active).
     void activeFrameChanged(CChildFrame* pFrame);
     void titleChanged();
+    // A document took a new path (after its title did): for the recent-file list.
+    void pathNameChanged(const std::string& path);
+    // An open failed: its window is gone and the document is about to be deleted. Whatever the open
+    // handed the document to goes back to the active document now (GetActiveDocument).
+    void openFailed(IDocument* pDoc);
 
 private:
-    CDocHost* CreateHost(const CDocTemplateInfo& tmpl);
+    CDocHost* CreateHost(const CDocTemplate& tmpl);
     CChildFrame* CreateNewFrame(CDocHost& host);
     void InitialUpdateFrame(CChildFrame* pFrame);
     void DestroyFrame(CChildFrame* pFrame);
@@ -144,12 +164,12 @@ private:
     void SetActive(CChildFrame* pFrame);
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
 
-    std::vector<CDocTemplateInfo> m_templates;
+    std::vector<CDocTemplate> m_templates;
+    TemplateFinder m_findTemplate;
     std::vector<int> m_untitledCounts;
     std::vector<std::unique_ptr<CDocHost>> m_docs;
     QPointer<QMdiArea> m_pArea;
     IViewClass* m_pViewClass = nullptr;
-    CRecentFileList* m_pRecentFiles = nullptr;
     CChildFrame* m_pActive = nullptr;
     int m_nFramesMade = 0;
     bool m_bClosingAll = false;

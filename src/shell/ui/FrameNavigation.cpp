@@ -8,6 +8,7 @@
 #include "platform/ui/Messages.h"
 #include "resources/CommandIds.h"
 #include "shell/FrameProfile.h"
+#include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/ShellDialogs.h"
 
 #include <QWidget>
@@ -66,7 +67,7 @@ bool CFrameNavigation::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 }
 
 void CFrameNavigation::OnFileStep(int nDirection) {
-    CKeldanDoc* pDoc = m_docs.GetActiveDocument();
+    CKeldanDoc* pDoc = AsKeldanDoc(m_docs.GetActiveDocument());
     if (!pDoc)
         return;
     m_scan.OnStepRequested();

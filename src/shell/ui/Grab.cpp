@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
-#include <cstdio>
 #include <set>
 
 namespace {
@@ -54,28 +53,6 @@ std::optional<CGrabRequest> ParseGrabRequest(const QStringList& args) {
     return request;
 }
 
-int CGrabUserInterface::MessageBox(const std::string& text, unsigned type, const std::string&) {
-    Report(text);
-    switch (type & MB_TYPEMASK) {
-    case MB_YESNO:
-        return IDNO;
-    case MB_OKCANCEL:
-        return IDCANCEL;
-    default:
-        return IDOK;
-    }
-}
-
-void CGrabUserInterface::Report(const std::string& text) {
-    std::string line = text;
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    m_messages.push_back(line);
-    std::fprintf(stderr, "keldan: %s\n", line.c_str());
-    std::fflush(stderr);
-}
-
 QImage ComposeMainWindow(CMainFrame& frame) {
     QImage image = frame.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QPainter painter(&image);
@@ -89,7 +66,7 @@ QImage ComposeMainWindow(CMainFrame& frame) {
     return image;
 }
 
-int RunGrab(const CGrabRequest& request, CGrabUserInterface& ui) {
+int RunGrab(const CGrabRequest& request, CSilentUserInterface& ui) {
     if (request.outPath.isEmpty()) {
         ui.Report("--grab needs the PNG to write: keldan --grab OUT.png [FILE...]");
         return 1;
@@ -103,7 +80,7 @@ int RunGrab(const CGrabRequest& request, CGrabUserInterface& ui) {
     return GrabWindows(app, request, ui);
 }
 
-int GrabWindows(CKeldanApp& app, const CGrabRequest& request, CGrabUserInterface& ui) {
+int GrabWindows(CKeldanApp& app, const CGrabRequest& request, CSilentUserInterface& ui) {
     CMainFrame& frame = *app.GetMainFrame();
 
     // Connected before anything opens: every pass a view finishes reaches the frame afterwards.
@@ -117,9 +94,9 @@ int GrabWindows(CKeldanApp& app, const CGrabRequest& request, CGrabUserInterface
 
     bool bFailed = false;
     for (const QString& file : request.files) {
-        const size_t nMessages = ui.Messages().size();
+        const size_t nMessages = ui.m_messages.size();
         if (!app.GetDocManager()->OpenDocumentFile(ToLocal(file))) {
-            if (ui.Messages().size() == nMessages)
+            if (ui.m_messages.size() == nMessages)
                 ui.Report(ToLocal(file) + ": the file did not open.");
             bFailed = true;
         }

@@ -4,7 +4,7 @@
 // user: messages go to standard error. For screenshots and tests, also on the offscreen platform.
 #pragma once
 
-#include "platform/Services.h"
+#include "platform/SilentUserInterface.h"
 
 #include <QImage>
 #include <QString>
@@ -24,24 +24,6 @@ struct CGrabRequest {
 // args: the arguments after the program name. None unless the first is "--grab".
 std::optional<CGrabRequest> ParseGrabRequest(const QStringList& args);
 
-// The user-interface services of a grab run: each message is one line on standard error (and kept);
-// questions are answered "no", file dialogs "cancel".
-class CGrabUserInterface : public IUserInterface {
-public:
-    int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    bool RunFileDialog(CFileDialogSpec&) override { return false; }
-    int RunNextFileDialog() override { return IDCANCEL; }
-
-    // A failure of the run itself, reported the same way.
-    void Report(const std::string& text);
-    const std::vector<std::string>& Messages() const { return m_messages; }
-
-private:
-    std::vector<std::string> m_messages;
-};
-
 // The main window's client area with every shown tool window painted over it at its place.
 QImage ComposeMainWindow(CMainFrame& frame);
 
@@ -50,8 +32,10 @@ QImage ComposeMainWindow(CMainFrame& frame);
 // The run takes no open requests from the shell and writes no settings when it ends: the frame's
 // placement and switches as a grab run leaves them (offscreen, at the platform's screen size) are not
 // the user's. Opening a file puts it on the recent-file list, as the command line's open does.
-int RunGrab(const CGrabRequest& request, CGrabUserInterface& ui);
+// ui is the silent user interface, named "keldan": each message one line on standard error, questions
+// answered "no", file dialogs "cancel"; the run's own failures are reported through it too.
+int RunGrab(const CGrabRequest& request, CSilentUserInterface& ui);
 
 // The part of the run after start-up: app has started with ui as its user interface. Opens the files,
 // waits for their first drawing and writes OUT; answers the exit code as RunGrab does.
-int GrabWindows(CKeldanApp& app, const CGrabRequest& request, CGrabUserInterface& ui);
+int GrabWindows(CKeldanApp& app, const CGrabRequest& request, CSilentUserInterface& ui);

@@ -16,6 +16,7 @@
 #include "resources/CommandIds.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameProfile.h"
+#include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/KeldanViewClass.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShellDialogs.h"
@@ -73,8 +74,9 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     m_bProfileRead = true;
 
     // 3. The seven document templates, in registration order.
-    m_pDocManager = std::make_unique<CDocManager>(GetDocTemplates());
-    m_pDocManager->SetRecentFileList(&m_recentFiles);
+    m_pDocManager = std::make_unique<CDocManager>(MakeDocTemplates(), FindDocTemplate);
+    connect(m_pDocManager.get(), &CDocManager::pathNameChanged, this,
+            [this](const std::string& path) { m_recentFiles.Add(path); });
 
     // 4. The grey palettes of 256, 16 and 2 entries.
     m_store.emplace();
@@ -214,7 +216,8 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 
 void CKeldanApp::OnFileOpen() {
     std::string path;
-    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true, nullptr))
+    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true,
+                        TemplateFilters()))
         return;
     m_pDocManager->OpenDocumentFile(path);
 }

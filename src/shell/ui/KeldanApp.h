@@ -6,7 +6,7 @@
 #include "platform/Services.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/QtUserInterface.h"
-#include "platform/ui/RecentFileList.h"
+#include "shell/RecentFileList.h"
 
 #include <QObject>
 #include <QStringList>

@@ -2,10 +2,11 @@
 
 #include "display/ui/KeldanView.h"
 #include "shell/ui/FrameTools.h"
+#include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/MainFrame.h"
 
-QWidget* CKeldanViewClass::CreateView(CKeldanDoc* pDoc, QWidget* pParent) {
-    auto* pView = new CKeldanView(pDoc, pParent);
+QWidget* CKeldanViewClass::CreateView(IDocument* pDoc, QWidget* pParent) {
+    auto* pView = new CKeldanView(AsKeldanDoc(pDoc), pParent);
     QObject::connect(pView, &CKeldanView::zoomTextPosted, &m_frame, &CMainFrame::OnZoomText,
                      Qt::QueuedConnection);
     QObject::connect(pView, &CKeldanView::drawn, &m_frame, &CMainFrame::OnDrawn, Qt::QueuedConnection);

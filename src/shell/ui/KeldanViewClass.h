@@ -10,7 +10,7 @@ public:
     explicit CKeldanViewClass(CMainFrame& frame) : m_frame(frame) {}
 
     // The view posts its zoom text and its drawing reports to the frame (queued, as posted messages).
-    QWidget* CreateView(CKeldanDoc* pDoc, QWidget* pParent) override;
+    QWidget* CreateView(IDocument* pDoc, QWidget* pParent) override;
     CCmdTarget* GetCmdTarget(QWidget* pView) override;
     void OnInitialUpdate(QWidget* pView) override;
     void OnUpdate(QWidget* pView, long lHint) override;

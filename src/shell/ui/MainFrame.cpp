@@ -15,6 +15,7 @@
 #include "shell/FrameProfile.h"
 #include "shell/ui/FrameNavigation.h"
 #include "shell/ui/FrameTools.h"
+#include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/ToolbarImages.h"
 
 #include <QApplication>
@@ -99,6 +100,11 @@ bool CMainFrame::Create() {
     m_router.SetFrameTarget(this);
     connect(&m_docs, &CDocManager::activeFrameChanged, this, &CMainFrame::OnActiveFrameChanged);
     connect(&m_docs, &CDocManager::titleChanged, this, &CMainFrame::UpdateTitle);
+    // A failed open may have handed its document to the dialog: the dialog goes back to the active one.
+    connect(&m_docs, &CDocManager::openFailed, this, [this] {
+        if (IBCDialog* pDialog = GetBCDialog())
+            pDialog->SetDocument(AsKeldanDoc(m_docs.GetActiveDocument()), false);
+    });
     ShowMenu(IDR_MAINFRAME);
 
     // 2, 3. The bars.
@@ -367,7 +373,7 @@ void CMainFrame::OnDrawn(QWidget* pChildFrame) {
 }
 
 void CMainFrame::OnApplyTransfer() {
-    if (CKeldanDoc* pDoc = m_docs.GetActiveDocument())
+    if (CKeldanDoc* pDoc = AsKeldanDoc(m_docs.GetActiveDocument()))
         pDoc->ApplyDialog(m_pBCDlg);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/ui/RecentFileList.h"
+#include "shell/RecentFileList.h"
 
 #include "files/Path.h"
 #include "platform/Profile.h"
@@ -27,7 +27,8 @@ void CRecentFileList::WriteList() const {
 }
 
 void CRecentFileList::Add(const std::string& path) {
-    if (path.empty())
+    // A name with a line break cannot be kept in the profile; the file itself still opens.
+    if (path.empty() || path.find_first_of("\r\n") != std::string::npos)
         return;
     m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), path), m_entries.end());
     m_entries.insert(m_entries.begin(), path);

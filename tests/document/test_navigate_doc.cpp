@@ -47,8 +47,8 @@ public:
 
 class FakeHost : public IDocumentHost {
 public:
-    void UpdateAllViews(CKeldanDoc*, long lHint) override { hints.push_back(lHint); }
-    void OnPathNameChanged(CKeldanDoc* pDoc) override { paths.push_back(pDoc->GetPathName()); }
+    void UpdateAllViews(IDocument*, long lHint) override { hints.push_back(lHint); }
+    void OnPathNameChanged(IDocument* pDoc) override { paths.push_back(pDoc->GetPathName()); }
     std::vector<long> hints;
     std::vector<std::string> paths;
 };

@@ -1,0 +1,48 @@
+#include "shell/ui/KeldanDocClass.h"
+
+#include "document/DocTemplates.h"
+#include "document/KeldanDoc.h"
+#include "resources/CommandIds.h"
+
+bool CKeldanDocCommands::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
+    switch (nID) {
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        if (!pCmdUI)
+            m_doc.OnSaveAsBitmap();
+        return true;
+    case ID_COLOR_LOADPALETTE:
+        if (!pCmdUI)
+            m_doc.OnLoadPalette();
+        return true;
+    case ID_COLOR_RESETPALETTE:
+        if (pCmdUI)
+            pCmdUI->Enable(m_doc.CanResetPalette());
+        else
+            m_doc.OnResetPalette();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<CDocTemplate> MakeDocTemplates() {
+    std::vector<CDocTemplate> templates;
+    for (const CDocTemplateInfo& info : GetDocTemplates()) {
+        const DocClass docClass = info.docClass;
+        templates.push_back({info.nIDResource,
+                             [docClass]() -> std::unique_ptr<IDocument> { return CreateDocument(docClass); },
+                             [](IDocument& doc) -> std::unique_ptr<CCmdTarget> {
+                                 return std::make_unique<CKeldanDocCommands>(*AsKeldanDoc(&doc));
+                             }});
+    }
+    return templates;
+}
+
+unsigned FindDocTemplate(const std::string& path) {
+    return FindTemplateForPath(path).nIDResource;
+}
+
+CKeldanDoc* AsKeldanDoc(IDocument* pDoc) {
+    return dynamic_cast<CKeldanDoc*>(pDoc);
+}

@@ -1,0 +1,96 @@
+// The zoom keys and Ctrl+wheel as an X server delivers them (xdotool through the keyboard and the
+// pointer, under a window manager). Run by tests/ui/xvfb_view.sh on a display of its own at scales 1
+// and 2; skipped on any other platform.
+#include "FrameTestSupport.h"
+
+#include "display/ui/KeldanView.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+class XZoomTest : public AppTest {
+protected:
+    // xdotool with these arguments, the event loop running meanwhile.
+    void Xdo(const QStringList& args) {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), args);
+        while (!process.waitForFinished(10))
+            Pump(1);
+    }
+    bool WaitFor(const std::function<bool()>& done, int nMs = 5000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < nMs) {
+            Pump(1);
+            QThread::msleep(5);
+        }
+        return done();
+    }
+    // The image point shown at a client point of the view.
+    static QPointF ImageSpot(CKeldanView* view, QPointF at) {
+        return (QPointF(view->GetDeviceScrollPosition() - view->GetContentOffset()) + at) / view->GetZoom();
+    }
+};
+
+TEST_F(XZoomTest, ZoomKeysAndCtrlWheelWorkOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display: tests/ui/xvfb_view.sh runs it";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool missing";
+    Profile("Control", "LabelDialog", "FALSE");
+    Profile("Control", "BrightDialog", "FALSE");
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    Frame().activateWindow();
+    Frame().raise();
+    ASSERT_TRUE(WaitFor([&] { return Frame().isActiveWindow(); }));
+    auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(pView->GetZoom(), 1.0f);
+
+    // Ctrl++ is typed with Shift on most keyboards; Ctrl+= is the same key without it.
+    const struct {
+        const char* keys;
+        float zoom;
+    } steps[] = {{"ctrl+plus", 2.0f}, {"ctrl+equal", 4.0f}, {"ctrl+minus", 2.0f}, {"ctrl+0", 1.0f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        Xdo({QStringLiteral("key"), QString::fromLatin1(step.keys)});
+        EXPECT_TRUE(WaitFor([&] { return pView->GetZoom() == step.zoom; })) << pView->GetZoom();
+    }
+    // Fit to Window: the whole image shows.
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+9")});
+    ASSERT_TRUE(WaitFor([&] { return pView->viewport()->size() == pView->GetTotalSize(); }))
+        << pView->viewport()->width() << "x" << pView->viewport()->height();
+    const QString text = CKeldanView::ZoomText(pView->GetZoom());
+    EXPECT_TRUE(WaitFor([&] { return Frame().GetZoomPaneText() == text; }))
+        << Frame().GetZoomPaneText().toStdString() << " for " << text.toStdString();
+
+    // Ctrl+wheel over the image: one notch doubles, the spot under the pointer stays under it.
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+0")});
+    ASSERT_TRUE(WaitFor([&] { return pView->GetZoom() == 1.0f; }));
+    const QPoint at(pView->viewport()->width() / 3, pView->viewport()->height() / 3);
+    const QPoint global = pView->viewport()->mapToGlobal(at);
+    const qreal dpr = pView->devicePixelRatioF();
+    Xdo({QStringLiteral("mousemove"), QString::number(qRound(global.x() * dpr)),
+         QString::number(qRound(global.y() * dpr))});
+    WaitFor([] { return false; }, 300); // the window settles at its size
+    const QPointF spot = ImageSpot(pView, pView->viewport()->mapFromGlobal(QCursor::pos()));
+    Xdo({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), QStringLiteral("4"),
+         QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    ASSERT_TRUE(WaitFor([&] { return pView->GetZoom() == 2.0f; })) << pView->GetZoom();
+    const QPointF after = ImageSpot(pView, pView->viewport()->mapFromGlobal(QCursor::pos()));
+    EXPECT_NEAR(after.x(), spot.x(), 1.0);
+    EXPECT_NEAR(after.y(), spot.y(), 1.0);
+    // Without Ctrl the wheel scrolls.
+    const QPoint scrolled = pView->GetDeviceScrollPosition();
+    Xdo({QStringLiteral("click"), QStringLiteral("5")});
+    EXPECT_TRUE(WaitFor([&] { return pView->GetDeviceScrollPosition() != scrolled; }));
+    EXPECT_EQ(pView->GetZoom(), 2.0f);
+}
+
+} // namespace
