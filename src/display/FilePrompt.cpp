@@ -13,6 +13,7 @@ void CutToBuffer(std::string& s) {
         s.resize(kPathBuffer - 1);
 }
 
+
 } // namespace
 
 std::string PromptDirectoryText(const std::string& path) {

@@ -5,6 +5,7 @@
 #include "platform/Strings.h"
 
 #include <strings.h>
+#include <utility>
 
 std::string CDocTemplateInfo::GetDocString(int index) const {
     return AfxExtractSubString(AfxLoadString(nIDResource), index);
@@ -57,6 +58,10 @@ CFileFilters TemplateFilters() {
     CFileFilters filters;
     for (const CDocTemplateInfo& t : GetDocTemplates())
         AddTemplateFilter(filters, t, nullptr);
+    // The modern labels open with any template: their filters come after the seven.
+    for (const auto& [name, pattern] : {std::pair{"PDS3 Labels (*.lbl)", "*.lbl"}, std::pair{"VICAR Files (*.vic)", "*.vic"},
+                                        std::pair{"PDS4 label (*.xml)", "*.xml"}})
+        filters.filters.emplace_back(name, pattern);
     return filters;
 }
 

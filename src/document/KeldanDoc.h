@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CRasterFormat;
 class CRasterLabel;
@@ -93,6 +94,19 @@ public:
     // Shows another band through the same display path (range, mapping, histogram, stretch); FALSE
     // when there is no such band.
     bool SelectBand(int64_t band);
+    // The Band command (32790): asks for the band to show; enabled for images of several bands.
+    void OnChooseBand();
+    bool CanChooseBand() const;
+    // Products that hold several images (the arrays of a PDS4 label): the shown one, 0-based, and the
+    // list (empty for a file of one image).
+    int GetArray() const;
+    const std::vector<RasterArrayEntry>& GetArrays() const;
+    // Opens the file again showing image nArray (0-based); a refusal is told and the document keeps
+    // what it shows. FALSE when nothing changed.
+    bool SelectArray(int nArray);
+    // The Array command (32791): asks for the image to show; enabled for products of several.
+    void OnChooseArray();
+    bool CanChooseArray() const;
 
 protected:
     std::unique_ptr<CPDSLabel> m_pLabel;
@@ -119,6 +133,8 @@ protected:
     IDocumentHost* m_pHost = nullptr;
 
     std::unique_ptr<CRaster> m_pRaster;
+    // The image the next open of the modern path shows (SelectArray); -1: the format's first.
+    int m_nOpenArray = -1;
 
     // Frees the four blocks and the label store, as DeleteContents and the destructor both do.
     void FreeContents();

@@ -9,7 +9,9 @@
 #include "raster/RasterFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 const CRasterLabel* CKeldanDoc::GetRasterLabel() const {
@@ -38,7 +40,11 @@ const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, C
 
 void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& format) {
     const std::string path = AbsolutePath(pathName);
-    const RasterLayout layout = format.ReadLayout(path, ReadProbeBytes(path));
+    // A chosen image holds for this one open; the next file starts with its first again.
+    const int nArray = std::exchange(m_nOpenArray, -1);
+    const std::string head = ReadProbeBytes(path);
+    const RasterLayout layout =
+        nArray < 0 ? format.ReadLayout(path, head) : format.ReadArrayLayout(path, head, nArray);
     if (layout.m_nLines > kMaxShownSize || layout.m_nSamples > kMaxShownSize)
         throw CRasterError("The image is " + std::to_string(layout.m_nSamples) + " x " +
                            std::to_string(layout.m_nLines) + " samples; at most " +
@@ -61,30 +67,50 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
 
 void CKeldanDoc::ShowBand(int64_t band) {
     auto* label = static_cast<CRasterLabel*>(m_pLabel.get());
-    const std::optional<RasterRange> range = m_pRaster->ValidRange(band);
-    label->SetShown(band, range);
+    const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
+    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
+    uint8_t* pixels = DIBPixels(m_lpbi);
     if (!m_hHistogram)
         m_hHistogram.Allocate(256 * sizeof(uint32_t));
     m_pHistogram = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
     std::fill(m_pHistogram, m_pHistogram + 256, 0u);
+    // The label's display direction decides where a line and its samples are drawn (and exported);
+    // the values keep their stored order.
+    const RasterLayout& layout = m_pRaster->GetLayout();
+    const auto rowOf = [&](int64_t k) { return static_cast<size_t>(layout.m_bBottomToTop ? k : h - 1 - k); };
 
-    const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
-    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
-    uint8_t* pixels = DIBPixels(m_lpbi);
-    std::vector<uint16_t> line(label->IsNormalized() ? static_cast<size_t>(w) : 0);
-    // Bottom-up rows; the 16-bit samples least significant byte first, bottom line first.
-    for (int64_t k = 0; k < h; ++k) {
-        uint8_t* row = pixels + static_cast<size_t>(h - 1 - k) * stride;
-        if (!label->IsNormalized()) {
+    if (!label->IsNormalized()) {
+        // 8-bit unsigned data as it is; bottom-up rows.
+        label->SetShown(band, m_pRaster->ValidRange(band));
+        for (int64_t k = 0; k < h; ++k) {
+            uint8_t* row = pixels + rowOf(k) * stride;
             DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
-            continue;
+            if (layout.m_bRightToLeft)
+                std::reverse(row, row + w);
         }
-        NormalizeLine(*m_pRaster, band, k, range, line.data(), m_pHistogram);
-        uint8_t* samples = m_pSamples16 + static_cast<size_t>(h - 1 - k) * static_cast<size_t>(w) * 2;
-        for (int64_t x = 0; x < w; ++x) {
-            samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
-            samples[2 * x + 1] = row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+        return;
+    }
+    const CDisplayMapper mapper(*m_pRaster, band);
+    label->SetShown(band, mapper.GetRange());
+    mapper.CountHistogram(m_pHistogram);
+    std::vector<uint16_t> line(static_cast<size_t>(w));
+    // The 16-bit samples least significant byte first and bottom line first; the rows show the high bytes.
+    for (int64_t k = 0; k < h; ++k) {
+        uint8_t* row = pixels + rowOf(k) * stride;
+        uint8_t* samples = m_pSamples16 + rowOf(k) * static_cast<size_t>(w) * 2;
+        mapper.Line(k, line.data());
+        if (layout.m_bRightToLeft)
+            std::reverse(line.begin(), line.end());
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(samples, line.data(), static_cast<size_t>(w) * 2);
+        } else {
+            for (int64_t x = 0; x < w; ++x) {
+                samples[2 * x] = static_cast<uint8_t>(line[size_t(x)]);
+                samples[2 * x + 1] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+            }
         }
+        for (int64_t x = 0; x < w; ++x)
+            row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
     }
 }
 
@@ -107,6 +133,42 @@ bool CKeldanDoc::SelectBand(int64_t band) {
     return true;
 }
 
+int CKeldanDoc::GetArray() const {
+    return m_pRaster ? m_pRaster->GetLayout().m_nArray : 0;
+}
+
+const std::vector<RasterArrayEntry>& CKeldanDoc::GetArrays() const {
+    static const std::vector<RasterArrayEntry> none;
+    return m_pRaster ? m_pRaster->GetLayout().m_vecArrays : none;
+}
+
+bool CKeldanDoc::SelectArray(int nArray) {
+    if (!m_pRaster || nArray == GetArray())
+        return false;
+    const std::string path = GetPathName();
+    // Asked first, so that an image that cannot be shown leaves the one shown now in place.
+    try {
+        const std::string abs = AbsolutePath(path);
+        const CRasterFormat* format = FindRasterFormat(abs, ReadProbeBytes(abs));
+        if (!format)
+            return false;
+        (void)format->ReadArrayLayout(abs, ReadProbeBytes(abs), nArray);
+    } catch (const CRasterError& e) {
+        AfxMessageBox(AfxFormatString2(IDS_CANT_OPEN_ERROR, path, std::string("\n") + e.what()),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The chosen image starts as a freshly opened file does.
+    m_nOpenArray = nArray;
+    const bool ok = OnOpenDocument(path);
+    m_nOpenArray = -1;
+    if (IMainFrame* frame = AfxGetMainFrame())
+        if (IInfoWindow* info = frame->GetInfoWindow())
+            info->UpdateInfo(GetLabel());
+    UpdateAllViews(1);
+    return ok;
+}
+
 void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
     if (!m_pRaster)
         return;
@@ -119,4 +181,43 @@ void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
                       std::to_string(m_pRaster->GetLines()) +
                       " lines are missing from the data file; they are shown black",
                   MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CKeldanDoc::CanChooseBand() const {
+    return m_pRaster && m_lpbi && m_pRaster->GetBands() > 1;
+}
+
+void CKeldanDoc::OnChooseBand() {
+    IUserInterface* ui = AfxServices().pUI;
+    if (!CanChooseBand() || !ui)
+        return;
+    const int bands = static_cast<int>(std::min<int64_t>(m_pRaster->GetBands(), INT32_MAX));
+    const int chosen = ui->RunBandDialog(bands, static_cast<int>(GetBand()) + 1);
+    if (chosen < 1 || !SelectBand(chosen - 1))
+        return;
+    if (IMainFrame* frame = AfxGetMainFrame())
+        if (IInfoWindow* info = frame->GetInfoWindow())
+            info->UpdateInfo(GetLabel());
+}
+
+bool CKeldanDoc::CanChooseArray() const {
+    return m_pRaster && m_lpbi && GetArrays().size() > 1;
+}
+
+void CKeldanDoc::OnChooseArray() {
+    IUserInterface* ui = AfxServices().pUI;
+    if (!CanChooseArray() || !ui)
+        return;
+    // "2: image (Array_2D_Image, 1024 x 1024)": number, name, element and shape in storage order.
+    std::vector<std::string> texts;
+    for (const RasterArrayEntry& a : GetArrays()) {
+        std::string text = std::to_string(texts.size() + 1) + ": " +
+                           (a.m_strName.empty() ? "" : a.m_strName + " ") + "(" + a.m_strElement + ", ";
+        for (size_t i = 0; i < a.m_vecShape.size(); ++i)
+            text += (i ? " x " : "") + std::to_string(a.m_vecShape[i]);
+        texts.push_back(text + ")");
+    }
+    const int chosen = ui->RunArrayDialog(texts, GetArray() + 1);
+    if (chosen >= 1)
+        SelectArray(chosen - 1);
 }

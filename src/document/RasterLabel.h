@@ -15,6 +15,22 @@ public:
     // FALSE when the display path cannot take the image (more than 32767 lines or samples).
     static std::unique_ptr<CRasterLabel> Make(const RasterLayout& layout, bool bNormalized);
 
+    // The sizes come from the layout: the display path takes 16-bit lines wider than 16383 samples
+    // (their line bytes keep the low 16 bits, as for SFDU images), which the SFDU layout refuses.
+    bool ComputeLayout() override {
+        CPDSLabel::ComputeLayout();
+        return true;
+    }
+    int16_t GetLines() const override { return static_cast<int16_t>(m_layout.m_nLines); }
+    int16_t GetLineSamples() const override { return static_cast<int16_t>(m_layout.m_nSamples); }
+    int16_t GetSampleBits() const override { return m_bNormalized ? 16 : 8; }
+    int16_t GetLineBytes() const override {
+        return static_cast<int16_t>(static_cast<uint16_t>(m_layout.m_nSamples * (m_bNormalized ? 2 : 1)));
+    }
+    int16_t GetColors() const override { return 256; }
+    int16_t GetLinePrefixBytes() const override { return 0; }
+    int16_t GetLineSuffixBytes() const override { return 0; }
+
     const RasterLayout& GetLayout() const { return m_layout; }
     bool IsNormalized() const { return m_bNormalized; }
     int64_t GetBand() const { return m_nBand; }

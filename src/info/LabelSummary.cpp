@@ -206,11 +206,30 @@ std::string Number(double v) {
 // A label of the modern path: the fields a scientist looks for, then size, type and the shown band.
 std::string BuildRasterSummary(const CRasterLabel& label) {
     std::string text;
-    AppendCommon(text, label);
     const RasterLayout& l = label.GetLayout();
-    AppendLine(text, "Instrument: ", l.m_info.m_strInstrument);
-    AppendLine(text, "Start time: ", FormatTime(l.m_info.m_strStartTime));
-    AppendLine(text, "Product ID: ", l.m_info.m_strProductId);
+    if (l.m_strFormat == "pds4") {
+        // A PDS4 label's elements are no ODL keywords: its fields come from the layout.
+        const RasterProductInfo& i = l.m_info;
+        AppendLine(text, "Title: ", i.m_strTitle);
+        AppendLine(text, "Target: ", i.m_strTarget);
+        AppendLine(text, "Mission: ", i.m_strMission);
+        AppendLine(text, "Instrument host: ", i.m_strSpacecraft);
+        AppendLine(text, "Instrument: ", i.m_strInstrument);
+        AppendLine(text, "Start time: ", FormatTime(i.m_strStartTime));
+        AppendLine(text, "Stop time: ", FormatTime(i.m_strStopTime));
+        AppendLine(text, "Logical identifier: ", i.m_strProductId);
+        if (l.m_vecArrays.size() > 1)
+            text.append("Array shown: ")
+                .append(std::to_string(l.m_nArray + 1))
+                .append(" of ")
+                .append(std::to_string(l.m_vecArrays.size()))
+                .append("\r\n");
+    } else {
+        AppendCommon(text, label);
+        AppendLine(text, "Instrument: ", l.m_info.m_strInstrument);
+        AppendLine(text, "Start time: ", FormatTime(l.m_info.m_strStartTime));
+        AppendLine(text, "Product ID: ", l.m_info.m_strProductId);
+    }
     text.append("Image size: ")
         .append(std::to_string(l.m_nSamples))
         .append("x")

@@ -61,6 +61,19 @@ public:
     virtual bool RunFileDialog(CFileDialogSpec& spec) = 0;
     // Dialog 134: IDC_SKIP_FILE, IDC_SKIP_DIRECTORY, IDC_RETURN_LAST or IDCANCEL.
     virtual int RunNextFileDialog() = 0;
+    // The band to show, 1 to nBands, starting at nCurrent; 0 when cancelled.
+    virtual int RunBandDialog(int nBands, int nCurrent) {
+        (void)nBands;
+        (void)nCurrent;
+        return 0;
+    }
+    // The image of a product to show, 1 to the number of texts (one per image), starting at nCurrent;
+    // 0 when cancelled.
+    virtual int RunArrayDialog(const std::vector<std::string>& images, int nCurrent) {
+        (void)images;
+        (void)nCurrent;
+        return 0;
+    }
 };
 
 // The brightness/contrast dialog as documents and the main frame use it.

@@ -221,47 +221,212 @@ bool CRaster::IsSpecial(double v) const {
     return MakeSpecialTest(m_layout)(v);
 }
 
+namespace {
+
+// 8- and 16-bit integers have few enough bit patterns to work each out once.
+bool HasPatternTable(ESampleType type) {
+    return IsIntegerType(type) && SampleBytes(type) <= 2;
+}
+
+template <class T> double PatternValue(uint32_t pattern, const std::optional<uint64_t>& mask) {
+    using U = std::make_unsigned_t<T>;
+    const T v = T(U(pattern));
+    return mask ? Masked(v, *mask) : double(v);
+}
+
+double PatternValue(ESampleType type, uint32_t pattern, const std::optional<uint64_t>& mask) {
+    switch (type) {
+    case ESampleType::UInt8:
+        return PatternValue<uint8_t>(pattern, mask);
+    case ESampleType::Int8:
+        return PatternValue<int8_t>(pattern, mask);
+    case ESampleType::UInt16:
+        return PatternValue<uint16_t>(pattern, mask);
+    default:
+        return PatternValue<int16_t>(pattern, mask);
+    }
+}
+
+uint32_t PatternAt(const uint8_t* data, int width, uint64_t i) {
+    if (width == 1)
+        return data[i];
+    uint16_t v;
+    std::memcpy(&v, data + 2 * i, 2);
+    return v;
+}
+
+} // namespace
+
 std::optional<RasterRange> CRaster::ValidRange(int64_t band) const {
     const auto mask = EffectiveMask(m_layout);
     const SpecialTest special = MakeSpecialTest(m_layout);
     const uint64_t n = BandValues();
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    VisitBand(m_layout.m_eType, BandData(band), [&](auto* p) {
-        for (uint64_t i = 0; i < n; ++i) {
-            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+    if (HasPatternTable(m_layout.m_eType)) {
+        // Which bit patterns occur, then the range of the valid ones among them.
+        const int width = SampleBytes(m_layout.m_eType);
+        std::vector<uint8_t> seen(size_t(1) << (8 * width), 0);
+        const uint8_t* data = BandData(band);
+        for (uint64_t i = 0; i < n; ++i)
+            seen[PatternAt(data, width, i)] = 1;
+        for (uint32_t u = 0; u < seen.size(); ++u) {
+            if (!seen[u])
+                continue;
+            const double v = PatternValue(m_layout.m_eType, u, mask);
             if (special(v))
                 continue;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
-    });
+    } else {
+        VisitBand(m_layout.m_eType, BandData(band), [&](auto* p) {
+            for (uint64_t i = 0; i < n; ++i) {
+                const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+                if (special(v))
+                    continue;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        });
+    }
     if (lo > hi)
         return std::nullopt;
     return RasterRange{lo, hi};
 }
 
-void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
-                   uint16_t* out, uint32_t* pCounts) {
-    const uint64_t n = uint64_t(raster.GetSamples());
-    const uint64_t first = uint64_t(line) * n;
-    const bool flat = !range || range->m_fHi == range->m_fLo;
+CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band) : m_raster(raster), m_nBand(band) {
+    if (!HasPatternTable(raster.GetType())) {
+        m_range = raster.ValidRange(band);
+        return;
+    }
+    // One pass counts the bit patterns; the range and the histogram follow from the counts.
+    const int width = SampleBytes(raster.GetType());
+    m_vecPatterns.assign(size_t(1) << (8 * width), 0);
+    const uint8_t* data = raster.BandData(band);
+    const uint64_t n = raster.BandValues();
+    if (width == 1) {
+        for (uint64_t i = 0; i < n; ++i)
+            ++m_vecPatterns[data[i]];
+    } else {
+        // Two interleaved counts, so that equal neighbours do not wait on each other.
+        std::vector<uint32_t> odd(m_vecPatterns.size(), 0);
+        uint64_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            ++m_vecPatterns[PatternAt(data, 2, i)];
+            ++odd[PatternAt(data, 2, i + 1)];
+        }
+        if (i < n)
+            ++m_vecPatterns[PatternAt(data, 2, i)];
+        for (size_t u = 0; u < odd.size(); ++u)
+            m_vecPatterns[u] += odd[u];
+    }
     const auto mask = EffectiveMask(raster.GetLayout());
     const SpecialTest special = MakeSpecialTest(raster.GetLayout());
-    const double lo = range ? range->m_fLo : 0.0, span = range ? range->m_fHi - range->m_fLo : 0.0;
-    VisitBand(raster.GetType(), raster.BandData(band), [&](auto* p) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (uint32_t u = 0; u < m_vecPatterns.size(); ++u) {
+        if (!m_vecPatterns[u])
+            continue;
+        const double v = PatternValue(raster.GetType(), u, mask);
+        if (special(v))
+            continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (lo <= hi)
+        m_range = RasterRange{lo, hi};
+    BuildTable();
+}
+
+CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band, const std::optional<RasterRange>& range)
+    : m_raster(raster), m_nBand(band), m_range(range) {
+    if (HasPatternTable(raster.GetType()))
+        BuildTable();
+}
+
+void CDisplayMapper::BuildTable() {
+    const auto mask = EffectiveMask(m_raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(m_raster.GetLayout());
+    m_vecTable.resize(size_t(1) << (8 * SampleBytes(m_raster.GetType())));
+    for (uint32_t u = 0; u < m_vecTable.size(); ++u) {
+        const double v = PatternValue(m_raster.GetType(), u, mask);
+        m_vecTable[u] = special(v) ? kSpecial : Sample(v);
+    }
+}
+
+uint32_t CDisplayMapper::Sample(double v) const {
+    if (!m_range || m_range->m_fHi == m_range->m_fLo)
+        return 0;
+    // The table holds every bit pattern, also those outside the band's range that no value has.
+    const double s = std::trunc((v - m_range->m_fLo) * 65535.0 / (m_range->m_fHi - m_range->m_fLo) + 0.5);
+    return uint16_t(std::clamp(s, 0.0, 65535.0));
+}
+
+void CDisplayMapper::Line(int64_t line, uint16_t* out) const {
+    const uint64_t n = uint64_t(m_raster.GetSamples());
+    const uint64_t first = uint64_t(line) * n;
+    if (!m_vecTable.empty()) {
+        const uint32_t* table = m_vecTable.data();
+        if (SampleBytes(m_raster.GetType()) == 1) {
+            const uint8_t* data = m_raster.BandData(m_nBand) + first;
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = uint16_t(table[data[i]]); // kSpecial keeps 0 in its low 16 bits
+        } else {
+            const uint8_t* data = m_raster.BandData(m_nBand) + first * 2;
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = uint16_t(table[PatternAt(data, 2, i)]);
+        }
+        return;
+    }
+    const auto mask = EffectiveMask(m_raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(m_raster.GetLayout());
+    VisitBand(m_raster.GetType(), m_raster.BandData(m_nBand), [&](auto* p) {
         p += first;
         for (uint64_t i = 0; i < n; ++i) {
             const double v = mask ? Masked(p[i], *mask) : double(p[i]);
-            if (special(v)) {
-                out[i] = 0;
-                continue;
-            }
-            const uint16_t s = flat ? 0 : uint16_t(std::trunc((v - lo) * 65535.0 / span + 0.5));
-            out[i] = s;
-            if (pCounts)
-                ++pCounts[s >> 8];
+            out[i] = special(v) ? 0 : uint16_t(Sample(v));
         }
     });
+}
+
+void CDisplayMapper::CountHistogram(uint32_t* pCounts) const {
+    if (!m_vecTable.empty()) {
+        if (m_vecPatterns.empty()) {
+            const int width = SampleBytes(m_raster.GetType());
+            const uint8_t* data = m_raster.BandData(m_nBand);
+            for (uint64_t i = 0; i < m_raster.BandValues(); ++i)
+                if (const uint32_t t = m_vecTable[PatternAt(data, width, i)]; t != kSpecial)
+                    ++pCounts[t >> 8];
+            return;
+        }
+        for (size_t u = 0; u < m_vecTable.size(); ++u)
+            if (m_vecTable[u] != kSpecial)
+                pCounts[m_vecTable[u] >> 8] += uint32_t(m_vecPatterns[u]);
+        return;
+    }
+    const auto mask = EffectiveMask(m_raster.GetLayout());
+    const SpecialTest special = MakeSpecialTest(m_raster.GetLayout());
+    const uint64_t n = m_raster.BandValues();
+    VisitBand(m_raster.GetType(), m_raster.BandData(m_nBand), [&](auto* p) {
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (!special(v))
+                ++pCounts[Sample(v) >> 8];
+        }
+    });
+}
+
+void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
+                   uint16_t* out, uint32_t* pCounts) {
+    const CDisplayMapper mapper(raster, band, range);
+    mapper.Line(line, out);
+    if (!pCounts)
+        return;
+    // Only this line's values count.
+    const SpecialTest special = MakeSpecialTest(raster.GetLayout());
+    const uint64_t n = uint64_t(raster.GetSamples());
+    for (uint64_t i = 0; i < n; ++i)
+        if (!special(raster.DisplayValue(band, uint64_t(line) * n + i)))
+            ++pCounts[out[i] >> 8];
 }
 
 void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts) {
@@ -281,8 +446,9 @@ std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
                                     const std::optional<RasterRange>& range) {
     const uint64_t n = uint64_t(raster.GetSamples());
     std::vector<uint16_t> out(raster.BandValues(), 0);
+    const CDisplayMapper mapper(raster, band, range);
     for (int64_t l = 0; l < raster.GetLines(); ++l)
-        NormalizeLine(raster, band, l, range, out.data() + uint64_t(l) * n, nullptr);
+        mapper.Line(l, out.data() + uint64_t(l) * n);
     return out;
 }
 

@@ -86,6 +86,32 @@ double VaxDToDouble(uint64_t logicalBits);
 // special values 0, all 0 when hi = lo or no value is valid. C order, top line first.
 std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
                                     const std::optional<RasterRange>& range);
+// The normalisation of one band, line by line: 8- and 16-bit integers through a table of every bit
+// pattern (their valid range and histogram from one count of the patterns), other types sample by
+// sample, the same formula either way.
+class CDisplayMapper {
+public:
+    // Over the band's own valid range.
+    CDisplayMapper(const CRaster& raster, int64_t band);
+    // Over the given range.
+    CDisplayMapper(const CRaster& raster, int64_t band, const std::optional<RasterRange>& range);
+    const std::optional<RasterRange>& GetRange() const { return m_range; }
+    // One line of display samples (samples values).
+    void Line(int64_t line, uint16_t* out) const;
+    // 256 counts, one per valid value at its display sample's high byte (special values in no bin).
+    void CountHistogram(uint32_t* pCounts) const;
+
+private:
+    static constexpr uint32_t kSpecial = 0x10000;
+    void BuildTable();
+    uint32_t Sample(double v) const;
+    const CRaster& m_raster;
+    int64_t m_nBand;
+    std::optional<RasterRange> m_range;
+    std::vector<uint32_t> m_vecTable;    // display sample per bit pattern, kSpecial for special values
+    std::vector<uint64_t> m_vecPatterns; // how often each bit pattern occurs (table types)
+};
+
 // One line of it into out (samples values); pCounts, when given, gets one count per valid value at
 // its high byte (special values are counted in no bin).
 void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,

@@ -15,6 +15,8 @@ enum : unsigned {
     ID_OPTIONS_SCANPAUSE = 32779,
     ID_COLOR_LOADPALETTE = 32781,
     ID_COLOR_RESETPALETTE = 32782,
+    ID_VIEW_BAND = 32790,
+    ID_VIEW_ARRAY = 32791,
     // The image view's zoom commands.
     ID_VIEW_ZOOMIN = 32800,
     ID_VIEW_ZOOMOUT = 32801,

@@ -21,6 +21,15 @@ CPopupDef ViewPopup() {
              {ID_VIEW_LABEL, "&Label\tCtrl+L"}}};
 }
 
+// An image window's View menu adds the Band choice of multi-band images and the Array choice of
+// products that hold several images.
+CPopupDef ViewWithBand() {
+    CPopupDef popup = ViewPopup();
+    popup.items.push_back({ID_VIEW_BAND, "B&and..."});
+    popup.items.push_back({ID_VIEW_ARRAY, "A&rray..."});
+    return popup;
+}
+
 CPopupDef OptionsPopup() {
     return {"&Options", {{ID_OPTIONS_AUTOBRIGHT, "&Auto-Bright"}, {ID_OPTIONS_SCANPAUSE, "&Scan pause..."}}};
 }
@@ -70,7 +79,7 @@ const std::vector<CPopupDef>& DocumentMenu() {
           kSeparator,
           {ID_APP_EXIT, "E&xit"}}},
         {"&Edit", {kSeparator, {ID_EDIT_COPY, "&Copy\tCtrl+C"}}},
-        ViewPopup(),
+        ViewWithBand(),
         {"&Window",
          {{ID_WINDOW_NEW, "&New Window"},
           {ID_WINDOW_CASCADE, "&Cascade"},

@@ -55,6 +55,8 @@ const std::unordered_map<unsigned, const char*>& Table() {
         {32778, "Turn automatic brightness & contrast on/off"},
         {32779, "Set delay between files when scanning"},
         {32781, "Open a color palette file."},
+        {32790, "Choose the band of the image to show."},
+        {32791, "Choose the array of the product to show."},
         {32782, "Reset to default palette"},
         {32800, "Show the image twice as large"},
         {32801, "Show the image half as large"},

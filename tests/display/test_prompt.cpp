@@ -36,6 +36,9 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
                                    {"Green Files (*.grn)", "*.grn"},
                                    {"Synth. Green Files (*.sgr)", "*.sgr"},
                                    {"Violet Files (*.vio)", "*.vio"},
+                                   {"PDS3 Labels (*.lbl)", "*.lbl"},
+                                   {"VICAR Files (*.vic)", "*.vic"},
+                                   {"PDS4 label (*.xml)", "*.xml"},
                                    {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "");
     EXPECT_EQ(spec.nFilterIndex, 0);

@@ -483,6 +483,7 @@ TEST(PDS4Files, FoundBesideTheLabelExactlyThenWithoutCase) {
 TEST(PDS4Files, LooksLikeXml) {
     EXPECT_TRUE(LooksLikeXml("<?xml version='1.0'?>"));
     EXPECT_TRUE(LooksLikeXml("\xEF\xBB\xBF\r\n  <Product_Observational"));
+    EXPECT_TRUE(LooksLikeXml(std::string_view("\xFF\xFE<\0?\0", 6)));
     EXPECT_FALSE(LooksLikeXml("PDS_VERSION_ID = PDS3"));
     EXPECT_FALSE(LooksLikeXml(""));
 }

@@ -51,11 +51,34 @@ public:
         return c;
     }
 
+    int RunBandDialog(int nBands, int nCurrent) override {
+        bandDialogs.push_back({nBands, nCurrent});
+        if (bandChoices.empty())
+            return 0;
+        int c = bandChoices.front();
+        bandChoices.pop_front();
+        return c;
+    }
+
+    int RunArrayDialog(const std::vector<std::string>& images, int nCurrent) override {
+        arrayDialogs.push_back({images, nCurrent});
+        if (arrayChoices.empty())
+            return 0;
+        int c = arrayChoices.front();
+        arrayChoices.pop_front();
+        return c;
+    }
+
     std::vector<RecordedMessage> messages;
-    std::deque<int> answers;                                // message box answers, in order
-    std::vector<CFileDialogSpec> fileDialogs;               // what each file dialog was asked to show
-    std::deque<std::pair<std::string, int>> fileChoices;    // path ("" = cancel) and filter index
+    std::deque<int> answers;                             // message box answers, in order
+    std::vector<CFileDialogSpec> fileDialogs;            // what each file dialog was asked to show
+    std::deque<std::pair<std::string, int>> fileChoices; // path ("" = cancel) and filter index
     std::deque<int> nextFileChoices;
+    std::vector<std::pair<int, int>> bandDialogs; // bands and current band of each Band dialog
+    std::deque<int> bandChoices;                  // band chosen (0 = cancel)
+    std::vector<std::pair<std::vector<std::string>, int>>
+        arrayDialogs;             // texts and current of each Array dialog
+    std::deque<int> arrayChoices; // image chosen (0 = cancel)
     int nextFileDialogs = 0;
     int waitDepth = 0;
     int waitCount = 0;

@@ -295,7 +295,7 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    ASSERT_EQ(spec.filters.size(), 8u);
+    ASSERT_EQ(spec.filters.size(), 11u); // the seven templates, PDS3 labels, VICAR, PDS4 labels, all files
     EXPECT_EQ(spec.filters.front().first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");
     EXPECT_EQ(Docs().GetDocuments().size(), 1u);

@@ -1,5 +1,7 @@
 #include "app/cli/CliData.h"
 
+#include "app/cli/CliArrays.h"
+
 #include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
@@ -141,6 +143,8 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
         d["special_values"] = specials;
         d["valid_range"] = Range(label->GetRange());
         d["normalized"] = label->IsNormalized();
+        if (l.m_strFormat == "pds4")
+            d["arrays"] = ArraysJson(doc);
         return d;
     }
     const CPDSLabel* label = doc.GetLabel();

@@ -2,6 +2,7 @@
 // on, the brightness/contrast dialog taking the document), changes the display as the options say
 // through the same palette readers and the same dialog logic, and writes the image as displayed: a
 // .bmp exactly as Save As writes it, a .png with the same pixels and colours.
+#include "app/cli/CliArrays.h"
 #include "app/cli/CliData.h"
 #include "app/cli/CliServices.h"
 #include "app/cli/Commands.h"
@@ -32,7 +33,7 @@ namespace {
 int Usage() {
     std::fputs("usage: keldan-cli export FILE OUT.bmp|OUT.png [--auto|--no-auto] [--palette PALFILE]\n"
                "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-               "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--band N]\n",
+               "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--band N] [--array N]\n",
                stderr);
     return 2;
 }
@@ -51,6 +52,7 @@ struct CExportOptions {
     bool bNegative = false;
     std::optional<CStretch> stretch;
     std::optional<long long> band;
+    std::optional<long long> array;
 };
 
 // 0 when the command line is complete, else the exit code of the usage error.
@@ -90,9 +92,9 @@ int ParseOptions(int argc, char** argv, CExportOptions& o) {
                 return Usage();
             }
             o.stretch = s;
-        } else if (arg == "--band") {
+        } else if (arg == "--band" || arg == "--array") {
             std::string text;
-            if (!value(text) || !(o.band = ParseBandOption(text.c_str())))
+            if (!value(text) || !((arg == "--band" ? o.band : o.array) = ParseBandOption(text.c_str())))
                 return Usage();
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "keldan-cli: unknown option '%s'\n", arg.c_str());
@@ -174,6 +176,11 @@ int CmdExport(int argc, char** argv) {
         if (services.m_ui.m_messages.empty())
             return Fail("cannot open " + o.in);
         return 1;
+    }
+    if (o.array) {
+        const EArrayOption shown = ApplyArrayOption(*doc, *o.array);
+        if (shown != EArrayOption::Shown)
+            return shown == EArrayOption::UsageError ? Usage() : 1;
     }
     if (o.band && !ApplyBandOption(*doc, *o.band))
         return Usage();

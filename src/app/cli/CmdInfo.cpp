@@ -2,6 +2,7 @@
 // document open sequence, with the document class its extension selects and auto-bright off, and
 // tells what the open produced: label, layout, display buffer, histogram, the Image Info text and what
 // the automatic stretch would make of it.
+#include "app/cli/CliArrays.h"
 #include "app/cli/CliData.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
@@ -72,7 +73,7 @@ const char* ProductName(PDSProduct p) {
 int Usage() {
     std::fputs(
         "usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm] [--values OUT.npy]\n"
-        "                       [--band N]\n",
+        "                       [--band N] [--array N]\n",
         stderr);
     return 2;
 }
@@ -298,6 +299,7 @@ int CmdInfo(int argc, char** argv) {
     const char* samplesOut = nullptr;
     const char* valuesOut = nullptr;
     std::optional<long long> band;
+    std::optional<long long> array;
     bool json = false;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--json")) {
@@ -313,6 +315,10 @@ int CmdInfo(int argc, char** argv) {
             valuesOut = argv[++i];
         } else if (!std::strcmp(argv[i], "--band")) {
             if (i + 1 >= argc || !(band = ParseBandOption(argv[i + 1])))
+                return Usage();
+            ++i;
+        } else if (!std::strcmp(argv[i], "--array")) {
+            if (i + 1 >= argc || !(array = ParseBandOption(argv[i + 1])))
                 return Usage();
             ++i;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -331,7 +337,13 @@ int CmdInfo(int argc, char** argv) {
     CHeadlessBCDialog dialog;
     const CDocTemplateInfo& tmpl = FindTemplateForPath(path);
     std::unique_ptr<CKeldanDoc> doc = CreateDocument(tmpl.docClass);
-    const bool ok = doc->OnOpenDocument(path) && doc->GetDIB();
+    bool ok = doc->OnOpenDocument(path) && doc->GetDIB();
+    if (ok && array) {
+        const EArrayOption shown = ApplyArrayOption(*doc, *array);
+        if (shown == EArrayOption::UsageError)
+            return Usage();
+        ok = shown == EArrayOption::Shown;
+    }
     if (ok && band && !ApplyBandOption(*doc, *band))
         return Usage();
 
@@ -379,7 +391,7 @@ int CmdInfo(int argc, char** argv) {
         entries.push_back(
             {{"keyword", e->GetKeyword()}, {"value", e->GetValue()}, {"comment", e->GetComment()}});
     // The SFDU label store and layout; a modern label has neither.
-    j["label"] = doc->GetRaster() ? Json(nullptr) : entries;
+    j["label"] = doc->GetRaster() ? LabelItemsJson(*doc).value_or(Json(nullptr)) : entries;
     j["layout"] = doc->GetRaster() ? Json(nullptr) : LayoutJson(label);
     j["product_name"] = ProductName(label.GetProduct());
     j["image"] = {

@@ -25,6 +25,10 @@ std::string FindPDS4LabelFor(const std::string& dataPath) {
 }
 
 bool LooksLikeXml(std::string_view head) {
+    // UTF-16 labels start with their byte-order mark and "<" in either byte order.
+    if (head.substr(0, 4) == std::string_view("\xFF\xFE<\0", 4) ||
+        head.substr(0, 4) == std::string_view("\xFE\xFF\0<", 4))
+        return true;
     if (head.substr(0, 3) == "\xEF\xBB\xBF")
         head.remove_prefix(3);
     const size_t first = head.find_first_not_of(" \t\r\n");

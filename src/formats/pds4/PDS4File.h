@@ -17,7 +17,7 @@ std::string FindPDS4File(const std::string& labelPath, const std::string& fileNa
 // The label NAME.xml beside the data file NAME.EXT (found as FindPDS4File does), or empty.
 std::string FindPDS4LabelFor(const std::string& dataPath);
 
-// TRUE when the bytes start like an XML document (a byte-order mark, blanks, then "<").
+// TRUE when the bytes start like an XML document (a byte-order mark, blanks, then "<"; UTF-16 too).
 bool LooksLikeXml(std::string_view head);
 
 // Reads the label file and its arrays (ReadPDS4Label). A file that cannot be read is NotXml with the

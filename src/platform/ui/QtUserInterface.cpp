@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -154,4 +155,24 @@ int CQtUserInterface::RunNextFileDialog() {
     CNextFileDlg dialog(Owner());
     CArrowWhileModal arrow;
     return dialog.exec();
+}
+
+int CQtUserInterface::RunBandDialog(int nBands, int nCurrent) {
+    bool ok = false;
+    CArrowWhileModal arrow;
+    const int band = QInputDialog::getInt(Owner(), QStringLiteral("Band"),
+                                          QStringLiteral("Band to show (1 to %1):").arg(nBands), nCurrent, 1,
+                                          nBands, 1, &ok);
+    return ok ? band : 0;
+}
+
+int CQtUserInterface::RunArrayDialog(const std::vector<std::string>& images, int nCurrent) {
+    QStringList items;
+    for (const std::string& text : images)
+        items.push_back(QString::fromStdString(text));
+    bool ok = false;
+    CArrowWhileModal arrow;
+    const QString chosen = QInputDialog::getItem(
+        Owner(), QStringLiteral("Array"), QStringLiteral("Array to show:"), items, nCurrent - 1, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) + 1 : 0;
 }

@@ -20,6 +20,8 @@ public:
     void EndWaitCursor() override;
     bool RunFileDialog(CFileDialogSpec& spec) override;
     int RunNextFileDialog() override;
+    int RunBandDialog(int nBands, int nCurrent) override;
+    int RunArrayDialog(const std::vector<std::string>& images, int nCurrent) override;
 
     // A file dialog set up from the request, not yet run.
     static void PrepareFileDialog(QFileDialog& dialog, const CFileDialogSpec& spec);

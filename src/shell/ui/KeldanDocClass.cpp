@@ -15,6 +15,18 @@ bool CKeldanDocCommands::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         if (!pCmdUI)
             m_doc.OnLoadPalette();
         return true;
+    case ID_VIEW_BAND:
+        if (pCmdUI)
+            pCmdUI->Enable(m_doc.CanChooseBand());
+        else
+            m_doc.OnChooseBand();
+        return true;
+    case ID_VIEW_ARRAY:
+        if (pCmdUI)
+            pCmdUI->Enable(m_doc.CanChooseArray());
+        else
+            m_doc.OnChooseArray();
+        return true;
     case ID_COLOR_RESETPALETTE:
         if (pCmdUI)
             pCmdUI->Enable(m_doc.CanResetPalette());
