@@ -264,7 +264,9 @@ std::vector<CLabelEntry> DocumentLabelEntries(const CKeldanDoc& doc) {
             if (!entries.empty())
                 return entries;
         }
-        for (const auto& [key, value] : layout.m_vecLabelItems)
+        // The raster keeps the statements as the format read them (the label store holds a copy).
+        const RasterLayout& read = doc.GetRaster() ? doc.GetRaster()->GetLayout() : layout;
+        for (const auto& [key, value] : read.m_vecLabelItems)
             entries.push_back({key, value, {}});
         return entries;
     }
