@@ -292,7 +292,8 @@ void CKeldanView::mousePressEvent(QMouseEvent* event) {
 QPoint CKeldanView::PixelAt(QPoint client) const {
     if (!m_pDocument || !m_pDocument->GetDIB() || m_fZoom <= 0.0f)
         return {-1, -1};
-    const QPoint doc = client + GetDeviceScrollPosition();
+    // The picture may stand centred in a larger window.
+    const QPoint doc = client - GetContentOffset() + GetDeviceScrollPosition();
     const CSize size = m_pDocument->GetImageSize();
     const int column = static_cast<int>(std::floor(doc.x() / static_cast<double>(m_fZoom)));
     const int row = static_cast<int>(std::floor(doc.y() / static_cast<double>(m_fZoom)));
