@@ -224,5 +224,8 @@ std::optional<CGeoPoint> CMapProjection::PointAt(double line, double sample) con
     }
     // The map's x grows eastwards; a west-positive label counts its longitudes the other way.
     double lon = m_bPositiveWest ? m_fCenterLon - dlon : m_fCenterLon + dlon;
+    // Numbers of a label far beyond any body (or a point far beyond the map) reach no place.
+    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0)
+        return std::nullopt;
     return CGeoPoint{lat, Wrap360(lon)};
 }

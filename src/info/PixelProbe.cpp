@@ -230,6 +230,10 @@ std::optional<CMapProjection> Pds4ProjectionFromText(const std::string& xml) {
     return CartographyProjection(doc.document_element());
 }
 
+std::optional<CMapProjection> OdlProjectionFromText(const std::string& label) {
+    return OdlProjection(ParseOdl(label));
+}
+
 std::optional<CMapProjection> Pds4Projection(const std::string& labelPath) {
     return Pds4ProjectionFromText(ReadFileHead(labelPath, kMaxLabelBytes));
 }

@@ -58,6 +58,8 @@ std::optional<CMapProjection> DocumentProjection(const CKeldanDoc& doc);
 // Geo_Transformation); none when the label has none of them, or cannot be read.
 std::optional<CMapProjection> Pds4Projection(const std::string& labelPath);
 std::optional<CMapProjection> Pds4ProjectionFromText(const std::string& xml);
+// The IMAGE_MAP_PROJECTION (or IMAGE_MAP_PROJECTION_CATALOG) object of a PDS3 label's text.
+std::optional<CMapProjection> OdlProjectionFromText(const std::string& label);
 
 // Every entry of the document's label for the Label window: SFDU entries as read, PDS3 objects and
 // groups as OBJECT ... END_OBJECT around their keywords, PDS4 elements by path.
