@@ -4,10 +4,13 @@
 #include "platform/Dib.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -40,115 +43,105 @@ private:
 };
 
 // The lines of an image one after another, each as its prefix bytes passed over, nRead bytes read and
-// its suffix bytes passed over, with the file position where seeking and reading line by line leaves
-// it. Lines that follow each other at a fixed distance are read many at a time: two seeks and a
-// read for every line cost the stream a system call each.
-class CLineReader {
-public:
-    CLineReader(CFile* pFile, int32_t lines, int32_t prefix, uint32_t nRead, int32_t suffix)
-        : m_pFile(pFile), m_prefix(prefix), m_nRead(nRead), m_suffix(suffix) {
-        if (prefix >= 0 && suffix >= 0 && lines > 0) {
-            const uint64_t span =
-                uint64_t{static_cast<uint32_t>(prefix)} + nRead + static_cast<uint32_t>(suffix);
-            if (span > 0 && span <= kChunk) {
-                m_span = static_cast<uint32_t>(span);
-                m_remaining = static_cast<uint32_t>(lines);
-                m_chunk = std::make_unique_for_overwrite<uint8_t[]>(
-                    std::min<uint64_t>(kChunk / span, m_remaining) * span);
-                m_pos = m_filePos = pFile->GetPosition();
+// its suffix bytes passed over, leaving the file where seeking and reading line by line leaves it.
+// Lines that follow each other at a fixed distance are read many at a time, straight into their
+// places (two seeks and a read for every line cost a system call each, a copy through a buffer a
+// pass over the image): line k goes to dest(k), and done(first, end) sees each group of lines right
+// after its read, while they are still in the cache.
+template <class Dest, class Done>
+void ReadLines(CFile* pFile, int32_t lines, int32_t prefix, uint32_t nRead, int32_t suffix, Dest dest,
+               Done done) {
+    constexpr int32_t kSink = 64 * 1024; // the largest prefix or suffix read in passing
+    constexpr uint64_t kGroup = 512 * 1024;
+    constexpr size_t kPieces = 1023;
+    if (lines <= 0)
+        return;
+    if (prefix < 0 || suffix < 0 || prefix > kSink || suffix > kSink) {
+        for (int32_t k = 0; k < lines; ++k) {
+            if (prefix != 0)
+                pFile->Seek(prefix, CFile::current);
+            pFile->Read(dest(k), nRead);
+            if (suffix != 0)
+                pFile->Seek(suffix, CFile::current);
+            done(k, k + 1);
+        }
+        return;
+    }
+    std::unique_ptr<uint8_t[]> sink;
+    if (prefix != 0 || suffix != 0)
+        sink = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(std::max(prefix, suffix)));
+    const uint64_t span = uint64_t{static_cast<uint32_t>(prefix)} + nRead + static_cast<uint32_t>(suffix);
+    // Where reading line by line would stand, and the end of the file once a read has met it.
+    int64_t pos = pFile->GetPosition();
+    int64_t end = -1;
+    std::vector<iovec> pieces;
+    pieces.reserve(kPieces);
+    for (int32_t k = 0; k < lines;) {
+        const int32_t first = k;
+        if (end >= 0) {
+            // Past the end: nothing more arrives, and each line moves on by its prefix and suffix.
+            k = lines;
+            pos += static_cast<int64_t>(lines - first) * (int64_t{prefix} + suffix);
+            done(first, k);
+            break;
+        }
+        pieces.clear();
+        uint64_t want = 0;
+        while (k < lines && pieces.size() + 3 <= kPieces && (k == first || want + span <= kGroup)) {
+            if (prefix != 0)
+                pieces.push_back({sink.get(), static_cast<size_t>(prefix)});
+            pieces.push_back({dest(k), nRead});
+            if (suffix != 0)
+                pieces.push_back({sink.get(), static_cast<size_t>(suffix)});
+            want += span;
+            ++k;
+        }
+        const int64_t start = pos;
+        const size_t got = pFile->ReadScatter(pieces.data(), static_cast<int>(pieces.size()));
+        if (got == want) {
+            pos += static_cast<int64_t>(want);
+        } else {
+            // The file ended in this group: a line stops where the file does, the next one reads nothing.
+            end = start + static_cast<int64_t>(got);
+            for (int32_t j = first; j < k; ++j) {
+                pos += prefix;
+                pos += std::clamp<int64_t>(end - pos, 0, nRead) + suffix;
             }
         }
+        done(first, k);
     }
-
-    // The next line's bytes into dest; at the end of the file fewer, and the rest of dest is left as it is.
-    void Next(uint8_t* dest) {
-        if (!m_chunk) {
-            if (m_prefix != 0)
-                m_pFile->Seek(m_prefix, CFile::current);
-            m_pFile->Read(dest, m_nRead);
-            if (m_suffix != 0)
-                m_pFile->Seek(m_suffix, CFile::current);
-            return;
-        }
-        if (m_next == m_lines && !m_bEnd && m_remaining > 0) {
-            m_lines = static_cast<uint32_t>(std::min<uint64_t>(kChunk / m_span, m_remaining));
-            m_next = 0;
-            const uint32_t want = m_lines * m_span;
-            if (m_filePos != m_pos)
-                m_pFile->Seek(m_pos, CFile::begin);
-            m_chunkStart = m_pos;
-            m_have = m_pFile->Read(m_chunk.get(), want);
-            m_filePos = m_chunkStart + m_have;
-            m_bEnd = m_have < want;
-        }
-        ++m_next;
-        --m_remaining;
-        // A read that meets the end of the file stops there; the next line starts from there.
-        m_pos += m_prefix;
-        const int64_t end = m_chunkStart + m_have;
-        const uint32_t n = m_pos >= m_chunkStart && m_pos < end
-                               ? static_cast<uint32_t>(std::min<int64_t>(m_nRead, end - m_pos))
-                               : 0;
-        if (n != 0)
-            std::memcpy(dest, m_chunk.get() + (m_pos - m_chunkStart), n);
-        m_pos += n + static_cast<int64_t>(m_suffix);
-    }
-
-    void Finish() {
-        if (m_chunk && m_filePos != m_pos)
-            m_pFile->Seek(m_pos, CFile::begin);
-    }
-
-private:
-    static constexpr uint32_t kChunk = 256 * 1024;
-    CFile* m_pFile;
-    int32_t m_prefix;
-    uint32_t m_nRead;
-    int32_t m_suffix;
-    uint32_t m_span = 0; // prefix + line + suffix; 0 when lines are read one at a time
-    std::unique_ptr<uint8_t[]> m_chunk;
-    uint32_t m_remaining = 0; // lines not taken yet
-    uint32_t m_lines = 0;     // lines the chunk was read for
-    uint32_t m_next = 0;      // lines of the chunk taken
-    int64_t m_chunkStart = 0; // file position of the chunk's first byte
-    uint32_t m_have = 0;      // bytes of the chunk read
-    bool m_bEnd = false;      // the chunk met the end of the file
-    int64_t m_filePos = 0;    // where the file stands
-    int64_t m_pos = 0;        // where line-by-line reading would stand
-};
-
-// Most significant byte first to least significant first, four samples at a time.
-void SwapSampleBytes(uint8_t* line, uint32_t samples) {
-    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
-    uint32_t i = 0;
-    for (; i + 4 <= samples; i += 4) {
-        uint64_t x;
-        std::memcpy(&x, line + 2 * i, sizeof x);
-        x = (x & kLow) << 8 | (x >> 8 & kLow);
-        std::memcpy(line + 2 * i, &x, sizeof x);
-    }
-    for (; i < samples; ++i)
-        std::swap(line[2 * i], line[2 * i + 1]);
+    if (pFile->GetPosition() != pos)
+        pFile->Seek(pos, CFile::begin);
 }
 
-// The high byte of each sample (stored least significant byte first), eight samples at a time.
-void CopyHighBytes(const uint8_t* line, uint8_t* row, uint32_t n) {
+// A line of 16-bit samples into least significant byte first order (swap: the file has them most
+// significant byte first), and the high byte of each of the first nShown samples into the display row.
+void PrepareSampleLine(uint8_t* line, uint32_t samples, bool swap, uint8_t* row, uint32_t nShown) {
+    nShown = std::min(nShown, samples);
     uint32_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        auto high4 = [](const uint8_t* p) {
-            uint64_t x;
-            std::memcpy(&x, p, sizeof x);
-            x = x >> 8 & 0x00FF00FF00FF00FFull;
-            x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
-            return (x | x >> 16) & 0xFFFFFFFFull;
-        };
-        for (; i + 8 <= n; i += 8) {
-            const uint64_t x = high4(line + 2 * i) | high4(line + 2 * i + 8) << 32;
-            std::memcpy(row + i, &x, sizeof x);
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; i + 16 <= nShown; i += 16) {
+        auto* p = reinterpret_cast<__m128i*>(line + 2 * i);
+        const __m128i a = _mm_loadu_si128(p);
+        const __m128i b = _mm_loadu_si128(p + 1);
+        __m128i high;
+        if (swap) {
+            high = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
+            _mm_storeu_si128(p, _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8)));
+            _mm_storeu_si128(p + 1, _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8)));
+        } else {
+            high = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), high);
     }
-    for (; i < n; ++i)
-        row[i] = line[2 * i + 1];
+#endif
+    for (; i < samples; ++i) {
+        if (swap)
+            std::swap(line[2 * i], line[2 * i + 1]);
+        if (i < nShown)
+            row[i] = line[2 * i + 1];
+    }
 }
 
 } // namespace
@@ -211,14 +204,12 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
         pFile->Seek(static_cast<int64_t>(pLabel->GetImageRecord() - 1) * pLabel->GetRecordBytes(),
                     CFile::begin);
 
+    const auto rowOf = [&](int32_t k) { return pixels + static_cast<size_t>(lines - 1 - k) * stride; };
     if (sampleBits != 16) {
-        // A line never holds more bytes than its row (both round the samples up to whole bytes).
+        // A line never holds more bytes than its row (both round the samples up to whole bytes); a
+        // short file leaves the rest zero.
         const uint32_t nRead = std::min<uint32_t>(static_cast<uint32_t>(lineBytes), stride);
-        CLineReader reader(pFile, lines, prefix, nRead, suffix);
-        for (int32_t k = 0; k < lines; ++k)
-            reader.Next(pixels +
-                        static_cast<size_t>(lines - 1 - k) * stride); // a short file leaves the rest zero
-        reader.Finish();
+        ReadLines(pFile, lines, prefix, nRead, suffix, rowOf, [](int32_t, int32_t) {});
         return;
     }
 
@@ -229,14 +220,12 @@ void CPDSImgDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lp
     m_pSamples16 = m_hSamples16.Data();
     const bool swap = pLabel->Lookup("SAMPLE_TYPE") == "MSB_INTEGER";
     const uint32_t nShown = std::min<uint32_t>(samples, stride);
-    CLineReader reader(pFile, lines, prefix, static_cast<uint32_t>(lineBytes), suffix);
-    for (int32_t k = 0; k < lines; ++k) {
-        uint8_t* line = m_pSamples16 + static_cast<size_t>(lines - 1 - k) * static_cast<size_t>(lineBytes);
-        uint8_t* row = pixels + static_cast<size_t>(lines - 1 - k) * stride;
-        reader.Next(line);
-        if (swap)
-            SwapSampleBytes(line, samples);
-        CopyHighBytes(line, row, nShown);
-    }
-    reader.Finish();
+    const auto lineOf = [&](int32_t k) {
+        return m_pSamples16 + static_cast<size_t>(lines - 1 - k) * static_cast<size_t>(lineBytes);
+    };
+    ReadLines(pFile, lines, prefix, static_cast<uint32_t>(lineBytes), suffix, lineOf,
+              [&](int32_t first, int32_t end) {
+                  for (int32_t k = first; k < end; ++k)
+                      PrepareSampleLine(lineOf(k), samples, swap, rowOf(k), nShown);
+              });
 }

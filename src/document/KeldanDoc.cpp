@@ -292,6 +292,58 @@ const CPalette* CKeldanDoc::DefaultPaletteFor(const BITMAPINFOHEADER* lpbi) {
     return app->GetGreyPalette(static_cast<int>(DIBNumColors(lpbi)));
 }
 
+namespace {
+
+// Byte values counted two at a time: each pair of neighbouring bytes is one count in a table of
+// all 65536 pairs, and at the end each pair adds its count to both of its values. That halves the
+// increments, and neighbouring pixels, which are often equal, no longer wait on each other's
+// increment of the same count. Below a few hundred kilobytes the table costs more than it saves.
+// 32-bit counts suffice: an image has fewer than 2^32 pixels.
+class CByteCounts {
+public:
+    explicit CByteCounts(size_t total) {
+        if (total >= kPairsFrom)
+            m_pairs.assign(65536, 0);
+    }
+    void Add(const uint8_t* p, size_t n) {
+        size_t i = 0;
+        if (!m_pairs.empty()) {
+            uint32_t* pairs = m_pairs.data();
+            for (; i + 8 <= n; i += 8) {
+                uint64_t x;
+                std::memcpy(&x, p + i, sizeof x);
+                ++pairs[x & 0xFFFF];
+                ++pairs[(x >> 16) & 0xFFFF];
+                ++pairs[(x >> 32) & 0xFFFF];
+                ++pairs[x >> 48];
+            }
+        }
+        for (; i + 4 <= n; i += 4) {
+            ++m_counts[0][p[i]];
+            ++m_counts[1][p[i + 1]];
+            ++m_counts[2][p[i + 2]];
+            ++m_counts[3][p[i + 3]];
+        }
+        for (; i < n; ++i)
+            ++m_counts[0][p[i]];
+    }
+    void SumInto(uint32_t* counts) const {
+        for (size_t v = 0; v < m_pairs.size(); ++v) {
+            counts[v & 0xFF] += m_pairs[v];
+            counts[v >> 8] += m_pairs[v];
+        }
+        for (int v = 0; v < 256; ++v)
+            counts[v] += m_counts[0][v] + m_counts[1][v] + m_counts[2][v] + m_counts[3][v];
+    }
+
+private:
+    static constexpr size_t kPairsFrom = 512 * 1024;
+    std::vector<uint32_t> m_pairs;
+    uint32_t m_counts[4][256] = {};
+};
+
+} // namespace
+
 uint32_t* CKeldanDoc::ComputeHistogram(const BITMAPINFOHEADER* lpbi) {
     m_hHistogram.Allocate(256 * sizeof(uint32_t));
     try {
@@ -301,12 +353,20 @@ uint32_t* CKeldanDoc::ComputeHistogram(const BITMAPINFOHEADER* lpbi) {
         const uint32_t height = static_cast<uint32_t>(std::max<int32_t>(lpbi->biHeight, 0));
         const uint32_t stride = DIBStride(static_cast<int32_t>(width), bitCount);
         const uint8_t* row = DIBPixels(lpbi);
+        if (bitCount == 8) {
+            // Only the pixels: the row's padding is not part of the image. Rows without padding
+            // are counted as one run.
+            CByteCounts tables(static_cast<size_t>(width) * height);
+            if (stride == width)
+                tables.Add(row, static_cast<size_t>(stride) * height);
+            else
+                for (uint32_t y = 0; y < height; ++y, row += stride)
+                    tables.Add(row, width);
+            tables.SumInto(counts);
+            return counts;
+        }
         for (uint32_t y = 0; y < height; ++y, row += stride) {
-            if (bitCount == 8) {
-                // Only the pixels: the row's padding is not part of the image.
-                for (uint32_t x = 0; x < width; ++x)
-                    ++counts[row[x]];
-            } else if (bitCount == 4) {
+            if (bitCount == 4) {
                 // Every byte of the row, padding included, which adds to count[0].
                 for (uint32_t x = 0; x < stride; ++x) {
                     ++counts[16u * (row[x] & 0x0Fu)];

@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +83,110 @@ template <class Keep> std::vector<std::string> ListSorted(const std::string& dir
     return sorted;
 }
 
+using Listing = std::shared_ptr<const std::vector<std::string>>;
+
+// What a directory's listing depends on, as its status tells it: the same directory (device and
+// inode), unchanged since (modification and change time to the nanosecond, size). Creating,
+// removing or renaming an entry changes the modification time; a change of the directory's
+// permissions, which decides whether it can be listed at all, changes the change time.
+struct CDirStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const CDirStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+std::optional<CDirStamp> StampOf(const std::string& dir) {
+    struct stat st {};
+    if (stat(ListingPath(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return CDirStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// A stamp can be trusted only when the directory's entries last changed well before the listing was
+// made: file systems keep times in coarse steps (a clock tick; two seconds on FAT), so a change in the
+// same step as an earlier one would leave the modification time as it was. A directory changed that
+// recently is listed again at every step until its time has aged.
+bool StampSettled(const CDirStamp& stamp) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return stamp.mtime.tv_sec < now.tv_sec - 2;
+}
+
+// The sorted listings of the directories stepped through lately, each kept while its directory is
+// unchanged, so a step in a directory of tens of thousands of files looks the current name up in a
+// listing made once instead of listing and sorting again, and a walk through all of them is not
+// quadratic. The directory's status is read again at every step.
+class CListingCache {
+public:
+    // kind: "/" for the subdirectories, else "." and the folded extension of the files.
+    template <class List> Listing Get(const std::string& dir, const std::string& kind, List list) {
+        const std::optional<CDirStamp> stamp = StampOf(dir);
+        const Key key{dir, kind};
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end()) {
+            if (stamp && it->second.stamp == *stamp) {
+                it->second.used = ++m_clock;
+                return it->second.names;
+            }
+            m_entries.erase(it);
+        }
+        Listing names = std::make_shared<const std::vector<std::string>>(list());
+        if (stamp && StampSettled(*stamp)) {
+            if (m_entries.size() >= kEntries)
+                m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(), [](auto& a, auto& b) {
+                    return a.second.used < b.second.used;
+                }));
+            m_entries.emplace(key, Entry{*stamp, names, ++m_clock});
+        }
+        return names;
+    }
+
+private:
+    // Enough for the directories of a walk's path and their neighbours.
+    static constexpr size_t kEntries = 32;
+    using Key = std::pair<std::string, std::string>;
+    struct Entry {
+        CDirStamp stamp;
+        Listing names;
+        uint64_t used;
+    };
+    std::mutex m_mutex;
+    std::map<Key, Entry> m_entries;
+    uint64_t m_clock = 0;
+};
+
+CListingCache& Listings() {
+    static CListingCache cache;
+    return cache;
+}
+
+Listing CachedFiles(const std::string& dir, const std::string& ext) {
+    return Listings().Get(dir, "." + FoldName(ext), [&] {
+        return ListSorted(dir, [&](const fs::directory_entry& entry, const std::string& name) {
+            if (!EqualNoCase(NameExtension(name), ext))
+                return false;
+            std::error_code ec;
+            return entry.is_regular_file(ec);
+        });
+    });
+}
+
+Listing CachedDirectories(const std::string& dir) {
+    return Listings().Get(dir, "/", [&] {
+        return ListSorted(dir, [](const fs::directory_entry& entry, const std::string&) {
+            std::error_code ec;
+            return !entry.is_symlink(ec) && entry.is_directory(ec);
+        });
+    });
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
@@ -85,10 +195,10 @@ std::string Join(const std::string& dir, const std::string& name) {
 // backward walk enters a subtree at.
 std::string DeepestLast(std::string dir) {
     for (;;) {
-        std::vector<std::string> subdirs = ListDirectories(dir);
-        if (subdirs.empty())
+        const Listing subdirs = CachedDirectories(dir);
+        if (subdirs->empty())
             return dir;
-        dir = Join(dir, subdirs.back());
+        dir = Join(dir, subdirs->back());
     }
 }
 
@@ -110,19 +220,11 @@ bool NameLess(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& ext) {
-    return ListSorted(dir, [&](const fs::directory_entry& entry, const std::string& name) {
-        if (!EqualNoCase(NameExtension(name), ext))
-            return false;
-        std::error_code ec;
-        return entry.is_regular_file(ec);
-    });
+    return *CachedFiles(dir, ext);
 }
 
 std::vector<std::string> ListDirectories(const std::string& dir) {
-    return ListSorted(dir, [](const fs::directory_entry& entry, const std::string&) {
-        std::error_code ec;
-        return !entry.is_symlink(ec) && entry.is_directory(ec);
-    });
+    return *CachedDirectories(dir);
 }
 
 std::optional<size_t> StepInList(const std::vector<std::string>& list, const std::string& name,
@@ -130,10 +232,18 @@ std::optional<size_t> StepInList(const std::vector<std::string>& list, const std
     if (list.empty())
         return std::nullopt;
     // Exact first, so two names that differ only in case cannot send the step back to the first of them.
-    auto it = std::find(list.begin(), list.end(), name);
-    if (it == list.end())
-        it = std::find_if(list.begin(), list.end(),
-                          [&](const std::string& s) { return EqualNoCase(s, name); });
+    // The list is in NameLess order, so both lookups halve it: every name equal to the name but for
+    // case stands in one run, ordered by case, and the first of them is the one a search from the
+    // head would meet.
+    auto it = std::lower_bound(list.begin(), list.end(), name, NameLess);
+    if (it == list.end() || *it != name) {
+        it = std::lower_bound(list.begin(), list.end(), name, [](const std::string& a, const std::string& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                [](char x, char y) { return Fold(x) < Fold(y); });
+        });
+        if (it != list.end() && !EqualNoCase(*it, name))
+            it = list.end();
+    }
     if (it == list.end())
         return nDirection == 0 ? 0 : list.size() - 1;
     size_t i = static_cast<size_t>(it - list.begin());
@@ -144,18 +254,18 @@ std::optional<size_t> StepInList(const std::vector<std::string>& list, const std
 
 std::optional<std::string> FindNeighbourFile(const std::string& dir, const std::string& name,
                                              const std::string& ext, int nDirection) {
-    std::vector<std::string> files = ListFiles(dir, ext);
-    std::optional<size_t> i = StepInList(files, name, nDirection);
+    const Listing files = CachedFiles(dir, ext);
+    std::optional<size_t> i = StepInList(*files, name, nDirection);
     if (!i)
         return std::nullopt;
-    return Join(dir, files[*i]);
+    return Join(dir, (*files)[*i]);
 }
 
 std::optional<std::string> FindLastFile(const std::string& dir, const std::string& ext, int nDirection) {
-    std::vector<std::string> files = ListFiles(dir, ext);
-    if (files.empty())
+    const Listing files = CachedFiles(dir, ext);
+    if (files->empty())
         return std::nullopt;
-    return Join(dir, nDirection == 0 ? files.back() : files.front());
+    return Join(dir, nDirection == 0 ? files->back() : files->front());
 }
 
 std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const std::string& name,
@@ -171,11 +281,11 @@ std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const 
             from = PathDirectory(from);
             continue;
         }
-        std::vector<std::string> subdirs = ListDirectories(from);
+        const Listing subdirs = CachedDirectories(from);
         // An empty child name is never an entry, so forward it takes the first subdirectory.
-        std::optional<size_t> i = StepInList(subdirs, child, nDirection);
+        std::optional<size_t> i = StepInList(*subdirs, child, nDirection);
         if (i) {
-            std::string path = Join(from, subdirs[*i]);
+            std::string path = Join(from, (*subdirs)[*i]);
             return nDirection == 0 ? path : DeepestLast(path);
         }
         if (nDirection != 0)

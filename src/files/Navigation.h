@@ -15,14 +15,16 @@ bool NameLess(const std::string& a, const std::string& b);
 // The regular files of dir whose extension equals ext without regard to case (ext empty: files without
 // an extension), hidden ones (name begins with ".") left out, sorted by NameLess. Empty when dir cannot
 // be listed.
+// Listings are kept in core and used again while their directory's status (modification and change time
+// to the nanosecond, size, identity) stays as it was when they were made; it is read at every call.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& ext);
 // The subdirectories of dir (not symbolic links to directories, which could lead the walk round in a
 // circle), hidden ones left out, sorted by NameLess. Empty when dir cannot be listed.
 std::vector<std::string> ListDirectories(const std::string& dir);
 
-// The index of the entry after (nDirection 0) or before (1) name in a sorted list; name is looked up
-// exactly first, then without regard to case. When name is not in the list: the first (0) or the last
-// (1) entry. None when the list is empty or name is its last entry in that direction.
+// The index of the entry after (nDirection 0) or before (1) name in a list sorted by NameLess; name is looked
+// up exactly first, then without regard to case. When name is not in the list: the first (0) or the last (1)
+// entry. None when the list is empty or name is its last entry in that direction.
 std::optional<size_t> StepInList(const std::vector<std::string>& list, const std::string& name,
                                  int nDirection);
 

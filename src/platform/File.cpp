@@ -1,12 +1,17 @@
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-void AfxThrowMemoryException() { throw CMemoryException(); }
+void AfxThrowMemoryException() {
+    throw CMemoryException();
+}
 
 void AfxThrowFileException(int cause, const std::string& fileName, int osError) {
     throw CFileException(cause, fileName, osError);
@@ -41,7 +46,9 @@ int CFileException::OsErrorToCause(int err) {
     }
 }
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile() {
+    Abort();
+}
 
 std::string NonRegularReason(mode_t mode) {
     if (S_ISREG(mode))
@@ -132,6 +139,58 @@ uint32_t CFile::Read(void* buffer, uint32_t count) {
     if (n < count && std::ferror(m_fp))
         AfxThrowFileException(CFileException::hardIO, m_strPath, errno);
     return static_cast<uint32_t>(n);
+}
+
+size_t CFile::ReadScatter(const iovec* pieces, int count) {
+    if (!m_fp)
+        AfxThrowFileException(CFileException::generic, m_strPath);
+    // Past the stream's own buffer: read at its logical position, then move it on.
+    std::fflush(m_fp);
+    const off_t start = ftello(m_fp);
+    if (start < 0) {
+        // A stream without positions (a pipe): the pieces one after another from the stream.
+        size_t done = 0;
+        for (int i = 0; i < count; ++i) {
+            const size_t n = std::fread(pieces[i].iov_base, 1, pieces[i].iov_len, m_fp);
+            done += n;
+            if (n < pieces[i].iov_len) {
+                if (std::ferror(m_fp))
+                    AfxThrowFileException(CFileException::hardIO, m_strPath, errno);
+                break;
+            }
+        }
+        return done;
+    }
+    std::vector<iovec> rest(pieces, pieces + count);
+    iovec* next = rest.data();
+    int left = count;
+    size_t done = 0;
+    while (left > 0) {
+        const ssize_t n =
+            preadv(fileno(m_fp), next, std::min(left, IOV_MAX), start + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            AfxThrowFileException(CFileException::hardIO, m_strPath, errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+        // A read cut short (by a signal, say) goes on where it stopped.
+        auto k = static_cast<size_t>(n);
+        while (left > 0 && k >= next->iov_len) {
+            k -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0 && k > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + k;
+            next->iov_len -= k;
+        }
+    }
+    if (fseeko(m_fp, start + static_cast<off_t>(done), SEEK_SET) != 0)
+        AfxThrowFileException(CFileException::badSeek, m_strPath, errno);
+    return done;
 }
 
 void CFile::Write(const void* buffer, uint32_t count) {

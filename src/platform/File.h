@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 class CAtomicFile;
 
@@ -34,6 +35,10 @@ public:
 
     // Bytes read; fewer than asked at the end of the file.
     uint32_t Read(void* buffer, uint32_t count);
+    // Consecutive bytes from the current position into the pieces in turn, in as few system calls
+    // as the host allows (a large image's lines land straight in their rows); bytes read, fewer only
+    // at the end of the file.
+    size_t ReadScatter(const iovec* pieces, int count);
     void Write(const void* buffer, uint32_t count);
     // New position; a negative result position raises badSeek.
     int64_t Seek(int64_t offset, SeekPosition from);

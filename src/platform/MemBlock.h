@@ -18,6 +18,7 @@ public:
         void* p = std::calloc(size ? size : 1, 1);
         if (!p)
             AfxThrowMemoryException();
+        AdviseLarge(p, size);
         m_data.reset(static_cast<uint8_t*>(p));
         m_size = size;
     }
@@ -31,6 +32,9 @@ public:
     size_t Size() const { return m_size; }
 
 private:
+    // A block of many megabytes is asked for in large pages: filling it then faults once per 2 MB,
+    // not once per 4 KB.
+    static void AdviseLarge(void* p, size_t size);
     struct Deleter {
         void operator()(uint8_t* p) const { std::free(p); }
     };

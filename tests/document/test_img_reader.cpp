@@ -130,6 +130,34 @@ TEST(Img8Bit, HistogramCountsOnlyThePixelsOfEachRow) {
     EXPECT_EQ(doc->GetHistogram()[0], 0u);
 }
 
+// Small and large images, rows with and without padding: the counts are those of the pixels alone,
+// whichever way they are counted.
+TEST(Img8Bit, CountedHistogramOfSmallAndLargeImages) {
+    struct {
+        int width, lines;
+    } cases[] = {{801, 3}, {13, 5}, {1021, 700}, {1024, 600}, {1023, 1024}};
+    uint32_t x = 11;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.lines);
+        std::string image(static_cast<size_t>(c.width) * static_cast<size_t>(c.lines), '\0');
+        for (size_t i = 0; i < image.size(); ++i) {
+            // Runs of one value now and then, as in real images, between noise.
+            x = x * 1103515245u + 12345u;
+            image[i] = (x >> 28) < 4 && i > 0 ? image[i - 1] : static_cast<char>(x >> 23);
+        }
+        std::vector<uint32_t> want(256);
+        for (char b : image)
+            ++want[static_cast<uint8_t>(b)];
+        TempDir dir;
+        DocEnv env;
+        auto doc = OpenImg(dir, ImgFile(c.width,
+                                        {"^IMAGE = {1}", "LINES = " + std::to_string(c.lines),
+                                         "LINE_SAMPLES = " + std::to_string(c.width), "SAMPLE_BITS = 8"},
+                                        {image}));
+        EXPECT_EQ(std::vector<uint32_t>(doc->GetHistogram(), doc->GetHistogram() + 256), want);
+    }
+}
+
 // ^IMAGE_HISTOGRAM: one record's first 1024 bytes when records are that long, else consecutive records.
 TEST(ImgHistogram, GatheredFromRecords) {
     std::vector<uint32_t> counts(256);
@@ -317,7 +345,8 @@ TEST(ImgLines, ReadAheadMatchesLineByLine) {
         {8, 5, 4, 0, 0, 5, {}},
         {8, 3, 5, 2, 1, 6, {}},
         {16, 3, 4, 1, 2, 9, {}},
-        {8, 10, 4, 0, 0, 7, {}}, // suffix 7 - 10: each line starts 3 bytes before the last one ends
+        {16, 21, 3, 0, 0, 42, {}}, // sixteen samples at a time, then the rest one by one
+        {8, 10, 4, 0, 0, 7, {}},   // suffix 7 - 10: each line starts 3 bytes before the last one ends
         {16, 4000, 70, 3, 5, 8008, {-1, 50 * 8008 + 1004, 32 * 8008, 32 * 8008 + 2, 64 * 8008 + 8005}},
     };
     uint32_t x = 5;

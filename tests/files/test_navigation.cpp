@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -231,4 +232,60 @@ TEST(WalkLarge, TwentyThousandFilesStepInOrder) {
         std::snprintf(name, sizeof name, "F%05d.IMG", i);
         ASSERT_EQ(path, tmp / name);
     }
+}
+
+// A directory whose entries changed long ago has its listing kept; every change after that is seen at
+// the next step: an entry added or removed (even when the modification time is set back to what it
+// was), a subdirectory added, the directory replaced by another of the same name.
+TEST(WalkKeptListing, EveryChangeIsSeenAtTheNextStep) {
+    TempDir tmp;
+    MakeTree(tmp.Path(), {"d/A.IMG", "d/C.IMG", "d/s1/", "d/s3/"});
+    const std::string d = tmp / "d";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto settle = [&] { fs::last_write_time(d, old); };
+    settle();
+    EXPECT_EQ(FindStepFile(d + "/A.IMG", 0, {}, tmp.Path()), d + "/C.IMG");
+    EXPECT_EQ(FindNeighbourDirectory(d, "s1", 0, tmp.Path()), d + "/s3");
+    EXPECT_EQ(FindStepFile(d + "/A.IMG", 0, {}, tmp.Path()), d + "/C.IMG"); // from the kept listing
+
+    MakeTree(tmp.Path(), {"d/B.IMG"});
+    EXPECT_EQ(FindStepFile(d + "/A.IMG", 0, {}, tmp.Path()), d + "/B.IMG");
+    settle();
+    fs::remove(d + "/B.IMG");
+    settle(); // the same modification time as when B.IMG was there
+    EXPECT_EQ(FindStepFile(d + "/A.IMG", 0, {}, tmp.Path()), d + "/C.IMG");
+    MakeTree(tmp.Path(), {"d/s2/"});
+    settle();
+    EXPECT_EQ(FindNeighbourDirectory(d, "s1", 0, tmp.Path()), d + "/s2");
+
+    fs::rename(d, tmp / "gone");
+    MakeTree(tmp.Path(), {"d/A.IMG", "d/Z.IMG"});
+    settle();
+    EXPECT_EQ(FindStepFile(d + "/A.IMG", 0, {}, tmp.Path()), d + "/Z.IMG");
+    EXPECT_TRUE(ListDirectories(d).empty());
+}
+
+// Many steps, each looked up in a kept listing, meet the files in the order of a fresh listing.
+TEST(WalkKeptListing, StepsFollowTheSortedOrder) {
+    TempDir tmp;
+    std::vector<std::string> names = {"b.img",  "B.IMG",   "a.img",  "A.img",
+                                      "c9.IMG", "c10.img", "_x.img", "0.img"};
+    for (int i = 0; i < 300; ++i)
+        names.push_back("n" + std::to_string(i * 7919 % 1000) + (i % 3 ? ".img" : ".IMG"));
+    for (const std::string& n : names)
+        std::ofstream(tmp / n).put('x');
+    fs::last_write_time(tmp.Path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::vector<std::string> want = names;
+    std::sort(want.begin(), want.end(), NameLess);
+    ASSERT_EQ(ListFiles(tmp.Path(), "img"), want);
+    std::vector<std::string> forward, backward;
+    for (std::string path = tmp / want.front(); !path.empty();
+         path = FindStepFile(path, 0, {}, tmp.Path()).value_or(""))
+        forward.push_back(PathFileName(path));
+    for (std::string path = tmp / want.back(); !path.empty();
+         path = FindStepFile(path, 1, {}, tmp.Path()).value_or(""))
+        backward.push_back(PathFileName(path));
+    EXPECT_EQ(forward, want);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, want);
 }
