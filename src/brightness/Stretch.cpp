@@ -87,7 +87,9 @@ std::optional<CStretchEnds> PercentEnds(const uint32_t* histogram, double percen
     if (n <= 0)
         return std::nullopt;
     auto smallestReaching = [&](double percent) {
-        const double target = percent / 100.0 * n;
+        // A x N / 100: exact for whole percents of whole counts, where A / 100 x N is not (7 / 100 x 100
+        // is a little above 7, and a level holding exactly 7 % would be passed over).
+        const double target = percent * n / 100.0;
         for (int i = 0; i < 256; ++i)
             if (cum[i] >= target)
                 return i;

@@ -53,6 +53,9 @@ TEST(Stretch, MinMaxAndPercentEnds) {
     // 5 % of 100 is reached at level 10 exactly, 95 % at level 20; 96 % only at 200.
     EXPECT_EQ(PercentEnds(gaps.data(), 5, 95), (CStretchEnds{10, 20}));
     EXPECT_EQ(PercentEnds(gaps.data(), 5.1, 96), (CStretchEnds{20, 200}));
+    // 7 % of 100 is reached exactly at the level whose cumulative count is 7.
+    Bins seven = With({{3, 7}, {9, 93}});
+    EXPECT_EQ(PercentEnds(seven.data(), 7, 100), (CStretchEnds{3, 9}));
     // A = 0 is reached before any count.
     EXPECT_EQ(PercentEnds(gaps.data(), 0, 100), (CStretchEnds{0, 200}));
 

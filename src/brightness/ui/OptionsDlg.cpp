@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -66,8 +65,7 @@ void COptionsDlg::accept() {
     const double low = m_pPercentLow->text().trimmed().toDouble(&okLow);
     const double high = m_pPercentHigh->text().trimmed().toDouble(&okHigh);
     if (!okLow || !okHigh || !(low >= 0 && low < high && high <= 100)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The percent clip needs two numbers 0 <= low < high <= 100."));
+        AfxMessageBox("The percent clip needs two numbers 0 <= low < high <= 100.", MB_OK | MB_ICONEXCLAMATION);
         (okLow && low >= 0 && low < 100 ? m_pPercentHigh : m_pPercentLow)->setFocus();
         return;
     }
