@@ -116,8 +116,10 @@ void CFrameTools::ShowLabelOf(const CKeldanDoc* pDoc) {
 const CPixelProbe* CFrameTools::ProbeFor(const CKeldanDoc* pDoc) {
     if (!pDoc)
         return nullptr;
-    if (!m_pProbe || pDoc != m_pProbeDoc || pDoc->GetLabel() != m_pProbeLabel || pDoc->GetBand() != m_nProbeBand) {
+    if (!m_pProbe || pDoc != m_pProbeDoc || pDoc->GetLabel() != m_pProbeLabel || pDoc->GetBand() != m_nProbeBand ||
+        pDoc->GetPathName() != m_strProbePath) {
         m_pProbe = std::make_unique<CPixelProbe>(*pDoc);
+        m_strProbePath = pDoc->GetPathName();
         m_pProbeDoc = pDoc;
         m_pProbeLabel = pDoc->GetLabel();
         m_nProbeBand = pDoc->GetBand();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CBCDialog;
 class CKeldanDoc;
@@ -53,6 +54,7 @@ private:
     const CKeldanDoc* m_pProbeDoc = nullptr;
     const CPDSLabel* m_pProbeLabel = nullptr;
     int64_t m_nProbeBand = -1;
+    std::string m_strProbePath;
 
     // What the Label window shows: the document and its label store.
     const CKeldanDoc* m_pShownDoc = nullptr;
