@@ -283,3 +283,29 @@ TEST_F(ProbeTest, LabelEntriesOfEveryKindBuildTheirTree) {
     EXPECT_NE(path.find("Cartography/"), std::string::npos) << path;
     EXPECT_NE(path.find("a_axis_radius/"), std::string::npos) << path;
 }
+
+TEST_F(ProbeTest, SfduSixteenBitSamplesAreUnsigned) {
+    // An attached SFDU label of 29 records of 8 bytes, then two lines of four MSB 16-bit samples.
+    std::string label = "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL\r\n"
+                        "RECORD_TYPE = FIXED_LENGTH\r\nRECORD_BYTES = 8\r\n^IMAGE = 30\r\n"
+                        "OBJECT = IMAGE\r\n LINES = 2\r\n LINE_SAMPLES = 4\r\n SAMPLE_BITS = 16\r\n"
+                        " SAMPLE_TYPE = MSB_INTEGER\r\nEND_OBJECT\r\nEND\r\n";
+    ASSERT_LE(label.size(), 29u * 8);
+    label.resize(29 * 8, ' ');
+    const uint16_t values[8] = {0, 1, 40000, 65535, 32768, 256, 255, 12345};
+    std::string data;
+    for (uint16_t v : values)
+        data += static_cast<char>(v >> 8), data += static_cast<char>(v & 0xFF);
+    TempDir dir;
+    const std::string path = dir.Path() + "/wide.img";
+    std::ofstream(path, std::ios::binary) << label << data;
+    Open(path);
+    const CPixelProbe probe(*doc);
+    for (int i = 0; i < 8; ++i) {
+        const auto r = probe.At(i / 4 + 1, i % 4 + 1);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->raw, values[i]) << i;
+        EXPECT_EQ(r->level, ShownGrey(i / 4 + 1, i % 4 + 1)) << i;
+    }
+    EXPECT_EQ(ProbeText(*probe.At(1, 4)).rfind("L 1 S 4  raw 65535  level ", 0), 0u);
+}
