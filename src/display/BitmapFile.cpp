@@ -54,5 +54,5 @@ bool WriteBitmapFile(const CMemBlock* hDIB, CFile& file) {
 }
 
 CFileFilters BitmapFileFilters() {
-    return {{{"Windows Bitmap (BMP)", "*.BMP"}}, 0, {}};
+    return {{{"Windows Bitmap (BMP)", "*.BMP"}}, 0, {}, {}};
 }

@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -372,8 +373,12 @@ const CPalette* LoadPaletteFile(CPaletteStore& store, int nColors) {
     CFileDialogSpec spec;
     spec.bOpen = true;
     spec.nFlags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    spec.strTitle = "Load Palette";
     spec.filters = SplitFilterPairs(kPaletteFilter);
-    spec.nFilterIndex = filter;
+    // First, both kinds at once; the stored index counts the list without it, so that it keeps naming
+    // the filter it named, and 0 (none stored) is the joined one.
+    spec.filters.insert(spec.filters.begin(), JoinedFilter("All palettes", spec.filters));
+    spec.nFilterIndex = filter + 1;
     spec.strDefExt = "MAP";
     if (!dir.empty())
         spec.strInitialDir = dir;
@@ -385,7 +390,7 @@ const CPalette* LoadPaletteFile(CPaletteStore& store, int nColors) {
     const CPalette* palette = LoadPaletteFromPath(store, path, nColors);
     if (palette) {
         AfxWriteProfileString("Palette", "Directory", PromptDirectoryText(path));
-        AfxWriteProfileString("Palette", "Filter", std::to_string(spec.nFilterIndex));
+        AfxWriteProfileString("Palette", "Filter", std::to_string(std::max(0, spec.nFilterIndex - 1)));
     }
     return palette;
 }

@@ -58,6 +58,7 @@ CFileFilters TemplateFilters() {
     CFileFilters filters;
     for (const CDocTemplateInfo& t : GetDocTemplates())
         AddTemplateFilter(filters, t, nullptr);
+    filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     // The modern labels open with any template: their filters come after the seven.
     for (const auto& [name, pattern] : {std::pair{"PDS3 Labels (*.lbl)", "*.lbl"}, std::pair{"VICAR Files (*.vic)", "*.vic"},
                                         std::pair{"PDS4 label (*.xml)", "*.xml"}})

@@ -73,10 +73,10 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
 
     std::optional<CWaitCursor> wait;
     std::string strStatus;
-    // Both failure paths: nothing stays behind, the cursor ends before the message, the status empties.
+    // Both failure paths: nothing stays behind, the cursor ends before the message, the status says
+    // "Ready" again.
     auto cleanUp = [&] {
         DeleteContents();
-        strStatus.clear();
         file.Abort();
         wait.reset();
     };

@@ -86,7 +86,9 @@ std::string CKeldanDoc::OpenNeighbourFile(int nDirection) {
             return {};
         }
         default:
+            // Cancelled: the step ends here, and the status line says so.
             DeleteContents();
+            AfxSetStatusText(strReady);
             return {};
         }
     } catch (const CException&) {

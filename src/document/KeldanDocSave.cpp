@@ -6,7 +6,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Strings.h"
 
-#include <filesystem>
 
 namespace {
 
@@ -59,7 +58,11 @@ bool CKeldanDoc::OnSaveDocument(const std::string& pathName) {
 bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
     std::string newName = pathName;
     if (newName.empty()) {
+        // Proposed in the image's own folder.
         newName = ProposedSaveName(m_strPathName);
+        const size_t slash = m_strPathName.rfind('/');
+        if (slash != std::string::npos && newName.find('/') == std::string::npos)
+            newName = m_strPathName.substr(0, slash + 1) + newName;
         if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false,
                             BitmapFileFilters()))
             return false;

@@ -3,13 +3,20 @@
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 
+#include <cerrno>
+#include <cstring>
+
 CServices& AfxServices() {
     static CServices services;
     return services;
 }
 
-IMainFrame* AfxGetMainFrame() { return AfxServices().pFrame; }
-IApplication* AfxGetApp() { return AfxServices().pApp; }
+IMainFrame* AfxGetMainFrame() {
+    return AfxServices().pFrame;
+}
+IApplication* AfxGetApp() {
+    return AfxServices().pApp;
+}
 
 int AfxMessageBox(const std::string& text, unsigned type, const std::string& caption) {
     if (IUserInterface* ui = AfxServices().pUI)
@@ -17,7 +24,9 @@ int AfxMessageBox(const std::string& text, unsigned type, const std::string& cap
     return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }
 
-int AfxMessageBox(unsigned nIDPrompt, unsigned type) { return AfxMessageBox(AfxLoadString(nIDPrompt), type); }
+int AfxMessageBox(unsigned nIDPrompt, unsigned type) {
+    return AfxMessageBox(AfxLoadString(nIDPrompt), type);
+}
 
 void AfxSetStatusText(const std::string& text) {
     if (IMainFrame* frame = AfxServices().pFrame)
@@ -46,10 +55,33 @@ void AfxReportSaveLoadException(const std::string& pathName, const std::exceptio
         }
     }
     std::string text = AfxFormatString1(id, pathName);
-    // A file of the wrong kind (a FIFO, a device) is named as such after the message.
+    // A file of the wrong kind (a FIFO, a device) is named as such after the message; a file that
+    // could not be made or written says why, in the words a user knows.
+    if (auto fe = dynamic_cast<const CFileException*>(e);
+        reason.empty() && fe && bSaving && fe->m_lOsError != 0)
+        reason = FileErrorReason(fe->m_lOsError);
     if (!reason.empty())
         text += "\n" + reason;
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::string FileErrorReason(int nOsError) {
+    switch (nOsError) {
+    case EACCES:
+    case EPERM:
+        return "Permission denied";
+    case ENOENT:
+    case ENOTDIR:
+        return "No such folder";
+    case EROFS:
+        return "Read-only file system";
+    case ENOSPC:
+        return "No space left on the device";
+    case EFBIG:
+        return "File too large";
+    default:
+        return std::strerror(nOsError);
+    }
 }
 
 CWaitCursor::CWaitCursor() {
@@ -61,4 +93,3 @@ CWaitCursor::~CWaitCursor() {
     if (IUserInterface* ui = AfxServices().pUI)
         ui->EndWaitCursor();
 }
-

@@ -145,6 +145,10 @@ int AfxMessageBox(const std::string& text, unsigned type = MB_OK | MB_ICONEXCLAM
 int AfxMessageBox(unsigned nIDPrompt, unsigned type = MB_OK | MB_ICONEXCLAMATION);
 void AfxSetStatusText(const std::string& text);
 
+// Why a file operation failed, from the system's error number: "Permission denied", "No such folder",
+// "Read-only file system", ... (no full stop).
+std::string FileErrorReason(int nOsError);
+
 // The framework's save/load failure report: the text is picked by the exception's cause.
 void AfxReportSaveLoadException(const std::string& pathName, const std::exception* e, bool bSaving,
                                 unsigned nIDPDefault);

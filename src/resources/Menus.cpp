@@ -116,20 +116,16 @@ const std::vector<CPopupDef>& GetMenuResource(unsigned nIDResource) {
 }
 
 const std::vector<CAccelDef>& GetAcceleratorTable(unsigned nIDResource) {
-    // Ctrl+C and Alt+B, which the menu texts name, are not in the table: Ctrl+Insert copies.
+    // Every key a menu text names is here: Ctrl+C copies as Ctrl+Insert does, Alt+B shows or hides
+    // the brightness/contrast dialog. A viewer makes no empty documents: no Ctrl+N.
     static const std::vector<CAccelDef> table = {
-        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
-        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
-        {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
-        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
-        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
-        {FVIRTKEY | FALT, 'N', ID_FILE_NEXT},
-        {FVIRTKEY | FALT, 'P', ID_FILE_PREVIOUS},
-        {FVIRTKEY, VK_ESCAPE, ID_FILE_STOPSCAN},
-        {FVIRTKEY | FALT, 'L', ID_VIEW_IMAGEINFO},
-        {FVIRTKEY | FALT, 'Z', ID_VIEW_ZOOM},
+        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},       {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},       {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FALT, 'N', ID_FILE_NEXT},
+        {FVIRTKEY | FALT, 'P', ID_FILE_PREVIOUS},       {FVIRTKEY, VK_ESCAPE, ID_FILE_STOPSCAN},
+        {FVIRTKEY | FALT, 'L', ID_VIEW_IMAGEINFO},      {FVIRTKEY | FALT, 'B', ID_VIEW_BRIGHTNESS},
+        {FVIRTKEY | FALT, 'Z', ID_VIEW_ZOOM},           {FVIRTKEY, VK_F1, ID_HELP},
         {FVIRTKEY | FCONTROL, 'L', ID_VIEW_LABEL},
-        {FVIRTKEY, VK_F1, ID_HELP},
         {FVIRTKEY | FSHIFT, VK_F1, ID_CONTEXT_HELP},
         // The image view's zoom: Ctrl++ and Ctrl+= (the same key without Shift) zoom in.
         {FVIRTKEY | FCONTROL, VK_ADD, ID_VIEW_ZOOMIN},

@@ -1,19 +1,26 @@
-// What the command line asks of start-up: nothing, a file to open, or the shell's open request for a
-// file ("-e FILE"), which goes to a running instance when there is one.
+// What the command line asks of the viewer: nothing, files to open, the shell's open request for files
+// ("-e FILE..."), which go to a running instance when there is one, the usage or the version, or a
+// mistake (an unknown option).
 #pragma once
 
 #include <string>
 #include <vector>
 
+constexpr const char* kKeldanVersion = "2.0";
+
 struct CCommandLineRequest {
-    enum Kind { None, Open, ShellOpen };
+    enum Kind { None, Open, ShellOpen, Help, Version, BadOption };
     Kind nKind = None;
-    std::string strPath;
+    std::vector<std::string> paths; // Open, ShellOpen: each file, in the order given
+    std::string strOption;          // BadOption: the option not understood
 };
 
-// args: the arguments after the program name. The command line is those joined by single blanks.
-// Empty: nothing. A line beginning "-e" or "-E" (with or without more behind it): nothing, except that
-// a first argument of exactly "-e" ("/e") followed by more makes the rest the shell's open request.
-// "/e" counts as the switch only as a whole first argument, since "/" begins every absolute path here.
-// Anything else is one path to open.
+// args: the arguments after the program name. Each argument is one file; "-e" (or "/e", either case)
+// as the first argument makes the files after it the shell's open request, and alone it opens nothing
+// (the shell sends its request later). "--help" ("-h") and "--version" win over everything else; any
+// other argument beginning with "-" before a "--" is an unknown option. The options of Qt's own
+// (such as "-platform NAME") are passed over.
 CCommandLineRequest ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text, ending in a line break.
+std::string CommandLineUsage();

@@ -2,6 +2,7 @@
 
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -65,4 +66,17 @@ void WriteFrameProfile(const CFrameCloseState& s) {
 
 void WriteScanPauseProfile(unsigned nSeconds) {
     AfxWriteProfileString("Options", "Scan_Pause", std::to_string(nSeconds));
+}
+
+CRect ClampRectToScreen(const CRect& rect, const CRect& available, const CRect& frame) {
+    // The room for the window's own rectangle once its frame is counted.
+    const int nLeft = available.left + frame.left;
+    const int nTop = available.top + frame.top;
+    const int nRoomW = std::max(1, available.right - available.left - frame.left - frame.right);
+    const int nRoomH = std::max(1, available.bottom - available.top - frame.top - frame.bottom);
+    const int nWidth = std::min(rect.right - rect.left, nRoomW);
+    const int nHeight = std::min(rect.bottom - rect.top, nRoomH);
+    const int x = std::clamp(rect.left, nLeft, nLeft + nRoomW - nWidth);
+    const int y = std::clamp(rect.top, nTop, nTop + nRoomH - nHeight);
+    return CRect{x, y, x + nWidth, y + nHeight};
 }

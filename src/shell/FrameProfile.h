@@ -49,3 +49,9 @@ void WriteFrameProfile(const CFrameCloseState& state);
 
 // "Options"/"Scan_Pause", written only when the user confirms the Scan Pause dialog.
 void WriteScanPauseProfile(unsigned nSeconds);
+
+// A saved window rectangle moved and, where it is larger, shrunk onto the available screen area (both
+// in screen coordinates), so that a placement saved on another screen or at another scale comes back
+// wholly visible. frame: the window frame's width around the rectangle (title bar above, borders on the
+// other sides), which must fit too.
+CRect ClampRectToScreen(const CRect& rect, const CRect& available, const CRect& frame);

@@ -238,7 +238,7 @@ crop=$samples/ff17_cropped.img
 "$cli" info "$crop" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "ff17_cropped.img should exit 1"
 grep -qxF "keldan-cli: Unexpected End Of File" "$work/err" || fail "cropped: first message"
-grep -qxF "keldan-cli: An unexpected error occured while reading $crop." "$work/err" || fail "cropped: second message"
+grep -qxF "keldan-cli: An unexpected error occurred while reading $crop." "$work/err" || fail "cropped: second message"
 [ -s "$work/out" ] && fail "ff17_cropped.img text form wrote to stdout"
 "$cli" info "$crop" --json >"$work/out" 2>/dev/null
 [ $? -eq 1 ] || fail "ff17_cropped.img --json should exit 1"
@@ -247,8 +247,8 @@ import json, sys
 j = json.load(open(sys.argv[1]))
 assert j["ok"] is False and j["file"] == sys.argv[2] and j["document_class"] == "CPDSImgDoc"
 assert j["messages"] == [{"text": "Unexpected End Of File", "icon": "exclamation"},
-                         {"text": "An unexpected error occured while reading %s." % sys.argv[2], "icon": "exclamation"}], j["messages"]
-assert j["status_text"] == "", j["status_text"]
+                         {"text": "An unexpected error occurred while reading %s." % sys.argv[2], "icon": "exclamation"}], j["messages"]
+assert j["status_text"] == "Ready", j["status_text"]
 assert all(j[k] is None for k in ["label", "layout", "image", "histogram", "summary", "auto_stretch", "transfer_table"])
 ' "$work/out" "$crop"
 

@@ -262,14 +262,16 @@ TEST_F(LoadPalette, PromptShowsTheStoredChoice) {
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_TRUE(spec.bOpen);
-    EXPECT_EQ(spec.strTitle, "");
+    EXPECT_EQ(spec.strTitle, "Load Palette");
     EXPECT_EQ(spec.strFileName, "");
     EXPECT_EQ(spec.strDefExt, "MAP");
     EXPECT_EQ(spec.nFlags, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
     EXPECT_EQ(spec.strInitialDir, "/usr/share/maps");
-    EXPECT_EQ(spec.nFilterIndex, 2);
+    EXPECT_EQ(spec.nFilterIndex, 3) << "the stored 2 is still Fractint, after the joined filter";
     EXPECT_EQ(spec.filters, (std::vector<std::pair<std::string, std::string>>{
-                                {"Imdisp (*.pal) ", " *.pal "}, {" Fractint (*.map) ", " *.map "}}));
+                                {"All palettes (*.pal, *.map)", "*.pal *.PAL *.map *.MAP"},
+                                {"Imdisp (*.pal) ", " *.pal "},
+                                {" Fractint (*.map) ", " *.map "}}));
 }
 
 TEST_F(LoadPalette, CancelWritesNothing) {
@@ -281,7 +283,7 @@ TEST_F(LoadPalette, CancelWritesNothing) {
 TEST_F(LoadPalette, SameFileTwiceIsReadOnce) {
     const std::string map = dir / "grey.map";
     WriteText(map, Lines(16));
-    ui.fileChoices.push_back({map, 2});
+    ui.fileChoices.push_back({map, 3});
     const CPalette* first = LoadPaletteFile(store, 16);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetEntry(3), Rgb(3, 4, 5));
@@ -290,10 +292,10 @@ TEST_F(LoadPalette, SameFileTwiceIsReadOnce) {
 
     std::filesystem::remove(map); // a second read would fail now
     AfxWriteProfileString("Palette", "Filter", "0");
-    ui.fileChoices.push_back({map, 1});
+    ui.fileChoices.push_back({map, 1}); // "All palettes"
     EXPECT_EQ(LoadPaletteFile(store, 16), first);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(AfxGetProfileString("Palette", "Filter", "", 260), "1");
+    EXPECT_EQ(AfxGetProfileString("Palette", "Filter", "", 260), "0");
     EXPECT_EQ(store.m_mapPalettes16.size(), 1u);
 }
 

@@ -29,19 +29,23 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
     EXPECT_TRUE(spec.bOpen);
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_EQ(spec.nFlags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
-    EXPECT_EQ(spec.filters, (Pairs{{"Compressed Files (*.imq)", "*.imq"},
-                                   {"Browse Files (*.ibg)", "*.ibg"},
-                                   {"Image Files (*.img)", "*.img"},
-                                   {"Red Files (*.red)", "*.red"},
-                                   {"Green Files (*.grn)", "*.grn"},
-                                   {"Synth. Green Files (*.sgr)", "*.sgr"},
-                                   {"Violet Files (*.vio)", "*.vio"},
-                                   {"PDS3 Labels (*.lbl)", "*.lbl"},
-                                   {"VICAR Files (*.vic)", "*.vic"},
-                                   {"PDS4 label (*.xml)", "*.xml"},
-                                   {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(spec.filters,
+              (Pairs{{"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml)",
+                      "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO *.lbl *.LBL *.vic *.VIC "
+                      "*.xml *.XML"},
+                     {"Compressed Files (*.imq)", "*.imq"},
+                     {"Browse Files (*.ibg)", "*.ibg"},
+                     {"Image Files (*.img)", "*.img"},
+                     {"Red Files (*.red)", "*.red"},
+                     {"Green Files (*.grn)", "*.grn"},
+                     {"Synth. Green Files (*.sgr)", "*.sgr"},
+                     {"Violet Files (*.vio)", "*.vio"},
+                     {"PDS3 Labels (*.lbl)", "*.lbl"},
+                     {"VICAR Files (*.vic)", "*.vic"},
+                     {"PDS4 label (*.xml)", "*.xml"},
+                     {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "");
-    EXPECT_EQ(spec.nFilterIndex, 0);
+    EXPECT_EQ(spec.nFilterIndex, 1) << "the joined filter, first";
     EXPECT_FALSE(std::filesystem::exists(profile.Path())) << "cancelled: nothing written";
 }
 
@@ -56,10 +60,10 @@ TEST_F(Prompt, OpenStartsFromAndRemembersTheLastChoice) {
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_EQ(spec.strFileName, "/old/dir/OLD.IMQ");
     EXPECT_EQ(spec.strInitialDir, "/old/dir");
-    EXPECT_EQ(spec.nFilterIndex, 3);
+    EXPECT_EQ(spec.nFilterIndex, 4) << "the stored 3 still names Image Files, after the joined filter";
     EXPECT_EQ(AfxGetProfileString("FileOpen", "Path", "", 260), "/cd/VG1/C1234567.IMG");
     EXPECT_EQ(AfxGetProfileString("FileOpen", "Dir", "", 260), "/cd/VG1");
-    EXPECT_EQ(AfxGetProfileString("FileOpen", "Filter", "", 260), "4");
+    EXPECT_EQ(AfxGetProfileString("FileOpen", "Filter", "", 260), "3");
     EXPECT_EQ(AfxGetProfileString("FileSaveAs", "Dir", "none", 260), "none");
 }
 

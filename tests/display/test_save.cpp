@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,8 +107,8 @@ TEST_F(SaveAs, ProposesTheFileNameWithBmp) {
         const char* docPath;
         const char* proposed;
     } cases[] = {
-        {"/cdrom/VOYAGER/C0012345.IMQ", "C0012345.BMP"},
-        {"/data/a.b.img", "a.b.BMP"},
+        {"/cdrom/VOYAGER/C0012345.IMQ", "/cdrom/VOYAGER/C0012345.BMP"}, // in the image's folder
+        {"/data/a.b.img", "/data/a.b.BMP"},
         {"C1.IMG", "C1.BMP"},
         {"/data/noext", "/data/noext"},         // no '.': the whole path as it stands
         {"/data/v1.0/FILE", "/data/v1.0/FILE"}, // the '.' of a directory is no extension
@@ -133,7 +135,7 @@ TEST_F(SaveAs, WritesTheChosenFileAndRemembersItsDirectory) {
     const CFileDialogSpec& spec = ui.fileDialogs[0];
     EXPECT_FALSE(spec.bOpen);
     EXPECT_EQ(spec.strTitle, "File Save As");
-    EXPECT_EQ(spec.strInitialDir, "/last/dir");
+    EXPECT_EQ(spec.strInitialDir, "/cdrom") << "the image's folder, not the last save folder";
     EXPECT_EQ(spec.nFlags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
     EXPECT_EQ(ReadAll(dir / "C0012345.BMP").size(), 14u + 40 + 1024 + 8040);
     EXPECT_EQ(AfxGetProfileString("FileSaveAs", "Dir", "", 260), dir.Path());
@@ -160,11 +162,36 @@ TEST_F(SaveAs, NoBufferLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "empty.bmp"));
 }
 
+// A file that cannot be made says why.
 TEST_F(SaveAs, DestinationThatCannotBeCreated) {
     doc.Layout(4, 4, 8, nullptr);
-    EXPECT_FALSE(doc.DoSave(dir / "missing/x.bmp", false));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Invalid filename.");
+    const std::string locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool bRoot = geteuid() == 0; // root writes anywhere
+    struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {dir / "missing/x.bmp", "Invalid filename.\nNo such folder"},
+        {locked + "/x.bmp", "Invalid filename.\nPermission denied"},
+    };
+    for (const auto& c : cases) {
+        if (bRoot && c.path.rfind(locked, 0) == 0)
+            continue;
+        ui.messages.clear();
+        EXPECT_FALSE(doc.DoSave(c.path, false));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+TEST(FileErrorReason, NamesTheCommonCauses) {
+    EXPECT_EQ(FileErrorReason(EACCES), "Permission denied");
+    EXPECT_EQ(FileErrorReason(ENOENT), "No such folder");
+    EXPECT_EQ(FileErrorReason(EROFS), "Read-only file system");
 }
 
 TEST_F(SaveAs, WriteFailureLeavesNoPartialFile) {
@@ -184,7 +211,7 @@ TEST_F(SaveAs, WriteFailureLeavesNoPartialFile) {
     EXPECT_FALSE(saved);
     EXPECT_FALSE(std::filesystem::exists(dir / "big.bmp"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Failed to save document.");
+    EXPECT_EQ(ui.messages[0].text, "Failed to save document.\nFile too large");
     EXPECT_EQ(ui.waitDepth, 0);
 }
 

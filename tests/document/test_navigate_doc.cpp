@@ -189,6 +189,7 @@ TEST_F(NavigateDoc, CancelEmptiesTheDocument) {
     EXPECT_EQ(doc.deletes, 2);
     EXPECT_EQ(ui.nextFileDialogs, 1);
     EXPECT_TRUE(host.hints.empty());
+    EXPECT_EQ(frame.LastStatus(), "Ready");
 }
 
 TEST_F(NavigateDoc, EndOfTheWalkOpensNothing) {

@@ -44,7 +44,7 @@ struct FailureCase {
     std::map<std::string, std::string> files; // written into the test directory
     const char* open;                         // file name opened
     std::vector<std::string> messages;        // %1 stands for the full path
-    enum Status { Unchanged, Ready, Empty } status;
+    enum Status { Unchanged, Ready } status;
 };
 
 std::string Fill(std::string text, const std::string& path) {
@@ -54,7 +54,7 @@ std::string Fill(std::string text, const std::string& path) {
 }
 
 const char* const kEof = "Unexpected End Of File";
-const char* const kReadError = "An unexpected error occured while reading %1.";
+const char* const kReadError = "An unexpected error occurred while reading %1.";
 const char* const kUnsupported = "Can't open %1\nUnsupported file format";
 const char* const kNoMemory = "Not enough memory to open %1\nTry closing some windows";
 
@@ -102,37 +102,37 @@ std::vector<FailureCase> FailureCases() {
          {{"X.IMG", noEnd}},
          "X.IMG",
          {kEof, kReadError},
-         FailureCase::Empty},
+         FailureCase::Ready},
         {"end of file in the histogram",
          DocClass::Img,
          {{"X.IMG", histogramPastEnd}},
          "X.IMG",
          {kEof, kReadError},
-         FailureCase::Empty},
+         FailureCase::Ready},
         {"end of file in a compressed histogram",
          DocClass::Cmprs,
          {{"X.IMQ", cmprsHist}},
          "X.IMQ",
          {kEof, kReadError},
-         FailureCase::Empty},
+         FailureCase::Ready},
         {"end of file in a compressed label",
          DocClass::Cmprs,
          {{"X.IMQ", Records({kSfdu, "LINES = 1"})}},
          "X.IMQ",
          {kEof, kReadError},
-         FailureCase::Empty},
+         FailureCase::Ready},
         {"compressed without encoding histogram",
          DocClass::Cmprs,
          {{"X.IMQ", CmprsWithoutEncodingHistogram()}},
          "X.IMQ",
          {kNoMemory},
-         FailureCase::Empty},
+         FailureCase::Ready},
         {"negative record size",
          DocClass::Img,
          {{"X.IMG", negativeRecords}},
          "X.IMG",
          {"Failed to open document."},
-         FailureCase::Empty},
+         FailureCase::Ready},
     };
 }
 
@@ -158,10 +158,6 @@ TEST(OpenFailure, EachRowShowsItsMessageAndLeavesTheDocumentEmpty) {
             break;
         case FailureCase::Ready:
             EXPECT_EQ(env.frame.LastStatus(), "Ready");
-            break;
-        case FailureCase::Empty:
-            ASSERT_FALSE(env.frame.statusTexts.empty());
-            EXPECT_EQ(env.frame.LastStatus(), "");
             break;
         }
         EXPECT_EQ(env.ui.waitDepth, 0);
@@ -189,7 +185,7 @@ TEST(OpenFailure, MemoryExhausted) {
     ASSERT_EQ(env.ui.messages.size(), 1u);
     EXPECT_EQ(env.ui.messages[0].text, Fill(kNoMemory, dir / "X.IMG"));
     EXPECT_EQ(env.ui.messages[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
-    EXPECT_EQ(env.frame.LastStatus(), "");
+    EXPECT_EQ(env.frame.LastStatus(), "Ready");
     EXPECT_EQ(doc.GetLabel(), nullptr);
     EXPECT_EQ(env.ui.waitDepth, 0);
 }

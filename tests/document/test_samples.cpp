@@ -94,9 +94,9 @@ TEST(SampleFailure, CroppedFramelet) {
     EXPECT_FALSE(doc.OnOpenDocument(path));
     ASSERT_EQ(env.ui.messages.size(), 2u);
     EXPECT_EQ(env.ui.messages[0].text, "Unexpected End Of File");
-    EXPECT_EQ(env.ui.messages[1].text, "An unexpected error occured while reading " + path + ".");
+    EXPECT_EQ(env.ui.messages[1].text, "An unexpected error occurred while reading " + path + ".");
     EXPECT_EQ(env.ui.messages[1].type & MB_ICONMASK, MB_ICONEXCLAMATION);
-    EXPECT_EQ(env.frame.LastStatus(), "");
+    EXPECT_EQ(env.frame.LastStatus(), "Ready");
     EXPECT_EQ(doc.GetDIB(), nullptr);
     EXPECT_EQ(doc.GetLabel(), nullptr);
 }

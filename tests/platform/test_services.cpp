@@ -23,7 +23,7 @@ TEST(LoadReport, TextFollowsTheCause) {
     } cases[] = {
         {new CFileException(CFileException::fileNotFound),
          "/x.img\nCannot find this file.\nPlease verify that the correct path and file name are given."},
-        {new CFileException(CFileException::generic), "An unexpected error occured while reading /x.img."},
+        {new CFileException(CFileException::generic), "An unexpected error occurred while reading /x.img."},
         {new CFileException(CFileException::accessDenied), "Failed to open document."},
         {new CMemoryException(), "Failed to open document."},
     };

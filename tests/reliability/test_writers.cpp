@@ -40,7 +40,7 @@ TEST_F(SafeSave, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(Slurp(dir / "old.bmp"), old);
     EXPECT_EQ(Listing(dir.Path()), "old.bmp ") << "the temporary file is gone";
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Failed to save document.");
+    EXPECT_EQ(ui.messages[0].text, "Failed to save document.\nFile too large");
 }
 
 TEST_F(SafeSave, ASuccessfulSaveReplacesTheFileKeepingItsMode) {
@@ -100,7 +100,7 @@ TEST_F(SafeSave, AReadOnlyFileStaysAsItWas) {
     EXPECT_FALSE(doc.DoSave(dir / "ro.bmp", false));
     EXPECT_EQ(Slurp(dir / "ro.bmp"), "kept");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Invalid filename.");
+    EXPECT_EQ(ui.messages[0].text, "Invalid filename.\nPermission denied");
 }
 
 TEST(AtomicFile, AbandonedWriteLeavesNoTrace) {

@@ -47,7 +47,7 @@ grab "$tmp/ff17.png" "$samples/ff17_cropped.img"
 rc=$?
 [ $rc -eq 1 ] || fail "ff17_cropped.img exit $rc"
 grep -qxF "keldan: Unexpected End Of File" "$err" || fail "ff17_cropped.img message: $(cat "$err")"
-grep -qF "keldan: An unexpected error occured while reading $samples/ff17_cropped.img." "$err" ||
+grep -qF "keldan: An unexpected error occurred while reading $samples/ff17_cropped.img." "$err" ||
     fail "ff17_cropped.img read-failure message: $(cat "$err")"
 
 grab "$tmp/no/dir/out.png" "$samples/C2064910.IMQ"
@@ -65,6 +65,21 @@ rc=$?
 grep -qF "No display found" "$err" || fail "no display message: $(cat "$err")"
 grep -qF "keldan-cli info" "$err" || fail "no display message names no keldan-cli: $(cat "$err")"
 grep -qF "QT_QPA_PLATFORM=offscreen keldan --grab" "$err" || fail "no display message names no --grab: $(cat "$err")"
+
+# The usage and the version need no display; an unknown option shows the usage and ends with 2.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$keldan" --help 2>"$err")
+rc=$?
+[ $rc -eq 0 ] || fail "--help exit $rc: $(cat "$err")"
+grep -q '^Usage: keldan \[FILE\.\.\.\]' <<<"$out" || fail "--help prints no usage: $out"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$keldan" --version 2>"$err")
+rc=$?
+[ $rc -eq 0 ] || fail "--version exit $rc: $(cat "$err")"
+[ "$out" = "KELDAN 2.0" ] || fail "--version prints '$out'"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$keldan" --bogus "$samples/C2064910.IMQ" >/dev/null 2>"$err"
+rc=$?
+[ $rc -eq 2 ] || fail "unknown option exit $rc"
+grep -qF "keldan: unknown option --bogus" "$err" || fail "unknown option message: $(cat "$err")"
+grep -q '^Usage: keldan' "$err" || fail "unknown option shows no usage: $(cat "$err")"
 
 if [ $failures -eq 0 ]; then
     echo "grab: all checks passed"

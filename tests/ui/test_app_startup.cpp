@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -26,29 +27,40 @@ namespace fs = std::filesystem;
 struct CommandLineCase {
     std::vector<std::string> args;
     CCommandLineRequest::Kind kind;
-    std::string path;
+    std::vector<std::string> paths;
 };
 
-TEST(CommandLine, SwitchOpensNothingAndAnythingElseIsOnePath) {
+TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
+    using R = CCommandLineRequest;
     const CommandLineCase cases[] = {
-        {{}, CCommandLineRequest::None, ""},
-        {{"-e"}, CCommandLineRequest::None, ""},
-        {{"-E"}, CCommandLineRequest::None, ""},
-        {{"/e"}, CCommandLineRequest::None, ""},
-        {{"-edit"}, CCommandLineRequest::None, ""},
-        {{"-Ex", "file.img"}, CCommandLineRequest::None, ""},
-        {{"-e", "/data/C1.IMQ"}, CCommandLineRequest::ShellOpen, "/data/C1.IMQ"},
-        {{"/E", "a b.img"}, CCommandLineRequest::ShellOpen, "a b.img"},
-        {{"e.img"}, CCommandLineRequest::Open, "e.img"},
-        {{"/etc/e.img"}, CCommandLineRequest::Open, "/etc/e.img"}, // "/" begins every absolute path
-        {{"my", "image.img"}, CCommandLineRequest::Open, "my image.img"},
-        {{"-x"}, CCommandLineRequest::Open, "-x"},
+        {{}, R::None, {}},
+        {{"-e"}, R::None, {}},
+        {{"-E"}, R::None, {}},
+        {{"/e"}, R::None, {}},
+        {{"-e", "/data/C1.IMQ"}, R::ShellOpen, {"/data/C1.IMQ"}},
+        {{"-e", "A.IMQ", "B.IMQ"}, R::ShellOpen, {"A.IMQ", "B.IMQ"}},
+        {{"/E", "a b.img"}, R::ShellOpen, {"a b.img"}},
+        {{"e.img"}, R::Open, {"e.img"}},
+        {{"/etc/e.img"}, R::Open, {"/etc/e.img"}}, // "/" begins every absolute path
+        {{"A.IMQ", "B.IMQ", "C.IMG"}, R::Open, {"A.IMQ", "B.IMQ", "C.IMG"}},
+        {{"--", "-x.img"}, R::Open, {"-x.img"}},
+        {{"-platform", "offscreen", "A.IMQ"}, R::Open, {"A.IMQ"}},
+        {{"--help"}, R::Help, {}},
+        {{"A.IMQ", "-h"}, R::Help, {}},
+        {{"--version"}, R::Version, {}},
+        {{"-x"}, R::BadOption, {}},
+        {{"-edit"}, R::BadOption, {}},
+        {{"A.IMQ", "--bogus"}, R::BadOption, {}},
     };
     for (const CommandLineCase& c : cases) {
         const CCommandLineRequest request = ParseCommandLine(c.args);
-        EXPECT_EQ(request.nKind, c.kind) << (c.args.empty() ? "(empty)" : c.args.front());
-        EXPECT_EQ(request.strPath, c.path);
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        EXPECT_EQ(request.nKind, c.kind) << line;
+        EXPECT_EQ(request.paths, c.paths) << line;
     }
+    EXPECT_EQ(ParseCommandLine({"A.IMQ", "--bogus"}).strOption, "--bogus");
 }
 
 // --- Profile rules -----------------------------------------------------------------------------
@@ -116,7 +128,7 @@ TEST_F(AppTest, AnEmptyProfileGivesVisibleBarsHiddenToolWindowsAndTheSwitchesDef
     EXPECT_EQ(Frame().GetZoomMode(), 0);
     EXPECT_TRUE(Frame().GetAutoBright());
     EXPECT_EQ(Frame().GetNavigation().Scan().GetScanPause(), 0);
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer");
+    EXPECT_EQ(Frame().windowTitle(), "KELDAN");
     EXPECT_EQ(Frame().GetShownMenu(), 2u);
     EXPECT_EQ(Frame().GetMessageText(), "Ready");
     EXPECT_EQ(Frame().GetZoomPaneText(), "");   // no document window: the pane shows nothing
@@ -142,21 +154,57 @@ TEST_F(AppTest, ProfileValuesCompareCaseSensitively) {
     EXPECT_EQ(Frame().GetNavigation().Scan().GetScanPause(), 75);
 }
 
-TEST_F(AppTest, ToolWindowsArePlacedAtTheFramesRightEdge) {
+// Side by side at the top right of the workspace, below the toolbar: inside the frame, covering
+// neither each other nor the frame's title bar; the same for a frame restored from the profile.
+TEST_F(AppTest, ToolWindowsStandSideBySideAtTheWorkspacesTopRight) {
     Profile("Control", "LabelDialog", "TRUE");
     Profile("Control", "BrightDialog", "TRUE");
+    for (const char* left : {"", "20"}) {
+        SCOPED_TRACE(left);
+        if (*left) {
+            Profile("Placement", "Minimized", "FALSE");
+            Profile("Placement", "Left", left);
+            Profile("Placement", "Top", "50");
+            Profile("Placement", "Right", "780");
+            Profile("Placement", "Bottom", "560");
+        }
+        ASSERT_TRUE(Start());
+        QWidget* pInfo = Frame().GetInfoDialog();
+        QWidget* pBright = Frame().GetBrightnessDialog();
+        EXPECT_TRUE(pInfo->isVisible());
+        EXPECT_TRUE(pBright->isVisible());
+        QWidget* pArea = Frame().GetMdiArea();
+        const QRect area(pArea->mapToGlobal(QPoint(0, 0)), pArea->size());
+        const QRect info = pInfo->frameGeometry();
+        const QRect bright = pBright->frameGeometry();
+        // Inside the workspace where it holds both side by side; past its left edge where not.
+        if (area.width() >= info.width() + bright.width()) {
+            EXPECT_TRUE(area.contains(info));
+            EXPECT_TRUE(area.contains(bright));
+        }
+        EXPECT_EQ(info.top(), bright.top());
+        EXPECT_FALSE(info.intersects(bright));
+        EXPECT_EQ(std::max(info.right(), bright.right()), area.right());
+        EXPECT_EQ(std::min(info.top(), bright.top()), area.top());
+        EXPECT_GE(area.top(),
+                  Frame().GetToolBar()->mapToGlobal(QPoint(0, Frame().GetToolBar()->height())).y());
+        app.reset();
+    }
+}
+
+// A placement saved on a larger screen (or at a smaller scale) comes back wholly on this one.
+TEST_F(AppTest, TheSavedPlacementIsClampedOntoTheScreen) {
+    Profile("Placement", "Maximized", "FALSE");
+    Profile("Placement", "Minimized", "FALSE");
+    Profile("Placement", "Left", "2500");
+    Profile("Placement", "Top", "-300");
+    Profile("Placement", "Right", "6500");
+    Profile("Placement", "Bottom", "900");
     ASSERT_TRUE(Start());
-    QWidget* pInfo = Frame().GetInfoDialog();
-    QWidget* pBright = Frame().GetBrightnessDialog();
-    EXPECT_TRUE(pInfo->isVisible());
-    EXPECT_TRUE(pBright->isVisible());
-    // Within the frame margins the platform adds as the windows appear.
-    const QRect frame = Frame().frameGeometry();
-    EXPECT_NEAR(pInfo->pos().x() + pInfo->frameGeometry().width(), frame.x() + frame.width(), 4);
-    EXPECT_NEAR(pBright->pos().x() + pBright->frameGeometry().width(), frame.x() + frame.width(), 4);
-    EXPECT_NEAR(pInfo->pos().y(), frame.y() + frame.height() - Frame().height() + Frame().menuBar()->height(),
-                4);
-    EXPECT_EQ(pBright->pos().y(), pInfo->pos().y() + 40);
+    const QRect avail = Frame().screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(Frame().geometry()));
+    EXPECT_GT(Frame().width(), avail.width() / 2);
+    EXPECT_GT(Frame().geometry().top(), avail.top()); // room for the title bar
 }
 
 TEST_F(AppTest, TheSavedRectangleIsRestoredOnlyWhenNotMinimized) {
@@ -189,7 +237,7 @@ TEST_F(AppTest, MaximizedOnlyForUpperCaseTrue) {
 }
 
 TEST_F(AppTest, TheSwitchOnTheCommandLineOpensNothing) {
-    for (const QStringList& args : {QStringList{"-e"}, QStringList{"-Edit"}, QStringList{"/e"}}) {
+    for (const QStringList& args : {QStringList{"-e"}, QStringList{"-E"}, QStringList{"/e"}}) {
         ASSERT_TRUE(Start(args));
         EXPECT_TRUE(Docs().GetDocuments().empty()) << args.join(' ').toStdString();
         app.reset();
@@ -206,11 +254,19 @@ TEST_F(AppTest, ACommandLinePathOpensInADocumentWindow) {
     EXPECT_EQ(pDoc->GetPathName(), fs::weakly_canonical(sample).string());
     ASSERT_EQ(Frame().GetMdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(Frame().GetMdiArea()->subWindowList().front()->windowTitle(), "C2064910.IMQ");
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer - C2064910.IMQ");
+    EXPECT_EQ(Frame().windowTitle(), "C2064910.IMQ — KELDAN");
     EXPECT_EQ(Frame().GetShownMenu(), 3u);
     EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == "Zoom=1.00 "; }));
     EXPECT_EQ(ProfileValue("Recent File List", "File1"), pDoc->GetPathName());
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(AppTest, EveryFileOnTheCommandLineOpensInItsWindow) {
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ")),
+                       QString::fromStdString(SamplePath("F427A03.IMQ"))}));
+    ASSERT_EQ(Docs().GetDocuments().size(), 2u);
+    EXPECT_EQ(Frame().GetMdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(Frame().windowTitle(), "F427A03.IMQ — KELDAN");
 }
 
 TEST_F(AppTest, TheShellsOpenRequestOpensTheFileWhenNoInstanceRuns) {
@@ -295,24 +351,31 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    ASSERT_EQ(spec.filters.size(), 11u); // the seven templates, PDS3 labels, VICAR, PDS4 labels, all files
-    EXPECT_EQ(spec.filters.front().first, "Compressed Files (*.imq)");
+    ASSERT_EQ(spec.filters.size(), 12u); // all images, the seven templates, PDS3 labels, VICAR, PDS4 labels, all files
+    EXPECT_EQ(spec.filters.front().first, "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml)");
+    EXPECT_EQ(spec.nFilterIndex, 1);
+    EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");
     EXPECT_EQ(Docs().GetDocuments().size(), 1u);
+
+    // With an image active, the next prompt starts in its folder.
+    ui.fileChoices.push_back({"", 0});
+    Execute(ID_FILE_OPEN);
+    ASSERT_EQ(ui.fileDialogs.size(), 2u);
+    EXPECT_EQ(ui.fileDialogs[1].strInitialDir, fs::path(ActiveDoc()->GetPathName()).parent_path().string());
+    EXPECT_EQ(ui.fileDialogs[1].strFileName, "");
 
     ui.fileChoices.push_back({"", 0}); // cancelled: nothing happens
     Execute(ID_FILE_OPEN);
     EXPECT_EQ(Docs().GetDocuments().size(), 1u);
 }
 
-TEST_F(AppTest, FileNewOpensAnEmptyWindowOfTheChosenType) {
+// A viewer makes no empty documents: New is no command.
+TEST_F(AppTest, ThereIsNoNewCommand) {
     ASSERT_TRUE(Start());
-    ExecuteWithDialog(ID_FILE_NEW, [](QDialog* pDialog) { pDialog->accept(); });
-    ASSERT_EQ(Docs().GetDocuments().size(), 1u);
-    EXPECT_EQ(ActiveDoc()->GetDIB(), nullptr);
-    EXPECT_EQ(Docs().GetDocuments().front()->GetTitle(), "Keldan1");
-    ExecuteWithDialog(ID_FILE_NEW, [](QDialog* pDialog) { pDialog->reject(); });
-    EXPECT_EQ(Docs().GetDocuments().size(), 1u);
+    EXPECT_FALSE(app->GetRouter().Execute(ID_FILE_NEW));
+    Pump();
+    EXPECT_TRUE(Docs().GetDocuments().empty());
 }
 
 TEST_F(AppTest, FilesDroppedOnTheFrameOpen) {

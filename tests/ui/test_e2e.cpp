@@ -74,7 +74,7 @@ TEST_F(E2ETest, EverySampleOpensInItsOwnWindowShowingTheDecodedPixels) {
         const QPoint at(3, 0);
         const int x = static_cast<int>(at.x() / z);
         EXPECT_EQ(Painted(pView, at), BufferColour(pDoc, x, 0));
-        EXPECT_TRUE(Frame().windowTitle().endsWith(QStringLiteral(" - ") + s.file))
+        EXPECT_EQ(Frame().windowTitle(), s.file + QStringLiteral(" — KELDAN"))
             << Frame().windowTitle().toStdString();
         EXPECT_NE(InfoText().indexOf("pixels"), -1) << InfoText().toStdString();
     }
@@ -125,7 +125,7 @@ TEST_F(E2ETest, LoadPaletteColoursTheImageAndResetBringsBackTheGreys) {
     EXPECT_FALSE(State(ID_COLOR_RESETPALETTE).first);
 
     const std::string map = SamplePath("palettes/default.map");
-    ui.fileChoices = {{map, 1}};
+    ui.fileChoices = {{map, 3}}; // "Fractint", after the joined first filter
     Execute(ID_COLOR_LOADPALETTE);
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_TRUE(ui.messages.empty());
@@ -141,7 +141,7 @@ TEST_F(E2ETest, LoadPaletteColoursTheImageAndResetBringsBackTheGreys) {
     }
     EXPECT_TRUE(State(ID_COLOR_RESETPALETTE).first);
     EXPECT_EQ(Painted(ViewOf(pDoc)), BufferColour(pDoc, 0, 0));
-    EXPECT_EQ(ProfileValue("Palette", "Filter"), "1");
+    EXPECT_EQ(ProfileValue("Palette", "Filter"), "2"); // counted as before the joined filter came
 
     Execute(ID_COLOR_RESETPALETTE);
     for (int j = 0; j < 256; ++j)
@@ -159,11 +159,14 @@ TEST_F(E2ETest, SaveAsCopyAndPrintGiveTheImageAsShown) {
     Type(IDC_BRIGHTNESS, "65"); // what is saved is the mapping shown
     TempDir dir;
 
-    // Save As proposes the image's name as a bitmap.
+    // Save As proposes the image's name as a bitmap, in the image's folder.
     ui.fileChoices = {{dir / "EUROPA.BMP", 1}};
     Execute(ID_FILE_SAVE_AS);
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
-    EXPECT_EQ(ui.fileDialogs[0].strFileName, "C2064910.BMP");
+    EXPECT_EQ(ui.fileDialogs[0].strFileName,
+              (std::filesystem::path(pDoc->GetPathName()).parent_path() / "C2064910.BMP").string());
+    EXPECT_EQ(ui.fileDialogs[0].strInitialDir,
+              std::filesystem::path(pDoc->GetPathName()).parent_path().string());
     EXPECT_TRUE(ui.messages.empty());
     const std::string bmp = ReadBytes(dir / "EUROPA.BMP");
     ASSERT_GT(bmp.size(), 54u);

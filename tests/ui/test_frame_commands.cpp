@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextBrowser>
@@ -80,7 +81,7 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
                                        {32802, "&Actual Size"},
                                        {32803, "&Fit to Window"},
                                        {32769, "&Image Info"},
-                                       {32770, "&Brightness\tAlt+B"},
+                                       {32770, "&Brightness"},
                                        {32810, "&Label"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
     EXPECT_EQ(ItemsOf(main[3]),
@@ -89,7 +90,7 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     const QList<QMenu*> doc = Frame().GetMenus(3);
     ASSERT_EQ(doc.size(), 7);
     EXPECT_EQ(doc[1]->title(), "&Edit");
-    EXPECT_EQ(ItemsOf(doc[1]), (Items{{0, ""}, {57634, "&Copy\tCtrl+C"}}));
+    EXPECT_EQ(ItemsOf(doc[1]), (Items{{0, ""}, {57634, "&Copy"}}));
     EXPECT_EQ(
         ItemsOf(doc[3]),
         (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
@@ -110,32 +111,44 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     EXPECT_EQ(ActionOf(ID_FILE_STOPSCAN)->shortcut(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(ActionOf(ID_VIEW_ZOOM)->shortcut(), QKeySequence("Alt+Z"));
     EXPECT_EQ(ActionOf(ID_FILE_PRINT)->shortcut(), QKeySequence("Ctrl+P"));
-    EXPECT_TRUE(ActionOf(ID_VIEW_BRIGHTNESS)->shortcut().isEmpty());
+    EXPECT_EQ(ActionOf(ID_VIEW_BRIGHTNESS)->shortcut(), QKeySequence("Alt+B"));
+    EXPECT_EQ(ActionOf(ID_EDIT_COPY)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}));
     // The same actions serve both menus.
     EXPECT_TRUE(main[0]->actions().contains(ActionOf(ID_FILE_OPEN)));
     EXPECT_TRUE(doc[0]->actions().contains(ActionOf(ID_FILE_OPEN)));
 }
 
-TEST_F(AppTest, TheAcceleratorTableHasNoCtrlCAndCopiesWithCtrlInsert) {
+// Every key a menu names works; there is no Ctrl+N, since a viewer makes no empty documents.
+TEST_F(AppTest, TheAcceleratorTableHoldsEveryKeyTheMenusName) {
     ASSERT_TRUE(Start());
     std::map<std::string, unsigned> keys;
     for (QAction* pAction : Frame().actions())
         for (const QKeySequence& key : pAction->shortcuts())
             keys[key.toString().toStdString()] = pAction->data().toUInt();
     const std::map<std::string, unsigned> expected = {
-        {"Ctrl+O", 57601}, {"Ctrl+N", 57600},   {"Ctrl+P", 57607}, {"Ctrl+S", 57603}, {"Ctrl+Ins", 57634},
-        {"Alt+N", 32773},  {"Alt+P", 32774},    {"Esc", 32777},    {"Alt+L", 32769},  {"Alt+Z", 32768},
-        {"F1", 57669},     {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800}, {"Ctrl+-", 32801},
-        {"Ctrl+0", 32802}, {"Ctrl+9", 32803}, {"Ctrl+L", 32810},
+        {"Ctrl+O", 57601}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},   {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
+        {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},      {"Alt+L", 32769},  {"Alt+B", 32770},
+        {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800},
+        {"Ctrl+-", 32801}, {"Ctrl+0", 32802}, {"Ctrl+9", 32803}, {"Ctrl+L", 32810},
     };
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(keys.count("Ctrl+C"), 0u);
-    EXPECT_EQ(keys.count("Alt+B"), 0u);
+    EXPECT_EQ(keys.count("Ctrl+N"), 0u);
     for (QAction* pAction : Frame().actions()) {
         if (!pAction->shortcuts().isEmpty()) {
             EXPECT_EQ(pAction->shortcutContext(), Qt::WindowShortcut);
         }
     }
+    // And each key a menu item names after its tab reaches that item's command.
+    for (QMenu* pMenu : Frame().GetMenus(3) + Frame().GetMenus(2))
+        for (QAction* pAction : pMenu->actions()) {
+            const QString named = pAction->text().section(QLatin1Char('\t'), 1);
+            const QString key = named.isEmpty() ? pAction->shortcut().toString() : named;
+            if (!key.isEmpty()) {
+                EXPECT_EQ(keys[QKeySequence(key).toString().toStdString()], pAction->data().toUInt())
+                    << pAction->text().toStdString();
+            }
+        }
 }
 
 TEST_F(AppTest, TheToolbarHasFourteenButtonsInPairsOfGaps) {
@@ -151,8 +164,8 @@ TEST_F(AppTest, TheToolbarHasFourteenButtonsInPairsOfGaps) {
     EXPECT_EQ(
         ids, (std::vector<unsigned>{57601, 0, 0,     57604, 57634, 0, 0, 57607, 0,     0,     57664, 57668,
                                     0,     0, 32768, 32769, 32770, 0, 0, 32776, 32774, 32777, 32773, 32775}));
-    EXPECT_EQ(ActionOf(ID_FILE_SCANFORWARD)->statusTip(), "Scan forwaed through files");
-    EXPECT_EQ(ActionOf(ID_EDIT_COPY)->statusTip(), "Copy the image to  the Clipboard");
+    EXPECT_EQ(ActionOf(ID_FILE_SCANFORWARD)->statusTip(), "Scan forward through files");
+    EXPECT_EQ(ActionOf(ID_EDIT_COPY)->statusTip(), "Copy the image to the Clipboard");
 }
 
 TEST_F(AppTest, PromptsShowInTheMessageLineAndReadyComesBack) {
@@ -265,7 +278,7 @@ TEST_F(AppTest, ADocumentWindowSwitchesMenuTitleAndZoomPane) {
     Execute(ID_FILE_CLOSE);
     EXPECT_TRUE(Docs().GetDocuments().empty());
     EXPECT_EQ(Frame().GetShownMenu(), 2u);
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer");
+    EXPECT_EQ(Frame().windowTitle(), "KELDAN");
     EXPECT_EQ(Frame().GetZoomPaneText(), "");
 }
 
@@ -299,7 +312,13 @@ TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
     Docs().OpenDocumentFile(dir / "B.IMQ");
     Docs().CloseFrame(Docs().GetActiveFrame());
     EXPECT_EQ(ActiveDoc(), pA);
-    EXPECT_EQ(Frame().windowTitle(), "PDS Image Viewer - A.IMQ");
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
+    Docs().GetActiveFrame()->showMaximized();
+    Pump();
+    EXPECT_EQ(Frame().windowTitle(), "[A.IMQ] — KELDAN");
+    Docs().GetActiveFrame()->showNormal();
+    Pump();
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
 }
 
 TEST_F(AppTest, TheBrightnessDialogsChangeReachesTheActiveDocument) {
@@ -333,7 +352,7 @@ TEST_F(AppTest, HelpOpensTheApplicationsOwnPages) {
     EXPECT_EQ(pHelp->CurrentTopic(), "using");
     // Every page the contents name is there.
     for (const char* topic : {"open", "view", "brightness", "info", "palettes", "navigate", "scanpause",
-                              "nextfile", "printing", "keyboard", "using", "new"})
+                              "nextfile", "printing", "keyboard", "using"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/%1.html").arg(topic))) << topic;
     EXPECT_EQ(CHelpWindow::PageOf("no-such-topic"), ":/help/index.html");
 }
@@ -415,4 +434,21 @@ TEST(RecentFileList, ANameWithALineBreakIsKeptOut) {
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list[0], "/a/1.imq");
     EXPECT_EQ(AfxGetProfileString("Control", "ToolBar", "TRUE", 19), "TRUE");
+}
+
+// A frame made smaller than its image window lets the workspace scroll to the rest of it.
+TEST_F(AppTest, TheWorkspaceScrollsWhenAWindowReachesPastIt) {
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    QMdiArea* pArea = Frame().GetMdiArea();
+    QMdiSubWindow* pChild = pArea->subWindowList().front();
+    pChild->resize(500, 400);
+    Frame().resize(320, 260);
+    Pump();
+    ASSERT_LT(pArea->viewport()->width(), pChild->frameGeometry().right());
+    EXPECT_TRUE(pArea->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(pArea->verticalScrollBar()->isVisible());
+    EXPECT_GT(pArea->horizontalScrollBar()->maximum(), 0);
+    Frame().resize(900, 700);
+    Pump();
+    EXPECT_FALSE(pArea->horizontalScrollBar()->isVisible());
 }

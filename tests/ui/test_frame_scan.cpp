@@ -219,7 +219,7 @@ TEST(NextFileDialog, EachButtonEndsItWithItsChoice) {
         int nResult;
     };
     const Case cases[] = {
-        {217, "Skiip to next file", IDC_SKIP_FILE},
+        {217, "Skip to next file", IDC_SKIP_FILE},
         {218, "Skip to next directory", IDC_SKIP_DIRECTORY},
         {203, "Return to last file", IDC_RETURN_LAST},
         {2, "Cancel", IDCANCEL},

@@ -156,7 +156,7 @@ TEST_F(GrabAppTest, FailuresEndWithStatusOneAndTheirMessage) {
          true,
          "b.png",
          {"ff17_cropped.img"},
-         {"Unexpected End Of File", "An unexpected error occured while reading"}},
+         {"Unexpected End Of File", "An unexpected error occurred while reading"}},
         {"one of two", true, "c.png", {"C2064910.IMQ", "nothere.img"}, {"Cannot find this file."}},
         {"unwritable OUT", true, "no/such/dir/d.png", {"C2064910.IMQ"}, {"cannot write"}},
     };

@@ -4,10 +4,12 @@
 # desktop entry's "-e FILE" (alone and handed to a running viewer), and --grab on X.
 # $1 = keldan, $2 = source directory. Exit 77 (skipped) without Xvfb.
 set -u
-keldan=$1
+keldan=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 samples=$2/samples
 command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
-command -v xdotool >/dev/null || { echo "xdotool missing: skipped"; exit 77; }
+for tool in xdotool xprop xwininfo; do
+    command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
 
 failures=0
 tmp=$(mktemp -d)
@@ -24,7 +26,10 @@ fail() {
 }
 
 # A display of its own, its number chosen by the server.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+# A high-density screen's size, as a 2x desktop has it.
+sw=2880
+sh=1800
+Xvfb -displayfd 3 -screen 0 ${sw}x${sh}x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start: skipped"; exit 77; }
@@ -36,6 +41,10 @@ if command -v openbox >/dev/null; then
     for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
     sleep 1 # the manager announces itself before it manages new windows
 fi
+
+# Under LeakSanitizer: the desktop's D-Bus library keeps a buffer past the end of the program.
+printf 'leak:libdbus-1.so\n' >"$tmp/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
 
 export KELDAN_INI=$tmp/KELDAN.INI
 export XDG_RUNTIME_DIR=$tmp
@@ -75,18 +84,118 @@ stop_viewer() {
     wait "$viewer" 2>/dev/null
 }
 
+# geom WINDOW: "X Y WIDTH HEIGHT" of the window's own area, in screen pixels.
+geom() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
+}
+# win TITLE: the visible window with exactly this title.
+win() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+# above LOWER UPPER: UPPER stands above LOWER in the window manager's stacking order.
+above() {
+    local list i lo=-1 up=-1
+    list=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | cut -d'#' -f2)
+    i=0
+    for id in $list; do
+        [ $((id)) -eq "$1" ] && lo=$i
+        [ $((id)) -eq "$2" ] && up=$i
+        i=$((i + 1))
+    done
+    [ $lo -ge 0 ] && [ $up -gt $lo ]
+}
+# check_tools LABEL: both tool windows above the frame, inside its area below its title bar, side by
+# side without covering each other.
+check_tools() {
+    local main info bright
+    main=$(win 'C2064910\.IMQ — KELDAN')
+    info=$(win 'Image Info')
+    bright=$(win 'Brightness/Contrast')
+    if [ -z "$main" ] || [ -z "$info" ] || [ -z "$bright" ]; then
+        fail "$1: windows missing (frame '$main', Image Info '$info', Brightness/Contrast '$bright')"
+        return
+    fi
+    above "$main" "$info" || fail "$1: Image Info is behind the main window"
+    above "$main" "$bright" || fail "$1: Brightness/Contrast is behind the main window"
+    read -r mx my mw mh <<<"$(geom "$main")"
+    read -r ix iy iw ih <<<"$(geom "$info")"
+    read -r bx by bw bh <<<"$(geom "$bright")"
+    for t in "Image Info:$ix:$iy:$iw:$ih" "Brightness/Contrast:$bx:$by:$bw:$bh"; do
+        IFS=: read -r name x y w h <<<"$t"
+        # The tool window's title bar (about as tall as the frame's) lies below the frame's top too.
+        [ "$x" -ge "$mx" ] && [ $((x + w)) -le $((mx + mw)) ] && [ $((y + h)) -le $((my + mh)) ] &&
+            [ "$y" -ge $((my + 40)) ] || fail "$1: $name at $x,$y ${w}x$h is not inside the frame's workspace $mx,$my ${mw}x$mh"
+    done
+    [ $((ix + iw)) -le "$bx" ] || [ $((bx + bw)) -le "$ix" ] || [ $((iy + ih)) -le "$by" ] || [ $((by + bh)) -le "$iy" ] ||
+        fail "$1: the tool windows cover each other"
+    info_height=$ih
+}
+
+declare -A info_heights
 for scale in 1 1.25 1.5 2; do
-    run_viewer "QT_SCALE_FACTOR=$scale" env QT_SCALE_FACTOR="$scale" "$keldan" "$samples/C2064910.IMQ"
+    if run_viewer "QT_SCALE_FACTOR=$scale" env QT_SCALE_FACTOR="$scale" "$keldan" "$samples/C2064910.IMQ"; then
+        check_tools "scale $scale"
+        info_heights[$scale]=$info_height
+        if [ "$scale" = 1 ]; then
+            # The keys the View menu names: Alt+B hides and shows Brightness/Contrast.
+            xdotool windowactivate --sync "$(win 'C2064910\.IMQ — KELDAN')" key alt+b
+            sleep 0.5
+            [ -z "$(win 'Brightness/Contrast')" ] || fail "Alt+B leaves Brightness/Contrast shown"
+            xdotool key alt+b
+            sleep 0.5
+            [ -n "$(win 'Brightness/Contrast')" ] || fail "Alt+B does not show Brightness/Contrast again"
+        fi
+    fi
     stop_viewer
 done
+
+# File Open: the Image Info window fits the file's summary as it does for the command line's file, and
+# the tool windows stay above the frame once the dialog has closed. Minimised, the frame takes them
+# along.
+for scale in 1 2; do
+    QT_SCALE_FACTOR=$scale "$keldan" 2>"$tmp/err" &
+    viewer=$!
+    pids+=("$viewer")
+    main=$(wait_title '^KELDAN$') || { fail "scale $scale: no empty main window"; stop_viewer; continue; }
+    sleep 0.5
+    xdotool windowactivate --sync "$main" key ctrl+o
+    wait_title '^File Open$' >/dev/null || { fail "scale $scale: File Open did not open"; stop_viewer; continue; }
+    sleep 0.5
+    xdotool type "$(cd "$samples" && pwd)/C2064910.IMQ"
+    xdotool key Return
+    if wait_title 'C2064910\.IMQ — KELDAN' >/dev/null; then
+        sleep 1
+        check_tools "scale $scale after File Open"
+        [ "$info_height" = "${info_heights[$scale]:-}" ] ||
+            fail "scale $scale: Image Info is $info_height high after File Open, ${info_heights[$scale]:-?} from the command line"
+        main=$(win 'C2064910\.IMQ — KELDAN')
+        xdotool windowminimize --sync "$main"
+        sleep 0.5
+        [ -z "$(win 'Image Info')" ] || fail "scale $scale: Image Info stays on the screen with the frame minimised"
+    else
+        fail "scale $scale: File Open opened no file"
+    fi
+    stop_viewer
+done
+
+# A placement saved on a larger screen comes back on this one.
+printf '[Placement]\nMaximized=FALSE\nMinimized=FALSE\nLeft=2500\nTop=100\nRight=4100\nBottom=1900\n' >>"$KELDAN_INI"
+if run_viewer "placement off the screen" env QT_SCALE_FACTOR=2 "$keldan" "$samples/C2064910.IMQ"; then
+    read -r mx my mw mh <<<"$(geom "$(win 'C2064910\.IMQ — KELDAN')")"
+    [ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ $((mx + mw)) -le $sw ] && [ $((my + mh)) -le $sh ] ||
+        fail "saved placement off the screen: the frame is at $mx,$my ${mw}x$mh"
+fi
+stop_viewer
+printf '[Control]\nLabelDialog=TRUE\nBrightDialog=TRUE\n' >"$KELDAN_INI"
 
 # The shell's open request with no viewer running: this one opens the file; a second request goes to
 # it, and the second program ends at once.
 if run_viewer "-e" env QT_SCALE_FACTOR=2 "$keldan" -e "$samples/C2064910.IMQ"; then
-    QT_SCALE_FACTOR=2 timeout 20 "$keldan" -e "$samples/F427A03.IMQ" 2>"$tmp/err2"
+    (cd "$samples" && QT_SCALE_FACTOR=2 timeout 20 "$keldan" -e F427A03.IMQ C2064910.IMG 2>"$tmp/err2")
     rc=$?
     [ $rc -eq 0 ] || fail "-e to the running viewer: exit $rc $(cat "$tmp/err2")"
-    wait_title 'F427A03\.IMQ' >/dev/null || fail "-e to the running viewer: F427A03.IMQ not shown"
+    wait_title '^C2064910\.IMG — KELDAN$' >/dev/null || fail "-e to the running viewer: C2064910.IMG not shown"
     kill -0 "$viewer" 2>/dev/null || fail "-e: the running viewer ended"
 fi
 stop_viewer

@@ -12,8 +12,8 @@
 #include "document/KeldanDoc.h"
 #include "files/FileHelpers.h"
 #include "files/Path.h"
-#include "platform/Dib.h"
 #include "platform/AtomicFile.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "resources/CommandIds.h"
 
@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 // KELDAN, the PDS image viewer.
+#include "shell/CommandLine.h"
 #include "shell/ui/Grab.h"
 #include "shell/ui/KeldanApp.h"
 #include "shell/ui/MainFrame.h"
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,24 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 int main(int argc, char** argv) {
     // Past a file-size limit a save fails like one on a full disk instead of killing the viewer.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The usage, the version and a mistaken option need no display.
+    if (argc < 2 || std::strcmp(argv[1], "--grab") != 0) {
+        const CCommandLineRequest request = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        switch (request.nKind) {
+        case CCommandLineRequest::Help:
+            std::fputs(CommandLineUsage().c_str(), stdout);
+            return 0;
+        case CCommandLineRequest::Version:
+            std::printf("KELDAN %s\n", kKeldanVersion);
+            return 0;
+        case CCommandLineRequest::BadOption:
+            std::fprintf(stderr, "keldan: unknown option %s\n%s", request.strOption.c_str(),
+                         CommandLineUsage().c_str());
+            return 2;
+        default:
+            break;
+        }
+    }
     if (!DisplayUsable(argc, argv)) {
         std::fprintf(stderr,
                      "keldan: No display found: DISPLAY and WAYLAND_DISPLAY are not set, so no window can "
@@ -69,7 +90,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(g_previousHandler);
     QApplication::setApplicationName(QStringLiteral("KELDAN"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KELDAN"));
+    // No display name: Qt would add it to every window's title. The main frame's title names the
+    // application itself; the tool windows and dialogs carry their own names only.
     QApplication::setDesktopFileName(QStringLiteral("keldan"));
     // The run ends when the main frame closes, not when its last window does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -30,7 +30,9 @@ CImageInfoDlg::CImageInfoDlg(QWidget* pParent) : QDialog(pParent) {
     m_pInfoField->setTabStopDistance(du.X(32));
     du.Place(m_pInfoField, IDC_INFO_TEXT, 0, 0, 171, 99);
 
-    setFixedSize(du.Size(171, 100));
+    const QSize size = du.Size(171, 100);
+    m_nBottomMargin = size.height() - m_pInfoField->geometry().bottom() - 1;
+    setFixedSize(size);
 }
 
 CImageInfoDlg::~CImageInfoDlg() = default;
@@ -81,7 +83,10 @@ void CImageInfoDlg::UpdateInfo(const CPDSLabel* pLabel) {
     int frame = m_pInfoField->height() - m_pInfoField->contentsRect().height();
     int margins = static_cast<int>(std::ceil(2 * m_pInfoField->document()->documentMargin()));
     int fieldHeight = frame + margins + MeasureFieldText().height();
-    int windowHeight = height() - m_pInfoField->height() + fieldHeight;
+    // From the field's place, not from the window's present height: a shown window's height follows
+    // a resize only when the window manager has answered, so a second update before that would add
+    // to a stale height and leave the window tall.
+    int windowHeight = m_pInfoField->y() + fieldHeight + m_nBottomMargin;
     m_pInfoField->resize(m_pInfoField->width(), fieldHeight);
     setFixedSize(width(), windowHeight);
 }

@@ -29,4 +29,5 @@ private:
     QSize MeasureFieldText() const;
 
     QPlainTextEdit* m_pInfoField = nullptr; // child widget, owned by the dialog
+    int m_nBottomMargin = 0;                // below the field, as the dialog's template has it
 };

@@ -100,9 +100,8 @@ QAction* CCommandRegistry::Action(unsigned nID) {
     for (const CAccelDef& accel : GetAcceleratorTable(m_nIDAccelTable))
         if (accel.nID == nID)
             keys.append(KeyOf(accel));
-    // When the accelerator is the key the menu names, the shortcut shows itself in the menu. Otherwise
-    // (Copy names Ctrl+C and has Ctrl+Insert; Brightness names Alt+B and has none) the menu text keeps
-    // the named key after its tab, and the accelerator works without being shown.
+    // When the first accelerator is the key the menu names, the shortcut shows itself in the menu.
+    // Otherwise the menu text keeps the named key after its tab, and the accelerators work unshown.
     if (!menuKey.isEmpty() && !keys.isEmpty() && QKeySequence(menuKey) == keys.front())
         text = text.section(QLatin1Char('\t'), 0, 0);
     pAction->setText(text);

@@ -1,7 +1,6 @@
 #include "platform/ui/DocManager.h"
 
 #include "platform/Strings.h"
-#include "platform/ui/FrameworkDialogs.h"
 #include "resources/CommandIds.h"
 
 #include <QCloseEvent>
@@ -144,22 +143,6 @@ IDocument* CDocManager::OpenDocumentFile(const std::string& path) {
     }
     InitialUpdateFrame(pFrame);
     return pDoc;
-}
-
-void CDocManager::OnFileNew() {
-    if (m_templates.empty())
-        return;
-    int nChoice = 0;
-    if (m_templates.size() > 1) {
-        std::vector<std::string> names;
-        for (const CDocTemplate& t : m_templates)
-            names.push_back(t.GetDocString(2)); // the File New name
-        CNewTypeDlg dialog(names, m_pArea ? m_pArea->window() : nullptr);
-        if (dialog.exec() != QDialog::Accepted || dialog.GetSelection() < 0)
-            return;
-        nChoice = dialog.GetSelection();
-    }
-    OpenNewDocument(m_templates[static_cast<size_t>(nChoice)]);
 }
 
 IDocument* CDocManager::OpenNewDocument(const CDocTemplate& tmpl) {

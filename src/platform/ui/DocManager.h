@@ -116,9 +116,7 @@ public:
     // under that path. None when the open failed (the document has told the user why; openFailed has
     // been announced).
     IDocument* OpenDocumentFile(const std::string& path);
-    // File New: asks for the type by new-file name (when there is more than one template) and opens
-    // an empty document window.
-    void OnFileNew();
+    // An empty document window of the template (the viewer itself makes none).
     IDocument* OpenNewDocument(const CDocTemplate& tmpl);
     // Window New: another window on the active document.
     void OnWindowNew();

@@ -9,33 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-CNewTypeDlg::CNewTypeDlg(const std::vector<std::string>& names, QWidget* pParent) : QDialog(pParent) {
-    setWindowTitle(QStringLiteral("New"));
-    const CDialogUnits du(font());
-    auto* pLabel = new QLabel(QStringLiteral("&New"), this);
-    du.Place(pLabel, 0, 6, 5, 88, 8);
-    m_pList = new QListWidget(this);
-    pLabel->setBuddy(m_pList);
-    du.Place(m_pList, 0, 6, 15, 88, 40);
-    for (const std::string& name : names)
-        m_pList->addItem(QString::fromStdString(name));
-    m_pList->setCurrentRow(0);
-    connect(m_pList, &QListWidget::itemDoubleClicked, this, &CNewTypeDlg::accept);
-    QPushButton* pOk = du.AddButton(this, QStringLiteral("OK"), IDOK, 100, 6, 40, 14);
-    pOk->setDefault(true);
-    connect(pOk, &QPushButton::clicked, this, &CNewTypeDlg::accept);
-    connect(du.AddButton(this, QStringLiteral("Cancel"), IDCANCEL, 100, 24, 40, 14), &QPushButton::clicked,
-            this, &CNewTypeDlg::reject);
-    connect(du.AddButton(this, QStringLiteral("&Help"), ID_HELP, 100, 42, 40, 14), &QPushButton::clicked,
-            this, [] { AfxWinHelp("new"); });
-    setFixedSize(du.X(146), du.Y(62));
-}
-
-void CNewTypeDlg::accept() {
-    m_nSelection = m_pList->currentRow();
-    QDialog::accept();
-}
-
 CNextFileDlg::CNextFileDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("KELDAN"));
     const CDialogUnits du(font());
@@ -46,7 +19,7 @@ CNextFileDlg::CNextFileDlg(QWidget* pParent) : QDialog(pParent) {
         int nResult;
     };
     const ButtonDef defs[] = {
-        {"Skiip to next file", IDC_SKIP_FILE_BUTTON, IDC_SKIP_FILE},
+        {"Skip to next file", IDC_SKIP_FILE_BUTTON, IDC_SKIP_FILE},
         {"Skip to next directory", IDC_SKIP_DIR_BUTTON, IDC_SKIP_DIRECTORY},
         {"Return to last file", IDC_RETURN_BUTTON, IDC_RETURN_LAST},
         {"Cancel", IDCANCEL, IDCANCEL},

@@ -1,5 +1,4 @@
-// The framework's own small dialogs: the New type choice, and dialog 134 that a failed Next or
-// Previous step shows.
+// The framework's own small dialog: dialog 134, which a failed Next or Previous step shows.
 #pragma once
 
 #include <QDialog>
@@ -8,22 +7,6 @@
 
 class QListWidget;
 class QPushButton;
-
-// File New with several templates: the user picks one by its new-file name.
-class CNewTypeDlg : public QDialog {
-    Q_OBJECT
-public:
-    CNewTypeDlg(const std::vector<std::string>& names, QWidget* pParent);
-    // The chosen entry after OK, or -1.
-    int GetSelection() const { return m_nSelection; }
-    QListWidget* List() const { return m_pList; }
-
-    void accept() override;
-
-private:
-    QListWidget* m_pList;
-    int m_nSelection = -1;
-};
 
 // Dialog 134, "Couldn't open next file": its result is 11 (skip the file), 13 (skip the directory),
 // 12 (return to the last file) or 2 (cancel). Help leaves it open.

@@ -4,6 +4,7 @@
 #include "display/PaletteFiles.h"
 #include "display/ui/Print.h"
 #include "document/DocTemplates.h"
+#include "document/KeldanDoc.h"
 #include "platform/Profile.h"
 #include "platform/Strings.h"
 #include "platform/ui/CommandRegistry.h"
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QScreen>
+#include <QStyle>
 #include <QWhatsThis>
 
 CKeldanApp::CKeldanApp()
@@ -53,12 +56,18 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     for (const QString& arg : args)
         argv.push_back(QFile::encodeName(arg).toStdString());
     const CCommandLineRequest request = ParseCommandLine(argv);
-    // The shell's open request goes to the user's running instance when there is one.
-    // The path goes whole: the running instance may have another working directory.
-    if (request.nKind == CCommandLineRequest::ShellOpen &&
-        CSingleInstance::SendOpenRequest(
-            QFileInfo(QFile::decodeName(QByteArray::fromStdString(request.strPath))).absoluteFilePath()))
-        return false;
+    // The shell's open request goes to the user's running instance when there is one, every file of
+    // it. The paths go whole: the running instance may have another working directory.
+    if (request.nKind == CCommandLineRequest::ShellOpen) {
+        const auto absolute = [](const std::string& path) {
+            return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
+        };
+        if (CSingleInstance::SendOpenRequest(absolute(request.paths.front()))) {
+            for (size_t i = 1; i < request.paths.size(); ++i)
+                CSingleInstance::SendOpenRequest(absolute(request.paths[i]));
+            return false;
+        }
+    }
 
     // 1. Dialog colours.
     AfxSetDialogBkColor();
@@ -97,7 +106,7 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     // 6. The placement the frame had when it was last closed.
     const CPlacementProfile placement = ReadPlacementProfile();
     if (placement.bUseRect) {
-        const CRect& r = placement.rect;
+        const CRect r = ClampToScreen(placement.rect);
         m_pMainFrame->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
 
@@ -107,6 +116,7 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     else
         m_pMainFrame->show();
     m_pMainFrame->repaint();
+    m_pMainFrame->ShowToolWindows();
 
     // 8. Files dropped on the frame open.
     m_pMainFrame->setAcceptDrops(true);
@@ -117,13 +127,30 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     if (m_bListenForShell)
         m_pInstance->Listen();
 
-    // 10. The command line.
-    if (request.nKind != CCommandLineRequest::None)
-        m_pDocManager->OpenDocumentFile(request.strPath);
+    // 10. The command line: each file in its own window, in the order given.
+    if (request.nKind == CCommandLineRequest::Open || request.nKind == CCommandLineRequest::ShellOpen)
+        for (const std::string& path : request.paths)
+            m_pDocManager->OpenDocumentFile(path);
 
     m_pIdle->Install();
     m_pIdle->MarkPending();
     return true;
+}
+
+CRect CKeldanApp::ClampToScreen(const CRect& rect) const {
+    // Onto the screen the rectangle is mostly on (else the primary one), leaving room for a title bar
+    // and borders: a window not yet shown has no frame to measure.
+    const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    const QScreen* pScreen = QGuiApplication::screenAt(centre);
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return rect;
+    const QRect avail = pScreen->availableGeometry();
+    const int nTitle = m_pMainFrame->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int nBorder = m_pMainFrame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return ClampRectToScreen(rect, CRect{avail.left(), avail.top(), avail.right() + 1, avail.bottom() + 1},
+                             CRect{nBorder, nTitle + nBorder, nBorder, nBorder});
 }
 
 int CKeldanApp::ExitInstance(int nExitCode) {
@@ -180,10 +207,6 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
         if (!pCmdUI)
             OnFileOpen();
         return true;
-    case ID_FILE_NEW:
-        if (!pCmdUI && m_pDocManager)
-            m_pDocManager->OnFileNew();
-        return true;
     case ID_FILE_PRINT_SETUP:
         if (!pCmdUI) {
             QPageSetupDialog setup(&AfxGetPrinter(), m_pMainFrame.get());
@@ -215,7 +238,9 @@ bool CKeldanApp::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 }
 
 void CKeldanApp::OnFileOpen() {
-    std::string path;
+    // The prompt starts in the active image's folder.
+    const IDocument* pActive = m_pDocManager->GetActiveDocument();
+    std::string path = pActive ? pActive->GetPathName() : std::string();
     if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true,
                         TemplateFilters()))
         return;

@@ -60,6 +60,8 @@ private:
     void OnFileOpen();
     void UpdateRecentFileMenu(unsigned nID, CCmdUI& cmdUI);
     void OpenRecentFile(int nIndex);
+    // The saved placement moved and shrunk onto the screen.
+    CRect ClampToScreen(const CRect& rect) const;
 
     // Destroyed last: documents refer to these palettes until they are gone.
     std::optional<CPaletteStore> m_store;

@@ -41,6 +41,7 @@
 namespace {
 
 constexpr unsigned kDocumentMenu = 3; // menus 3 to 9 are alike
+const QString kAppTitle = QStringLiteral("KELDAN");
 
 // Whether some widget is inside its paint event. The flag is the one Qt itself sets around each
 // paint event (and checks against recursive repaints); the window's backing store is never asked,
@@ -65,7 +66,7 @@ CKeldanView* AsView(QWidget* pWidget) {
 CMainFrame::CMainFrame(CDocManager& docs, CCommandRouter& router, CIdleProcessor& idle)
     : m_docs(docs), m_router(router), m_idle(idle) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QString::fromStdString(AfxLoadString(IDR_MAINFRAME)));
+    setWindowTitle(kAppTitle);
     setWindowIcon(AppIcon());
 }
 
@@ -79,6 +80,9 @@ bool CMainFrame::Create() {
     // 1. The frame itself: the MDI client and the framework's pieces, at the platform's default size.
     m_pMdiArea = new QMdiArea(this);
     m_pMdiArea->setBackground(palette().dark());
+    // Windows that reach past the workspace can be scrolled to.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdiArea);
     if (QScreen* pScreen = screen()) {
         const QRect avail = pScreen->availableGeometry();
@@ -164,27 +168,70 @@ bool CMainFrame::CreateStatusBar(bool bVisible) {
 }
 
 void CMainFrame::CreateToolWindows(bool bShowInfo, bool bShowBright) {
-    winId(); // the frame's window rectangle, decorations included, is what they line up with
+    // Created hidden; ShowToolWindows shows them once the frame itself is on the screen.
+    m_bShowInfoAtStart = bShowInfo;
+    m_bShowBrightAtStart = bShowBright;
     m_pInfoWnd = new CImageInfoDlg(this);
-    PlaceToolWindow(m_pInfoWnd, 0, bShowInfo);
+    m_pInfoWnd->setAttribute(Qt::WA_ShowWithoutActivating);
     m_pBCDlg = new CBCDialog(this);
+    m_pBCDlg->setAttribute(Qt::WA_ShowWithoutActivating);
     // Sent, not posted: the active image follows the dialog while the user drags.
     connect(m_pBCDlg, &CBCDialog::applyTransfer, this, &CMainFrame::OnApplyTransfer, Qt::DirectConnection);
-    PlaceToolWindow(m_pBCDlg, 40, bShowBright);
 }
 
-void CMainFrame::PlaceToolWindow(QWidget* pWindow, int nOffsetY, bool bShow) {
-    // Right-aligned with the frame, its top at the top of the frame's client area. The window exists
-    // first, so that its width and position both count its frame.
-    pWindow->winId();
-    const QRect frame = frameGeometry();
-    const int nMenuHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
-    const int nClientHeight = geometry().height() - nMenuHeight;
-    const int x = frame.x() + frame.width() - pWindow->frameGeometry().width();
-    const int y = frame.y() + frame.height() - nClientHeight + nOffsetY;
-    pWindow->move(x, y);
-    pWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-    pWindow->setVisible(bShow);
+void CMainFrame::ShowToolWindows() {
+    // After the frame: a window manager takes a window as another's tool window (kept above it, hidden
+    // with it) only when that other window is already managed as it maps.
+    PlaceToolWindows();
+    m_bPlaceOnActivate = true;
+    if (m_pInfoWnd)
+        m_pInfoWnd->setVisible(m_bShowInfoAtStart);
+    if (m_pBCDlg)
+        m_pBCDlg->setVisible(m_bShowBrightAtStart);
+}
+
+void CMainFrame::KeepOnScreen() {
+    // With its real frame measured: the whole window, title bar included, on the available screen.
+    if (isMaximized() || isMinimized() || isFullScreen() || !screen())
+        return;
+    const QRect avail = screen()->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (avail.contains(outer))
+        return;
+    const CRect r = ClampRectToScreen(CRect{inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1},
+                                      CRect{avail.left(), avail.top(), avail.right() + 1, avail.bottom() + 1},
+                                      CRect{inner.left() - outer.left(), inner.top() - outer.top(),
+                                            outer.right() - inner.right(), outer.bottom() - inner.bottom()});
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void CMainFrame::PlaceToolWindows() {
+    if (!m_pInfoWnd || !m_pBCDlg || !m_pMdiArea)
+        return;
+    // Side by side at the top right of the workspace, below the toolbar: inside the frame, where they
+    // cover neither each other nor the frame's title-bar buttons. A window not yet on the screen has no
+    // frame of its own yet; the frame's own stands in for it.
+    const QRect area(m_pMdiArea->mapToGlobal(QPoint(0, 0)), m_pMdiArea->size());
+    const QMargins deco(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                        frameGeometry().right() - geometry().right(),
+                        frameGeometry().bottom() - geometry().bottom());
+    const auto outer = [&deco](const QWidget* pWindow) {
+        const QSize size = pWindow->frameGeometry().size();
+        return size != pWindow->size() ? size
+                                       : size + QSize(deco.left() + deco.right(), deco.top() + deco.bottom());
+    };
+    const QSize bright = outer(m_pBCDlg);
+    const QSize info = outer(m_pInfoWnd);
+    const QPoint brightPos(area.right() + 1 - bright.width(), area.top());
+    QPoint infoPos(brightPos.x() - info.width(), area.top());
+    // A workspace too narrow for both: side by side still, past the frame's left edge, as long as the
+    // screen holds them; else Image Info goes below the dialog.
+    const QRect avail = screen() ? screen()->availableGeometry() : area;
+    if (infoPos.x() < area.left() && infoPos.x() < avail.left())
+        infoPos = QPoint(area.right() + 1 - info.width(), area.top() + bright.height());
+    m_pBCDlg->move(brightPos);
+    m_pInfoWnd->move(infoPos);
 }
 
 void CMainFrame::ToggleToolWindow(QWidget* pWindow) {
@@ -422,7 +469,20 @@ bool CMainFrame::event(QEvent* pEvent) {
             m_pMessageLine->setText(tip.isEmpty() ? ReadyText() : tip);
         return true;
     }
+    case QEvent::WindowTitleChange:
+        // The MDI client adds a maximised child's name to the frame's title on its own; the frame's
+        // title already names it, once.
+        if (!m_strTitle.isEmpty() && windowTitle() != m_strTitle)
+            setWindowTitle(m_strTitle);
+        break;
     case QEvent::WindowActivate:
+        // The window manager has framed and placed the frame by now: the tool windows line up with
+        // its final place, once.
+        if (m_bPlaceOnActivate) {
+            m_bPlaceOnActivate = false;
+            KeepOnScreen();
+            PlaceToolWindows();
+        }
         OnQueryNewPalette();
         break;
     default:
@@ -511,13 +571,16 @@ void CMainFrame::ShowMenu(unsigned nIDResource) {
 }
 
 void CMainFrame::UpdateTitle() {
-    QString title = QString::fromStdString(AfxLoadString(IDR_MAINFRAME));
+    // The active document's name, then the application's: "X.IMQ — KELDAN"; a maximised document
+    // window shows its name in brackets, as the MDI client has it.
+    QString title = kAppTitle;
     CChildFrame* pFrame = m_docs.GetActiveFrame();
     if (pFrame && pFrame->GetHost()) {
         const QString name = QString::fromStdString(pFrame->GetHost()->GetTitle());
-        // A maximised document window shows its name in brackets, as the MDI client has it.
-        title += pFrame->isMaximized() ? QStringLiteral(" - [%1]").arg(name) : QStringLiteral(" - ") + name;
+        title =
+            (pFrame->isMaximized() ? QStringLiteral("[%1]").arg(name) : name) + QStringLiteral(" — ") + title;
     }
+    m_strTitle = title;
     setWindowTitle(title);
 }
 

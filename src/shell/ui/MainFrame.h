@@ -34,6 +34,9 @@ public:
     // Creation: menus, toolbar, status bar and tool windows as the profile says, then the switches.
     // FALSE when a part could not be made.
     bool Create();
+    // Shows the tool windows as the profile says, placed against the frame; called once the frame is
+    // shown.
+    void ShowToolWindows();
 
     // IMainFrame
     void SetStatusText(const std::string& text) override;
@@ -89,7 +92,8 @@ private:
     bool CreateToolBar(bool bVisible);
     bool CreateStatusBar(bool bVisible);
     void CreateToolWindows(bool bShowInfo, bool bShowBright);
-    void PlaceToolWindow(QWidget* pWindow, int nOffsetY, bool bShow);
+    void PlaceToolWindows();
+    void KeepOnScreen();
     void ToggleToolWindow(QWidget* pWindow);
     void SaveSettings();
     void OnActiveFrameChanged(CChildFrame* pFrame);
@@ -118,5 +122,9 @@ private:
     int16_t m_bZoomMode = 0;
     int16_t m_bAutoBright = 0;
     QString m_strZoomText;
+    QString m_strTitle; // the title the frame shows
     bool m_bClosed = false;
+    bool m_bShowInfoAtStart = false;
+    bool m_bShowBrightAtStart = false;
+    bool m_bPlaceOnActivate = false; // the tool windows line up once more when the frame first activates
 };
