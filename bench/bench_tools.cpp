@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string Source(const char* rel) { return std::string(KELDAN_SOURCE_DIR) + "/" + rel; }
+std::string Source(const char* rel) {
+    return std::string(KELDAN_SOURCE_DIR) + "/" + rel;
+}
 
 // The documents open without services: no dialog, no stretch, grey levels through the identity table.
 CKeldanDoc& Opened(const char* rel) {
@@ -42,9 +44,15 @@ void Readout(benchmark::State& state, const char* rel) {
     }
 }
 
-void BM_ReadoutSfduMap(benchmark::State& state) { Readout(state, "samples/FF17.IMG"); }
-void BM_ReadoutPds3Map(benchmark::State& state) { Readout(state, "samples/modern/FF01.LBL"); }
-void BM_ReadoutPds4Map(benchmark::State& state) { Readout(state, "tests/fixtures/map/map_polar_pds4.xml"); }
+void BM_ReadoutSfduMap(benchmark::State& state) {
+    Readout(state, "samples/FF17.IMG");
+}
+void BM_ReadoutPds3Map(benchmark::State& state) {
+    Readout(state, "samples/modern/FF01.LBL");
+}
+void BM_ReadoutPds4Map(benchmark::State& state) {
+    Readout(state, "tests/fixtures/map/map_polar_pds4.xml");
+}
 void BM_Readout16Bit(benchmark::State& state) {
     Readout(state, "samples/modern/FLB_431397159EDR_F0141262FHAZ00323M1.IMG");
 }

@@ -36,8 +36,8 @@ std::string PercentText(double value) {
 void ReadPercents(double& low, double& high) {
     CStretch stretch;
     std::string error;
-    const std::string text = "percent:" + AfxGetProfileString("Graph", "PercentLow", "0.5", kProfileBuffer) + "," +
-                             AfxGetProfileString("Graph", "PercentHigh", "99.5", kProfileBuffer);
+    const std::string text = "percent:" + AfxGetProfileString("Graph", "PercentLow", "0.5", kProfileBuffer) +
+                             "," + AfxGetProfileString("Graph", "PercentHigh", "99.5", kProfileBuffer);
     if (!ParseStretch(text, stretch, error))
         stretch = CStretch{};
     low = stretch.percentLow;
@@ -165,9 +165,9 @@ bool CBCState::SetStretch(const CStretch& stretch) {
     case STRETCH_PERCENT: {
         if (!histogram || !m_pDoc)
             return false;
-        const std::optional<CStretchEnds> ends = kind == STRETCH_MINMAX
-                                                     ? MinMaxEnds(histogram)
-                                                     : PercentEnds(histogram, stretch.percentLow, stretch.percentHigh);
+        const std::optional<CStretchEnds> ends =
+            kind == STRETCH_MINMAX ? MinMaxEnds(histogram)
+                                   : PercentEnds(histogram, stretch.percentLow, stretch.percentHigh);
         if (!ends)
             return false;
         if (m_eCurve == STRETCH_EQUALIZE)

@@ -133,7 +133,8 @@ TransferTable CurveTable(EStretchKind kind, int x0, int x1) {
             level = 255;
         } else {
             const double t = static_cast<double>(i - x0) / static_cast<double>(x1 - x0);
-            level = kind == STRETCH_LOG ? Level(255.0 * std::log10(1.0 + 999.0 * t) / 3.0) : Level(255.0 * std::sqrt(t));
+            level = kind == STRETCH_LOG ? Level(255.0 * std::log10(1.0 + 999.0 * t) / 3.0)
+                                        : Level(255.0 * std::sqrt(t));
         }
         table[static_cast<size_t>(i)] = level;
     }

@@ -6,8 +6,12 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-double Radians(double degrees) { return degrees * kPi / 180.0; }
-double Degrees(double radians) { return radians * 180.0 / kPi; }
+double Radians(double degrees) {
+    return degrees * kPi / 180.0;
+}
+double Degrees(double radians) {
+    return radians * 180.0 / kPi;
+}
 
 // 0 <= result < 360.
 double Wrap360(double degrees) {
@@ -131,8 +135,9 @@ std::optional<CMapProjection> CMapProjection::FromKeywords(const Lookup& lookup,
         p.m_fLineOffset = *lineOffset;
         p.m_fSampleOffset = *sampleOffset;
         if (scale) {
-            double radius = std::fabs(p.m_fRadius - kMagellanReferenceRadius) < 5000.0 ? kMagellanReferenceRadius
-                                                                                      : p.m_fRadius;
+            double radius = std::fabs(p.m_fRadius - kMagellanReferenceRadius) < 5000.0
+                                ? kMagellanReferenceRadius
+                                : p.m_fRadius;
             p.m_fPixelsPerDegree = 2.0 * kPi * radius / (360.0 * *scale);
         } else {
             p.m_fPixelsPerDegree = *resolution;

@@ -1,9 +1,9 @@
 #include "info/PixelProbe.h"
 
-#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "formats/odl/OdlLabel.h"
+#include "platform/Dib.h"
 #include "raster/Raster.h"
 
 #include <pugixml.hpp>
@@ -22,7 +22,8 @@ namespace {
 
 // Colour index of the display buffer at 0-based column x of the row counted from the bottom.
 int PixelIndex(const BITMAPINFOHEADER* lpbi, int64_t fromBottom, int64_t x) {
-    const uint8_t* row = DIBPixels(lpbi) + static_cast<size_t>(fromBottom) * DIBStride(lpbi->biWidth, lpbi->biBitCount);
+    const uint8_t* row =
+        DIBPixels(lpbi) + static_cast<size_t>(fromBottom) * DIBStride(lpbi->biWidth, lpbi->biBitCount);
     switch (lpbi->biBitCount) {
     case 1:
         return (row[x / 8] >> (7 - x % 8)) & 1;

@@ -11,9 +11,9 @@
 
 #include <chrono>
 #include <optional>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class FakeControls : public IBCControls {
@@ -35,7 +35,9 @@ public:
     float GraphGetContrast() const override { return line.GetContrast(); }
     uint8_t GraphTransferValue(int dn) const override { return line.TransferValue(dn); }
     std::pair<int, int> GraphGetEnds() const override { return {line.GetP0().x, line.GetP1().x}; }
-    void GraphSetCurve(const TransferTable* table) override { drawnCurve = table ? std::optional(*table) : std::nullopt; }
+    void GraphSetCurve(const TransferTable* table) override {
+        drawnCurve = table ? std::optional(*table) : std::nullopt;
+    }
     void SliderSetLevel(unsigned id, float level) override { Slider(id).SetLevel(level); }
     float SliderGetLevel(unsigned id) const override {
         return const_cast<FakeControls*>(this)->Slider(id).GetLevel();
@@ -58,7 +60,8 @@ public:
         if (state)
             appliedTables.push_back(state->GetTransferTable());
     }
-    bool RunOptionsDialog(BOOL16& dn, BOOL16& grid, BOOL16& hist, BOOL16& live, double& low, double& high) override {
+    bool RunOptionsDialog(BOOL16& dn, BOOL16& grid, BOOL16& hist, BOOL16& live, double& low,
+                          double& high) override {
         optionsShown = {dn, grid, hist, live};
         percentShown = {low, high};
         if (!optionsAnswer)
@@ -98,7 +101,7 @@ public:
     std::pair<double, double> percentShown{-1, -1};
     std::pair<double, double> percentChoice{0.5, 99.5};
     std::optional<TransferTable> drawnCurve; // the curve the graph draws in place of the line
-    unsigned dragging = 0; // the control the user drags, 0 for none
+    unsigned dragging = 0;                   // the control the user drags, 0 for none
     int postedApplies = 0;
     std::vector<bool> shownExpanded;
     std::string buttonText;

@@ -61,7 +61,9 @@ protected:
     std::unique_ptr<CKeldanDoc> doc;
 };
 
-std::string Source(const std::string& rel) { return std::string(KELDAN_SOURCE_DIR) + "/" + rel; }
+std::string Source(const std::string& rel) {
+    return std::string(KELDAN_SOURCE_DIR) + "/" + rel;
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -113,9 +115,9 @@ TEST_F(ProbeTest, CraftedMapProductsMatchGdal) {
                                  {5, 11, -17.4552309156033, 141.647247883938},
                                  {21, 41, -17.4665917623124, 141.669389446908}};
     const std::pair<const char*, const Point*> files[] = {
-        {"map_cylindrical.img", cylindrical},      {"map_polar.img", polar},
-        {"map_sinusoidal.img", sinusoidal},        {"map_cylindrical_pds4.xml", cylindrical},
-        {"map_polar_pds4.xml", polar},             {"map_sinusoidal_pds4.xml", sinusoidal},
+        {"map_cylindrical.img", cylindrical}, {"map_polar.img", polar},
+        {"map_sinusoidal.img", sinusoidal},   {"map_cylindrical_pds4.xml", cylindrical},
+        {"map_polar_pds4.xml", polar},        {"map_sinusoidal_pds4.xml", sinusoidal},
     };
     for (const auto& [file, points] : files) {
         Open(Source("tests/fixtures/map/") + file);
@@ -213,7 +215,8 @@ TEST(ProbeText, TellsWhatThePaneShows) {
     r.scaled = 12.25;
     r.unit = "KELVIN";
     r.geo = CGeoPoint{-17.4523907, 141.6398521};
-    EXPECT_EQ(ProbeText(r), "L 12 S 34  raw 40000  scaled 12.25 KELVIN  level 128  lat -17.452391 lon 141.639852 E");
+    EXPECT_EQ(ProbeText(r),
+              "L 12 S 34  raw 40000  scaled 12.25 KELVIN  level 128  lat -17.452391 lon 141.639852 E");
     r.scaled.reset();
     r.special = "MISSING";
     r.raw = -0.5;

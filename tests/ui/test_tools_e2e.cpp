@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string FixturePath(const std::string& name) { return std::string(KELDAN_SOURCE_DIR) + "/tests/fixtures/" + name; }
+std::string FixturePath(const std::string& name) {
+    return std::string(KELDAN_SOURCE_DIR) + "/tests/fixtures/" + name;
+}
 
 class ToolsTest : public E2ETest {
 protected:
@@ -29,8 +31,8 @@ protected:
         ASSERT_GE(z, 1.0);
         const QPoint at = QPoint(int((column + 0.5) * z), int((row + 0.5) * z)) + pView->GetContentOffset() -
                           pView->GetDeviceScrollPosition();
-        QMouseEvent move(QEvent::MouseMove, at, pView->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, pView->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pView->viewport(), &move);
         Pump();
     }
@@ -69,9 +71,11 @@ TEST_F(ToolsTest, TheReadoutFollowsThePointerWithoutRedrawingTheImage) {
           {2, 3, "L 2 S 3  raw -32768  MISSING  level ", ""},
           {3, 4, "L 3 S 4  raw 32767  HIGH SATURATION  level ", ""}}},
         // Its PDS4 twin: Cartography's coordinates.
-        {FixturePath("map/map_polar_pds4.xml"), {{21, 41, "L 21 S 41  raw 2141  scaled 970.5  level ", "lat 89.781942 lon 62.878697 E"}}},
+        {FixturePath("map/map_polar_pds4.xml"),
+         {{21, 41, "L 21 S 41  raw 2141  scaled 970.5  level ", "lat 89.781942 lon 62.878697 E"}}},
         // A 16-bit camera frame: the stored 12-bit sample.
-        {SamplePath("modern/FLB_431397159EDR_F0141262FHAZ00323M1.IMG"), {{500, 500, "L 500 S 500  raw 504  level ", ""}}},
+        {SamplePath("modern/FLB_431397159EDR_F0141262FHAZ00323M1.IMG"),
+         {{500, 500, "L 500 S 500  raw 504  level ", ""}}},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.path);

@@ -92,7 +92,8 @@ int CmdProbe(int argc, char** argv) {
     const std::optional<CProbeResult> r = probe.At(*line, *sample);
     if (!r) {
         const CSize size = doc->GetImageSize();
-        std::fprintf(stderr, "keldan-cli: line %lld, sample %lld is outside the image (%d lines of %d samples)\n",
+        std::fprintf(stderr,
+                     "keldan-cli: line %lld, sample %lld is outside the image (%d lines of %d samples)\n",
                      *line, *sample, size.cy, size.cx);
         return 1;
     }
@@ -106,7 +107,8 @@ int CmdProbe(int argc, char** argv) {
     j["band"] = r->band;
     j["raw"] = Number(r->raw, r->bRawInteger);
     j["scaled"] = r->scaled ? Number(*r->scaled, false) : nlohmann::ordered_json(nullptr);
-    j["unit"] = r->scaled && !r->unit.empty() ? nlohmann::ordered_json(r->unit) : nlohmann::ordered_json(nullptr);
+    j["unit"] =
+        r->scaled && !r->unit.empty() ? nlohmann::ordered_json(r->unit) : nlohmann::ordered_json(nullptr);
     j["special"] = r->special.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r->special);
     j["level"] = r->level;
     j["latitude"] = r->geo ? nlohmann::ordered_json(r->geo->latitude) : nlohmann::ordered_json(nullptr);

@@ -35,8 +35,10 @@ COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
     du.Place(m_pPercentLow, IDC_OPT_PERCENT_LOW, 44, 51, 18, 12);
     m_pPercentHigh = new QLineEdit(this);
     du.Place(m_pPercentHigh, IDC_OPT_PERCENT_HIGH, 64, 51, 18, 12);
-    m_pPercentLow->setToolTip(QStringLiteral("Low percent: the level below which this share of the pixels lies becomes black"));
-    m_pPercentHigh->setToolTip(QStringLiteral("High percent: the level below which this share of the pixels lies becomes white"));
+    m_pPercentLow->setToolTip(
+        QStringLiteral("Low percent: the level below which this share of the pixels lies becomes black"));
+    m_pPercentHigh->setToolTip(
+        QStringLiteral("High percent: the level below which this share of the pixels lies becomes white"));
     // The indicators take more room than the template allowed for: the check boxes may grow to
     // their texts' width in the free space left of the buttons.
     for (QCheckBox* box : {m_pHistogram, m_pGrid, m_pDN})
@@ -65,7 +67,8 @@ void COptionsDlg::accept() {
     const double low = m_pPercentLow->text().trimmed().toDouble(&okLow);
     const double high = m_pPercentHigh->text().trimmed().toDouble(&okHigh);
     if (!okLow || !okHigh || !(low >= 0 && low < high && high <= 100)) {
-        AfxMessageBox("The percent clip needs two numbers 0 <= low < high <= 100.", MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox("The percent clip needs two numbers 0 <= low < high <= 100.",
+                      MB_OK | MB_ICONEXCLAMATION);
         (okLow && low >= 0 && low < 100 ? m_pPercentHigh : m_pPercentLow)->setFocus();
         return;
     }

@@ -40,8 +40,8 @@ CFrameTools::CFrameTools(QWidget* pFrame, QStatusBar* pStatusBar, CBCDialog* pBC
         m_pReadout->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_pReadout->setTextFormat(Qt::PlainText);
         // Room for a typical readout, so the panes do not jump as the pointer moves.
-        m_pReadout->setMinimumWidth(
-            m_pReadout->fontMetrics().horizontalAdvance(QStringLiteral("L 1024 S 1024  raw 65535  level 255  ")));
+        m_pReadout->setMinimumWidth(m_pReadout->fontMetrics().horizontalAdvance(
+            QStringLiteral("L 1024 S 1024  raw 65535  level 255  ")));
         // Beside the zoom pane, left of it: the zoom pane goes after it again.
         QLabel* pZoom = pStatusBar->findChild<QLabel*>(QStringLiteral("ZoomPane"));
         if (pZoom)
@@ -108,16 +108,17 @@ void CFrameTools::ShowLabelOf(const CKeldanDoc* pDoc) {
     m_pShownDoc = pDoc;
     m_pShownLabel = pLabel;
     m_pLabelWindow->SetEntries(pDoc ? DocumentLabelEntries(*pDoc) : std::vector<CLabelEntry>{});
-    m_pLabelWindow->setWindowTitle(pDoc && !pDoc->GetPathName().empty()
-                                       ? QStringLiteral("Label - %1").arg(QString::fromStdString(pDoc->GetPathName()))
-                                       : QStringLiteral("Label"));
+    m_pLabelWindow->setWindowTitle(
+        pDoc && !pDoc->GetPathName().empty()
+            ? QStringLiteral("Label - %1").arg(QString::fromStdString(pDoc->GetPathName()))
+            : QStringLiteral("Label"));
 }
 
 const CPixelProbe* CFrameTools::ProbeFor(const CKeldanDoc* pDoc) {
     if (!pDoc)
         return nullptr;
-    if (!m_pProbe || pDoc != m_pProbeDoc || pDoc->GetLabel() != m_pProbeLabel || pDoc->GetBand() != m_nProbeBand ||
-        pDoc->GetPathName() != m_strProbePath) {
+    if (!m_pProbe || pDoc != m_pProbeDoc || pDoc->GetLabel() != m_pProbeLabel ||
+        pDoc->GetBand() != m_nProbeBand || pDoc->GetPathName() != m_strProbePath) {
         m_pProbe = std::make_unique<CPixelProbe>(*pDoc);
         m_strProbePath = pDoc->GetPathName();
         m_pProbeDoc = pDoc;
