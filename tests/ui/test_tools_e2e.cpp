@@ -87,7 +87,8 @@ TEST_F(ToolsTest, TheReadoutFollowsThePointerWithoutRedrawingTheImage) {
             Execute(ID_VIEW_ACTUALSIZE);
         Pump();
         int draws = 0;
-        QObject::connect(pView, &CKeldanView::drawn, pView, [&draws] { ++draws; });
+        const QMetaObject::Connection counting =
+            QObject::connect(pView, &CKeldanView::drawn, pView, [&draws] { ++draws; });
         for (const Point& p : f.points) {
             PointAt(pView, p.sample - 1, p.line - 1);
             const QString text = Pane();
@@ -100,6 +101,7 @@ TEST_F(ToolsTest, TheReadoutFollowsThePointerWithoutRedrawingTheImage) {
             EXPECT_EQ(qRed(BufferColour(pDoc, p.sample - 1, p.line - 1)), r->level);
         }
         EXPECT_EQ(draws, 0);
+        QObject::disconnect(counting); // the window outlives this round's counter
         Leave(pView);
         EXPECT_TRUE(Pane().isEmpty());
     }
