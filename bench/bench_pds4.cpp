@@ -105,8 +105,8 @@ void BM_Open(benchmark::State& state, const char* product, const char* ext) {
     for (auto _ : state) {
         const std::string head = ReadProbeBytes(path);
         const CRasterFormat* format = FindRasterFormat(path, head);
-        if (!format) {
-            state.SkipWithError("no reader takes the label");
+        if (!format || std::string(format->GetName()) != (std::string(ext) == ".xml" ? "pds4" : "pds3")) {
+            state.SkipWithError("the label is not read by its own reader");
             return;
         }
         const CRaster raster = ReadRaster(format->ReadLayout(path, head));
@@ -114,6 +114,22 @@ void BM_Open(benchmark::State& state, const char* product, const char* ext) {
     }
 }
 
+// The label part alone: finding the reader and reading the layout, no values.
+void BM_Layout(benchmark::State& state, const char* ext) {
+    const std::string path = Dir().Path(std::string("float32") + ext);
+    for (auto _ : state) {
+        const std::string head = ReadProbeBytes(path);
+        const CRasterFormat* format = FindRasterFormat(path, head);
+        if (!format || std::string(format->GetName()) != (std::string(ext) == ".xml" ? "pds4" : "pds3")) {
+            state.SkipWithError("the label is not read by its own reader");
+            return;
+        }
+        benchmark::DoNotOptimize(format->ReadLayout(path, head).m_nLines);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Layout, pds4, ".xml")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Layout, pds3, ".lbl")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Open, int16_pds4, "int16", ".xml")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, int16_pds3, "int16", ".lbl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, float32_pds4, "float32", ".xml")->Unit(benchmark::kMillisecond);

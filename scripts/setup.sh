@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libspng-dev libssl-dev nlohmann-json3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils libpugixml-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils
+          libpugixml-dev)
 # The libFuzzer build needs clang with its fuzzer and sanitizer runtimes (libclang-rt-14-dev on Debian 12).
 for arg in "$@"; do
     [ "$arg" != "-DKELDAN_LIBFUZZER=ON" ] || packages+=(clang libclang-rt-dev)

@@ -1,5 +1,7 @@
 #include "brightness/BCState.h"
 
+#include "document/RasterLabel.h"
+
 #include "brightness/AutoStretch.h"
 #include "document/KeldanDoc.h"
 #include "platform/IntegerField.h"
@@ -44,6 +46,18 @@ void ReadPercents(double& low, double& high) {
     high = stretch.percentHigh;
 }
 
+} // namespace
+
+namespace {
+// The real values behind the levels of a normalised modern image, or none.
+std::optional<CLevelValues> LevelValuesOf(const CKeldanDoc* pDoc) {
+    const CRasterLabel* label = pDoc ? pDoc->GetRasterLabel() : nullptr;
+    if (!label || !label->IsNormalized() || !label->GetRange())
+        return std::nullopt;
+    const RasterLayout& l = label->GetLayout();
+    return CLevelValues{label->GetRange()->m_fLo, label->GetRange()->m_fHi, l.m_fScalingFactor.value_or(1.0),
+                        l.m_fOffsetValue.value_or(0.0), l.m_strUnit.value_or(std::string())};
+}
 } // namespace
 
 void CBCState::OnInitDialog() {
@@ -120,6 +134,7 @@ void CBCState::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     m_controls.GraphSetHistogram(pDoc->GetHistogram());
     const CPDSLabel* pLabel = pDoc->GetLabel();
     m_controls.GraphSetSampleBits(pLabel ? pLabel->GetSampleBits() : 8);
+    m_controls.GraphSetValueScale(LevelValuesOf(pDoc));
     m_settings = settings;
     WriteFields();
     PushToControls();

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "brightness/Stretch.h"
+#include "brightness/TransferLine.h"
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -48,6 +50,7 @@ public:
     virtual void GraphSetHistogram(const uint32_t* histogram) = 0;
     virtual const uint32_t* GraphGetHistogram() const = 0;
     virtual void GraphSetSampleBits(int bits) = 0;
+    virtual void GraphSetValueScale(const std::optional<CLevelValues>& values) { (void)values; }
     virtual void GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) = 0;
     virtual void GraphRedraw() = 0;
     virtual float GraphGetBrightness() const = 0;

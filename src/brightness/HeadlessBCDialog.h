@@ -57,6 +57,9 @@ private:
     void GraphSetHistogram(const uint32_t* histogram) override { m_line.SetHistogram(histogram); }
     const uint32_t* GraphGetHistogram() const override { return m_line.GetHistogram(); }
     void GraphSetSampleBits(int bits) override { m_line.SetSampleBits(bits); }
+    void GraphSetValueScale(const std::optional<CLevelValues>& values) override {
+        m_line.SetValueScale(values);
+    }
     void GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) override {
         m_line.SetOptions(bShowDN, bShowHistogram, bShowGrid);
     }

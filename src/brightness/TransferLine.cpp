@@ -213,7 +213,20 @@ bool CTransferLine::EndPaint(const CLogicalMapping& map) {
     return true;
 }
 
+namespace {
+std::string ValueText(const char* caption, const CLevelValues& values, int level) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%.6g", caption, values.Value(level));
+    std::string out = text;
+    if (!values.strUnit.empty())
+        out += " " + values.strUnit;
+    return out;
+}
+} // namespace
+
 std::string CTransferLine::HighText() const {
+    if (m_values)
+        return ValueText("DN High = ", *m_values, m_x1);
     int m = m_nSampleBits == 16 ? 256 : 1;
     char text[32];
     std::snprintf(text, sizeof text, "DN High = %u",
@@ -222,6 +235,8 @@ std::string CTransferLine::HighText() const {
 }
 
 std::string CTransferLine::LowText() const {
+    if (m_values)
+        return ValueText("DN Low  = ", *m_values, m_x0);
     int m = m_nSampleBits == 16 ? 256 : 1;
     char text[32];
     std::snprintf(text, sizeof text, "DN Low  = %u", static_cast<unsigned>(static_cast<uint16_t>(m_x0 * m)));

@@ -4,6 +4,9 @@
 // CLumGraph owns one and paints it; everything here runs without a window.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "brightness/LogicalMapping.h"
 #include "platform/Types.h"
 
@@ -11,6 +14,14 @@
 #include <string>
 
 enum EHandle : int { HANDLE_NONE = 0, HANDLE_0 = 1, HANDLE_1 = 2 };
+
+// The values behind the display levels of a normalised image.
+struct CLevelValues {
+    double fLo = 0, fHi = 0;         // valid range of the shown band, as stored
+    double fFactor = 1, fOffset = 0; // scaling
+    std::string strUnit;
+    double Value(int level) const { return (fLo + level * (fHi - fLo) / 255.0) * fFactor + fOffset; }
+};
 
 class CTransferLine {
 public:
@@ -78,6 +89,9 @@ public:
     void SetHistogram(const uint32_t* histogram) { m_pHistogram = histogram; }
     const uint32_t* GetHistogram() const { return m_pHistogram; }
     void SetSampleBits(int bits) { m_nSampleBits = static_cast<int16_t>(bits); }
+    // Images of the modern path: the DN texts give the real value a level stands for (lo + level x
+    // (hi - lo) / 255, scaled, with the unit); none for the SFDU images.
+    void SetValueScale(const std::optional<CLevelValues>& values) { m_values = values; }
     int GetSampleBits() const { return m_nSampleBits; }
 
 private:
@@ -96,6 +110,7 @@ private:
     const uint32_t* m_pHistogram = nullptr;
     BOOL16 m_bShowDN = 1, m_bShowHistogram = 1, m_bShowGrid = 1;
     int16_t m_nSampleBits = 8;
+    std::optional<CLevelValues> m_values;
     EHandle m_dragTarget = HANDLE_NONE;
     bool m_bCaptured = false;
     bool m_bMoved0 = false, m_bMoved1 = false; // a drag moved the handle since the last paint

@@ -16,7 +16,6 @@ void CutToBuffer(std::string& s) {
         s.resize(kPathBuffer - 1);
 }
 
-
 } // namespace
 
 std::string PromptDirectoryText(const std::string& path) {

@@ -5,7 +5,6 @@
 #include "platform/Strings.h"
 
 #include <strings.h>
-#include <utility>
 
 std::string CDocTemplateInfo::GetDocString(int index) const {
     return AfxExtractSubString(AfxLoadString(nIDResource), index);
@@ -58,11 +57,11 @@ CFileFilters TemplateFilters() {
     CFileFilters filters;
     for (const CDocTemplateInfo& t : GetDocTemplates())
         AddTemplateFilter(filters, t, nullptr);
-    filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     // The modern labels open with any template: their filters come after the seven.
-    for (const auto& [name, pattern] : {std::pair{"PDS3 Labels (*.lbl)", "*.lbl"}, std::pair{"VICAR Files (*.vic)", "*.vic"},
-                                        std::pair{"PDS4 label (*.xml)", "*.xml"}})
-        filters.filters.emplace_back(name, pattern);
+    filters.filters.emplace_back("PDS3 Labels (*.lbl)", "*.lbl");
+    filters.filters.emplace_back("VICAR Files (*.vic)", "*.vic");
+    filters.filters.emplace_back("PDS4 label (*.xml)", "*.xml");
+    filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;
 }
 

@@ -1,9 +1,9 @@
 // The document's second way in: files whose first label line is not the SFDU marker are offered to
 // the modern format readers, and the chosen band of the typed raster goes through the same display
 // path as the SFDU images (8-bit unsigned data as it is, everything else normalised to 16 bits).
-#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
+#include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "raster/Raster.h"
 #include "raster/RasterFormat.h"
@@ -92,13 +92,16 @@ void CKeldanDoc::ShowBand(int64_t band) {
     }
     const CDisplayMapper mapper(*m_pRaster, band);
     label->SetShown(band, mapper.GetRange());
-    mapper.CountHistogram(m_pHistogram);
+    // 8- and 16-bit values are counted by their bit patterns, others while they are mapped.
+    const bool bCounted = mapper.HasPatternCounts();
+    if (bCounted)
+        mapper.CountHistogram(m_pHistogram);
     std::vector<uint16_t> line(static_cast<size_t>(w));
     // The 16-bit samples least significant byte first and bottom line first; the rows show the high bytes.
     for (int64_t k = 0; k < h; ++k) {
         uint8_t* row = pixels + rowOf(k) * stride;
         uint8_t* samples = m_pSamples16 + rowOf(k) * static_cast<size_t>(w) * 2;
-        mapper.Line(k, line.data());
+        mapper.Line(k, line.data(), bCounted ? nullptr : m_pHistogram);
         if (layout.m_bRightToLeft)
             std::reverse(line.begin(), line.end());
         if constexpr (std::endian::native == std::endian::little) {

@@ -361,20 +361,24 @@ uint32_t CDisplayMapper::Sample(double v) const {
     return uint16_t(std::clamp(s, 0.0, 65535.0));
 }
 
-void CDisplayMapper::Line(int64_t line, uint16_t* out) const {
+void CDisplayMapper::Line(int64_t line, uint16_t* out, uint32_t* pCounts) const {
     const uint64_t n = uint64_t(m_raster.GetSamples());
     const uint64_t first = uint64_t(line) * n;
     if (!m_vecTable.empty()) {
         const uint32_t* table = m_vecTable.data();
-        if (SampleBytes(m_raster.GetType()) == 1) {
-            const uint8_t* data = m_raster.BandData(m_nBand) + first;
+        const int width = SampleBytes(m_raster.GetType());
+        const uint8_t* data = m_raster.BandData(m_nBand) + first * uint64_t(width);
+        if (width == 1) {
             for (uint64_t i = 0; i < n; ++i)
                 out[i] = uint16_t(table[data[i]]); // kSpecial keeps 0 in its low 16 bits
         } else {
-            const uint8_t* data = m_raster.BandData(m_nBand) + first * 2;
             for (uint64_t i = 0; i < n; ++i)
                 out[i] = uint16_t(table[PatternAt(data, 2, i)]);
         }
+        if (pCounts)
+            for (uint64_t i = 0; i < n; ++i)
+                if (const uint32_t t = table[PatternAt(data, width, i)]; t != kSpecial)
+                    ++pCounts[t >> 8];
         return;
     }
     const auto mask = EffectiveMask(m_raster.GetLayout());
@@ -383,7 +387,13 @@ void CDisplayMapper::Line(int64_t line, uint16_t* out) const {
         p += first;
         for (uint64_t i = 0; i < n; ++i) {
             const double v = mask ? Masked(p[i], *mask) : double(p[i]);
-            out[i] = special(v) ? 0 : uint16_t(Sample(v));
+            if (special(v)) {
+                out[i] = 0;
+                continue;
+            }
+            out[i] = uint16_t(Sample(v));
+            if (pCounts)
+                ++pCounts[out[i] >> 8];
         }
     });
 }
@@ -417,16 +427,7 @@ void CDisplayMapper::CountHistogram(uint32_t* pCounts) const {
 
 void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std::optional<RasterRange>& range,
                    uint16_t* out, uint32_t* pCounts) {
-    const CDisplayMapper mapper(raster, band, range);
-    mapper.Line(line, out);
-    if (!pCounts)
-        return;
-    // Only this line's values count.
-    const SpecialTest special = MakeSpecialTest(raster.GetLayout());
-    const uint64_t n = uint64_t(raster.GetSamples());
-    for (uint64_t i = 0; i < n; ++i)
-        if (!special(raster.DisplayValue(band, uint64_t(line) * n + i)))
-            ++pCounts[out[i] >> 8];
+    CDisplayMapper(raster, band, range).Line(line, out, pCounts);
 }
 
 void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts) {

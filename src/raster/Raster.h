@@ -96,8 +96,11 @@ public:
     // Over the given range.
     CDisplayMapper(const CRaster& raster, int64_t band, const std::optional<RasterRange>& range);
     const std::optional<RasterRange>& GetRange() const { return m_range; }
-    // One line of display samples (samples values).
-    void Line(int64_t line, uint16_t* out) const;
+    // One line of display samples (samples values); pCounts, when given, counts its valid values
+    // as CountHistogram does (for types whose counts come from the bit patterns, use CountHistogram).
+    void Line(int64_t line, uint16_t* out, uint32_t* pCounts = nullptr) const;
+    // TRUE when CountHistogram needs no pass over the values.
+    bool HasPatternCounts() const { return !m_vecPatterns.empty(); }
     // 256 counts, one per valid value at its display sample's high byte (special values in no bin).
     void CountHistogram(uint32_t* pCounts) const;
 

@@ -101,6 +101,48 @@ done
 "$cli" info "$m/pds3_1band.IMG" --array 2 >/dev/null 2>&1
 [ $? -eq 2 ] || fail "--array 2 of a PDS3 file is not a usage error"
 
+# 8-byte integers and a real's missing constant written as its bit pattern, through to --values.
+python3 - "$work" <<'PY'
+import struct, sys
+w = sys.argv[1]
+def label(name, dtype, constant):
+    return ("<Product_Observational xmlns='http://pds.nasa.gov/pds4/pds/v1'><File_Area_Observational><File>"
+            "<file_name>%s.img</file_name></File><Array_2D_Image><offset unit='byte'>8</offset><axes>2</axes>"
+            "<axis_index_order>Last Index Fastest</axis_index_order><Element_Array><data_type>%s</data_type>"
+            "</Element_Array><Axis_Array><axis_name>Line</axis_name><elements>2</elements><sequence_number>1"
+            "</sequence_number></Axis_Array><Axis_Array><axis_name>Sample</axis_name><elements>2</elements>"
+            "<sequence_number>2</sequence_number></Axis_Array><Special_Constants><missing_constant>%s"
+            "</missing_constant></Special_Constants></Array_2D_Image></File_Area_Observational>"
+            "</Product_Observational>" % (name, dtype, constant))
+open(w + "/i64.xml", "w").write(label("i64", "SignedMSB8", "0x8000000000000000"))
+open(w + "/i64.img", "wb").write(b"HEADER..." [:8] + struct.pack(">4q", -2**63, -5, 7, 2**62))
+open(w + "/u64.xml", "w").write(label("u64", "UnsignedLSB8", "18446744073709551615"))
+open(w + "/u64.img", "wb").write(b"\0" * 8 + struct.pack("<4Q", 2**64 - 1, 3, 2**63, 9))
+open(w + "/f32.xml", "w").write(label("f32", "IEEE754MSBSingle", "0xFF7FFFFB"))
+open(w + "/f32.img", "wb").write(b"\0" * 8 + struct.pack(">4I", 0xFF7FFFFB, 0x3F800000, 0x40000000, 0x40400000))
+PY
+for t in i64 u64 f32; do
+    "$cli" info "$work/$t.xml" --json --values "$work/$t.npy" >"$work/$t.json" || fail "$t: info failed"
+done
+python3 - "$work" <<'PY' || fail "8-byte integers and bit-pattern constants"
+import json, struct, sys
+w = sys.argv[1]
+def data(t):
+    return json.load(open("%s/%s.json" % (w, t)))["data"]
+def values(t, fmt):
+    return struct.unpack(fmt, open("%s/%s.npy" % (w, t), "rb").read()[128:])
+d = data("i64")
+assert d["sample_type"] == "int64" and d["byte_order"] == "msb" and d["offset"] == 8, d
+assert d["special_values"] == [-2.0**63] and d["valid_range"] == [-5.0, 2.0**62], d
+assert values("i64", "<4q") == (-2**63, -5, 7, 2**62)
+d = data("u64")
+assert d["sample_type"] == "uint64" and d["valid_range"] == [3.0, 2.0**63], d
+assert values("u64", "<4Q") == (2**64 - 1, 3, 2**63, 9)
+d = data("f32")
+assert d["special_values"] == [-3.4028226550889045e+38] and d["valid_range"] == [1.0, 3.0], d
+assert values("f32", "<4f")[1:] == (1.0, 2.0, 3.0)
+PY
+
 # Display direction: the same array drawn right to left and bottom to top is the picture turned
 # half round; its values stay as stored.
 for dir in plain turned; do

@@ -31,8 +31,9 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
     EXPECT_EQ(spec.nFlags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
     EXPECT_EQ(spec.filters,
               (Pairs{{"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml)",
-                      "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO *.lbl *.LBL *.vic *.VIC "
-                      "*.xml *.XML"},
+                      "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO "
+                      "*.lbl *.LBL "
+                      "*.vic *.VIC *.xml *.XML"},
                      {"Compressed Files (*.imq)", "*.imq"},
                      {"Browse Files (*.ibg)", "*.ibg"},
                      {"Image Files (*.img)", "*.img"},

@@ -2,7 +2,6 @@
 // them, exactly as GDAL reads them; the data file opened itself; what is refused, and why.
 #include "formats/PDS4TestSupport.h"
 #include "formats/pds4/PDS4Format.h"
-#include <openssl/sha.h>
 #include "raster/Npy.h"
 #include "raster/Raster.h"
 
@@ -66,16 +65,6 @@ TEST(PDS4Format, ValuesOfTheRealProductsAreGdals) {
                                 std::string(reinterpret_cast<const char*>(raster.Data()), raster.DataBytes());
         EXPECT_TRUE(npy ==
                     ReadFixtureBytes(ModernExpected(e.at("same_values_as").get<std::string>() + ".npy")));
-        unsigned char digest[SHA256_DIGEST_LENGTH];
-        SHA256(raster.Data(), raster.DataBytes(), digest);
-        std::string hex;
-        for (unsigned char byte : digest) {
-            static const char kHex[] = "0123456789abcdef";
-            hex += kHex[byte >> 4];
-            hex += kHex[byte & 15];
-        }
-        EXPECT_EQ(hex,
-                  e.at("values_sha256").get<std::string>());
         for (int64_t b = 0; b < raster.GetBands(); ++b) {
             EXPECT_EQ(raster.LinesPresent(b), raster.GetLines());
             const auto range = raster.ValidRange(b);
@@ -210,4 +199,24 @@ TEST(PDS4Format, DisplayDirectionReachesTheLayout) {
     EXPECT_TRUE(l.m_bBottomToTop);
     EXPECT_EQ(l.m_info.m_strTitle, "Test image");
     EXPECT_FALSE(LayoutOf(PDS4Fixture("ff01.xml")).m_bBottomToTop);
+}
+
+// Archives migrated to PDS4 may keep the PDS3 label beside the new one: the label opened decides.
+TEST(PDS4Format, ALabelBesideTheOtherKindOpensAsItself) {
+    TempDir dir;
+    fs::copy_file(PDS4Fixture("float32.xml"), dir.path / "float32.xml");
+    fs::copy_file(PDS4Fixture("float32.img"), dir.path / "float32.img");
+    dir.Write("float32.lbl",
+              "PDS_VERSION_ID = PDS3\r\nRECORD_TYPE = FIXED_LENGTH\r\nRECORD_BYTES = 40\r\n"
+              "^IMAGE = (\"float32.img\", 1)\r\nOBJECT = IMAGE\r\nLINES = 10\r\nLINE_SAMPLES = 10\r\n"
+              "SAMPLE_TYPE = PC_REAL\r\nSAMPLE_BITS = 32\r\nEND_OBJECT = IMAGE\r\nEND\r\n");
+    for (const auto& [name, format] : {std::pair<const char*, const char*>{"float32.xml", "pds4"},
+                                       {"float32.lbl", "pds3"},
+                                       {"float32.img", "pds3"}}) {
+        const std::string path = (dir.path / name).string();
+        const CRasterFormat* reader = FindRasterFormat(path, ReadProbeBytes(path));
+        ASSERT_NE(reader, nullptr) << name;
+        EXPECT_STREQ(reader->GetName(), format) << name;
+        EXPECT_EQ(reader->ReadLayout(path, ReadProbeBytes(path)).m_eType, ESampleType::Float32) << name;
+    }
 }

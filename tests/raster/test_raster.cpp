@@ -265,6 +265,21 @@ TEST(NormalizeBand, FlatOrEmptyBandIsBlack) {
     EXPECT_EQ(NormalizeBand(r, 0, std::nullopt), (std::vector<uint16_t>{0, 0}));
 }
 
+TEST(NormalizeBand, SmallIntegersMapThroughTheirTableWithinRange) {
+    // Bit patterns no value has (below 2, above 6) lie outside the range the table is built over.
+    RasterLayout l;
+    l.m_eType = ESampleType::Int8;
+    l.m_nLines = 1;
+    l.m_nSamples = 3;
+    CRaster r(l);
+    const int8_t v[3] = {2, 6, 3};
+    std::memcpy(r.BandData(0), v, sizeof v);
+    EXPECT_EQ(NormalizeBand(r, 0, r.ValidRange(0)), (std::vector<uint16_t>{0, 65535, 16384}));
+    uint16_t out[3];
+    CDisplayMapper(r, 0, RasterRange{3.0, 5.0}).Line(0, out);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + 3), (std::vector<uint16_t>{0, 65535, 0}));
+}
+
 TEST(BitMask, AppliesToDisplayValuesOnly) {
     RasterLayout l;
     l.m_eType = ESampleType::Int16;

@@ -1,10 +1,11 @@
 #include "app/cli/CliData.h"
 
 #include "app/cli/CliArrays.h"
+#include "app/cli/CliOutput.h"
 
-#include "platform/Dib.h"
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
+#include "platform/Dib.h"
 #include "raster/Npy.h"
 #include "raster/RasterFormat.h"
 
@@ -93,27 +94,6 @@ std::string SfduLabelFile(const std::string& path) {
     return AbsolutePath(path);
 }
 
-bool WriteAll(const std::string& out, const std::function<bool(std::FILE*)>& write) {
-    // Written beside the destination and renamed into place when complete.
-    const std::string temp = out + ".part";
-    std::FILE* fp = std::fopen(temp.c_str(), "wb");
-    if (!fp) {
-        std::fprintf(stderr, "keldan-cli: cannot create %s: %s\n", out.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = write(fp);
-    ok = std::fclose(fp) == 0 && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temp, out, ec);
-    if (!ok || ec) {
-        std::fprintf(stderr, "keldan-cli: cannot write %s\n", out.c_str());
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 Json DataJson(const CKeldanDoc& doc, const std::string& path) {
@@ -190,7 +170,7 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
 bool WriteValuesNpy(const CKeldanDoc& doc, const std::string& out) {
     if (const CRaster* raster = doc.GetRaster()) {
         const std::string header = NpyHeaderFor(*raster);
-        return WriteAll(out, [&](std::FILE* fp) {
+        return WriteOutputFile(out, [&](std::FILE* fp) {
             return std::fwrite(header.data(), 1, header.size(), fp) == header.size() &&
                    std::fwrite(raster->Data(), 1, size_t(raster->DataBytes()), fp) ==
                        size_t(raster->DataBytes());
@@ -202,7 +182,7 @@ bool WriteValuesNpy(const CKeldanDoc& doc, const std::string& out) {
         return false;
     }
     const std::string header = NpyHeader(values->b16 ? "<u2" : "|u1", {1, values->height, values->width});
-    return WriteAll(out, [&](std::FILE* fp) {
+    return WriteOutputFile(out, [&](std::FILE* fp) {
         return std::fwrite(header.data(), 1, header.size(), fp) == header.size() &&
                std::fwrite(values->bytes.data(), 1, values->bytes.size(), fp) == values->bytes.size();
     });

@@ -177,6 +177,9 @@ const uint32_t* CBCDialog::GraphGetHistogram() const {
 void CBCDialog::GraphSetSampleBits(int bits) {
     m_pGraph->SetSampleBits(bits);
 }
+void CBCDialog::GraphSetValueScale(const std::optional<CLevelValues>& values) {
+    m_pGraph->SetValueScale(values);
+}
 void CBCDialog::GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) {
     m_pGraph->SetOptions(bShowDN, bShowHistogram, bShowGrid);
 }

@@ -53,6 +53,7 @@ private:
     void GraphSetHistogram(const uint32_t* histogram) override;
     const uint32_t* GraphGetHistogram() const override;
     void GraphSetSampleBits(int bits) override;
+    void GraphSetValueScale(const std::optional<CLevelValues>& values) override;
     void GraphSetOptions(bool bShowDN, bool bShowHistogram, bool bShowGrid) override;
     void GraphRedraw() override;
     float GraphGetBrightness() const override;

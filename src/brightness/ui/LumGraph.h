@@ -30,6 +30,7 @@ public:
     // changes.
     void SetCurve(const TransferTable* pTable);
     const std::optional<TransferTable>& GetCurve() const { return m_curve; }
+    void SetValueScale(const std::optional<CLevelValues>& values) { m_line.SetValueScale(values); }
     float GetBrightness() const { return m_line.GetBrightness(); }
     float GetContrast() const { return m_line.GetContrast(); }
     virtual EHandle HitTest(QPoint point) const;

@@ -139,7 +139,9 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
 
 bool CPDS4Format::Accepts(const std::string& path, const std::string& head) const {
     if (HasXmlExtension(path))
-        return LooksLikeXml(head);
+        return m_eEntry == Label && LooksLikeXml(head);
+    if (m_eEntry != DataFile)
+        return false;
     CPDS4Product product;
     return !LabelNamingDataFile(path, product).empty();
 }
