@@ -305,13 +305,13 @@ QPoint CKeldanView::PixelAt(QPoint client) const {
 void CKeldanView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pixel = PixelAt(event->position().toPoint());
     emit pointerPixel(this, pixel.y(), pixel.x());
-    QAbstractScrollArea::mouseMoveEvent(event);
+    CScrollView::mouseMoveEvent(event);
 }
 
 bool CKeldanView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave)
         emit pointerPixel(this, -1, -1);
-    return QAbstractScrollArea::viewportEvent(event);
+    return CScrollView::viewportEvent(event);
 }
 
 void CKeldanView::mouseReleaseEvent(QMouseEvent* event) {
