@@ -55,7 +55,7 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
     m_pLabel = CRasterLabel::Make(layout, normalized);
     if (!m_pLabel)
         throw CRasterError("The image cannot be shown");
-    m_sizeImage = CSize{static_cast<int>(layout.m_nSamples), static_cast<int>(layout.m_nLines)};
+    m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
     m_lpbi = CreateDIB(m_pLabel.get());
     if (normalized) {
         m_hSamples16.Allocate(static_cast<size_t>(layout.m_nLines) * static_cast<size_t>(layout.m_nSamples) *
@@ -68,25 +68,40 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
 void CKeldanDoc::ShowBand(int64_t band) {
     auto* label = static_cast<CRasterLabel*>(m_pLabel.get());
     const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
-    const uint32_t stride = DIBStride(static_cast<int32_t>(w), 8);
-    uint8_t* pixels = DIBPixels(m_lpbi);
     if (!m_hHistogram)
         m_hHistogram.Allocate(256 * sizeof(uint32_t));
     m_pHistogram = reinterpret_cast<uint32_t*>(m_hHistogram.Data());
     std::fill(m_pHistogram, m_pHistogram + 256, 0u);
-    // The label's display direction decides where a line and its samples are drawn (and exported);
-    // the values keep their stored order.
+
+    // The label's display direction decides where each value is drawn (and exported); the values keep
+    // their stored order. A line is a shown row (bottom-up in the display buffer), or a shown column
+    // when the lines run across the screen.
     const RasterLayout& layout = m_pRaster->GetLayout();
+    const int64_t shownW = layout.m_bTransposed ? h : w, shownH = layout.m_bTransposed ? w : h;
+    const uint32_t stride = DIBStride(static_cast<int32_t>(shownW), 8);
+    uint8_t* pixels = DIBPixels(m_lpbi);
     const auto rowOf = [&](int64_t k) { return static_cast<size_t>(layout.m_bBottomToTop ? k : h - 1 - k); };
+    // Transposed: line k is column colOf(k), its sample x the bottom-up row rowFromBottom(x).
+    const auto colOf = [&](int64_t k) { return static_cast<size_t>(layout.m_bRightToLeft ? h - 1 - k : k); };
+    const auto rowFromBottom = [&](int64_t x) {
+        return static_cast<size_t>(layout.m_bBottomToTop ? x : shownH - 1 - x);
+    };
 
     if (!label->IsNormalized()) {
-        // 8-bit unsigned data as it is; bottom-up rows.
+        // 8-bit unsigned data as it is.
         label->SetShown(band, m_pRaster->ValidRange(band));
+        std::vector<uint8_t> line(layout.m_bTransposed ? static_cast<size_t>(w) : 0);
         for (int64_t k = 0; k < h; ++k) {
-            uint8_t* row = pixels + rowOf(k) * stride;
-            DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
-            if (layout.m_bRightToLeft)
-                std::reverse(row, row + w);
+            if (!layout.m_bTransposed) {
+                uint8_t* row = pixels + rowOf(k) * stride;
+                DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
+                if (layout.m_bRightToLeft)
+                    std::reverse(row, row + w);
+                continue;
+            }
+            DisplayLine8(*m_pRaster, band, k, line.data(), m_pHistogram);
+            for (int64_t x = 0; x < w; ++x)
+                pixels[rowFromBottom(x) * stride + colOf(k)] = line[size_t(x)];
         }
         return;
     }
@@ -99,9 +114,18 @@ void CKeldanDoc::ShowBand(int64_t band) {
     std::vector<uint16_t> line(static_cast<size_t>(w));
     // The 16-bit samples least significant byte first and bottom line first; the rows show the high bytes.
     for (int64_t k = 0; k < h; ++k) {
+        mapper.Line(k, line.data(), bCounted ? nullptr : m_pHistogram);
+        if (layout.m_bTransposed) {
+            for (int64_t x = 0; x < w; ++x) {
+                const size_t r = rowFromBottom(x), c = colOf(k);
+                const size_t i = r * static_cast<size_t>(shownW) + c;
+                m_pSamples16[2 * i] = static_cast<uint8_t>(line[size_t(x)]);
+                m_pSamples16[2 * i + 1] = pixels[r * stride + c] = static_cast<uint8_t>(line[size_t(x)] >> 8);
+            }
+            continue;
+        }
         uint8_t* row = pixels + rowOf(k) * stride;
         uint8_t* samples = m_pSamples16 + rowOf(k) * static_cast<size_t>(w) * 2;
-        mapper.Line(k, line.data(), bCounted ? nullptr : m_pHistogram);
         if (layout.m_bRightToLeft)
             std::reverse(line.begin(), line.end());
         if constexpr (std::endian::native == std::endian::little) {

@@ -51,8 +51,11 @@ std::unique_ptr<CRasterLabel> CRasterLabel::Make(const RasterLayout& layout, boo
     label->m_bNormalized = bNormalized;
     label->AddLine("RECORD_BYTES = 1");
     label->AddLine("^IMAGE = 1");
-    label->AddLine(("LINES = " + std::to_string(layout.m_nLines)).c_str());
-    label->AddLine(("LINE_SAMPLES = " + std::to_string(layout.m_nSamples)).c_str());
+    // The display path's sizes are those of the picture as shown.
+    const int64_t shownLines = layout.m_bTransposed ? layout.m_nSamples : layout.m_nLines;
+    const int64_t shownSamples = layout.m_bTransposed ? layout.m_nLines : layout.m_nSamples;
+    label->AddLine(("LINES = " + std::to_string(shownLines)).c_str());
+    label->AddLine(("LINE_SAMPLES = " + std::to_string(shownSamples)).c_str());
     label->AddLine(bNormalized ? "SAMPLE_BITS = 16" : "SAMPLE_BITS = 8");
     if (!layout.m_info.m_strDataSetId.empty())
         label->AddLine(Line("DATA_SET_ID", layout.m_info.m_strDataSetId).c_str());

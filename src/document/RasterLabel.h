@@ -21,12 +21,15 @@ public:
         CPDSLabel::ComputeLayout();
         return true;
     }
-    int16_t GetLines() const override { return static_cast<int16_t>(m_layout.m_nLines); }
-    int16_t GetLineSamples() const override { return static_cast<int16_t>(m_layout.m_nSamples); }
+    // Sizes of the picture as shown: lines across the screen make the stored samples its lines.
+    int16_t GetLines() const override { return static_cast<int16_t>(ShownLines()); }
+    int16_t GetLineSamples() const override { return static_cast<int16_t>(ShownSamples()); }
     int16_t GetSampleBits() const override { return m_bNormalized ? 16 : 8; }
     int16_t GetLineBytes() const override {
-        return static_cast<int16_t>(static_cast<uint16_t>(m_layout.m_nSamples * (m_bNormalized ? 2 : 1)));
+        return static_cast<int16_t>(static_cast<uint16_t>(ShownSamples() * (m_bNormalized ? 2 : 1)));
     }
+    int64_t ShownLines() const { return m_layout.m_bTransposed ? m_layout.m_nSamples : m_layout.m_nLines; }
+    int64_t ShownSamples() const { return m_layout.m_bTransposed ? m_layout.m_nLines : m_layout.m_nSamples; }
     int16_t GetColors() const override { return 256; }
     int16_t GetLinePrefixBytes() const override { return 0; }
     int16_t GetLineSuffixBytes() const override { return 0; }

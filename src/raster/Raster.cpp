@@ -1,5 +1,7 @@
 #include "raster/Raster.h"
 
+#include "platform/File.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -460,9 +462,12 @@ double LevelToValue(const RasterLayout& layout, const RasterRange& range, int le
 
 CRaster ReadRaster(const RasterLayout& layout) {
     CRaster raster(layout);
-    std::unique_ptr<std::FILE, FileCloser> fp(std::fopen(layout.m_strDataFile.c_str(), "rb"));
+    // Only a regular file, never waited on: a label may point at a FIFO or a device.
+    std::string reason;
+    std::unique_ptr<std::FILE, FileCloser> fp(OpenRegularFile(layout.m_strDataFile, &reason));
     if (!fp)
-        throw CRasterError("The data file " + layout.m_strDataFile + " cannot be opened");
+        throw CRasterError("The data file " + layout.m_strDataFile + " cannot be opened" +
+                           (reason.empty() ? "" : ": " + reason));
     if (std::fseek(fp.get(), 0, SEEK_END) != 0)
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be read");
     const long end = std::ftell(fp.get());

@@ -1,5 +1,6 @@
 #include "raster/RasterFormat.h"
 
+#include "platform/File.h"
 #include "raster/Raster.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 
 std::string ReadProbeBytes(const std::string& path) {
     std::string head(CRasterFormat::kProbeBytes, '\0');
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    std::FILE* fp = OpenRegularFile(path);
     if (!fp)
         return {};
     head.resize(std::fread(head.data(), 1, head.size(), fp));

@@ -104,6 +104,9 @@ struct RasterLayout {
     // bottom. The values keep their stored order.
     bool m_bRightToLeft = false;
     bool m_bBottomToTop = false;
+    // Lines run across the screen and samples down (the horizontal display axis is Line); the two
+    // directions above then hold for those screen axes.
+    bool m_bTransposed = false;
     // Every image of a product that holds several, and which one this layout describes (0-based).
     std::vector<RasterArrayEntry> m_vecArrays;
     int m_nArray = 0;

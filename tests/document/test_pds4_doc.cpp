@@ -176,3 +176,53 @@ TEST(Pds4Doc, ArrayChoiceShowsAnotherArrayOrKeepsTheShownOne) {
     EXPECT_EQ(env.ui.arrayDialogs[1].second, 1);
     EXPECT_FALSE(Open(Pds4Sample("ff01.xml"))->CanChooseArray()) << "a product of one array";
 }
+
+// Lines across the screen: the picture is the stored one mirrored about its diagonal, then turned by
+// the two directions like any other; the size follows.
+TEST(Pds4Doc, LinesAcrossTheScreenTransposeTheDrawing) {
+    DocEnv env;
+    Pds4Dir dir;
+    // 3 lines of 4 samples, 8-bit and 16-bit.
+    WriteWholeFile((dir.path / "image.img").string(),
+                   std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c"));
+    const auto label = [&](const char* name, const char* type, const char* horizontal, int samples = 4) {
+        return dir.Label(
+            name, "<Product_Observational xmlns='http://pds.nasa.gov/pds4/pds/v1' "
+                  "xmlns:disp='http://pds.nasa.gov/pds4/disp/v1'><Observation_Area><Discipline_Area>"
+                  "<disp:Display_Settings><disp:Display_Direction><disp:horizontal_display_axis>Line"
+                  "</disp:horizontal_display_axis><disp:horizontal_display_direction>" +
+                      std::string(horizontal) +
+                      "</disp:horizontal_display_direction><disp:vertical_display_axis>Sample"
+                      "</disp:vertical_display_axis><disp:vertical_display_direction>Top to Bottom"
+                      "</disp:vertical_display_direction></disp:Display_Direction></disp:Display_Settings>"
+                      "</Discipline_Area></Observation_Area><File_Area_Observational><File><file_name>"
+                      "image.img</file_name></File><Array_2D_Image><offset>0</offset><axes>2</axes>"
+                      "<Element_Array><data_type>" +
+                      type +
+                      "</data_type></Element_Array><Axis_Array><axis_name>Line</axis_name><elements>3"
+                      "</elements><sequence_number>1</sequence_number></Axis_Array><Axis_Array><axis_name>"
+                      "Sample</axis_name><elements>" +
+                      std::to_string(samples) +
+                      "</elements><sequence_number>2</sequence_number>"
+                      "</Axis_Array></Array_2D_Image></File_Area_Observational></Product_Observational>");
+    };
+    const auto doc = Open(label("across.xml", "UnsignedByte", "Left to Right"));
+    EXPECT_EQ(doc->GetImageSize().cx, 3);
+    EXPECT_EQ(doc->GetImageSize().cy, 4);
+    EXPECT_EQ(Rows(*doc),
+              (std::vector<std::string>{"\x01\x05\x09", "\x02\x06\x0a", "\x03\x07\x0b", "\x04\x08\x0c"}));
+    const auto mirrored = Open(label("mirrored.xml", "UnsignedByte", "Right to Left"));
+    EXPECT_EQ(Rows(*mirrored),
+              (std::vector<std::string>{"\x09\x05\x01", "\x0a\x06\x02", "\x0b\x07\x03", "\x0c\x08\x04"}));
+    // 16-bit: 3 lines of 2 samples (0x0102 0x0304 / 0x0506 0x0708 / 0x090a 0x0b0c), shown 3 wide and 2
+    // high; the samples the re-mapping works from are placed alike, bottom row first.
+    const auto wide = Open(label("wide.xml", "UnsignedMSB2", "Left to Right", 2));
+    ASSERT_NE(wide->GetDIB(), nullptr);
+    EXPECT_EQ(wide->GetImageSize().cx, 3);
+    EXPECT_EQ(wide->GetImageSize().cy, 2);
+    const auto* s16 = reinterpret_cast<const uint16_t*>(wide->GetSamples16());
+    EXPECT_EQ(s16[1 * 3 + 0], 0) << "top row, first column: line 0, sample 0, the lowest value";
+    EXPECT_EQ(s16[0 * 3 + 2], 65535) << "bottom row, last column: line 2, sample 1, the highest";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(wide->GetRaster()->Data()), 2), "\x02\x01")
+        << "the values stay as stored";
+}

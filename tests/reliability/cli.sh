@@ -81,6 +81,11 @@ head -c 100 /dev/zero >"$tmp/det/Y.IMG"
 mkfifo "$tmp/det/Y.LBL"
 run "a FIFO as the detached label" 1 "$cli" info "$tmp/det/Y.IMG"
 grep -q "Unsupported file format" "$tmp/err" || bad "FIFO label: $(cat "$tmp/err")"
+# A label that points at a FIFO as its data file.
+mkfifo "$tmp/det/DATA.IMG"
+printf 'PDS_VERSION_ID = PDS3\r\n^IMAGE = "DATA.IMG"\r\nOBJECT = IMAGE\r\nLINES = 1\r\nLINE_SAMPLES = 1\r\nSAMPLE_TYPE = MSB_INTEGER\r\nSAMPLE_BITS = 8\r\nEND_OBJECT = IMAGE\r\nEND\r\n' >"$tmp/det/P.LBL"
+run "a FIFO as the data file" 1 "$cli" info "$tmp/det/P.LBL"
+grep -Eq "Not a regular file \(a FIFO\)|is missing" "$tmp/err" || bad "FIFO data file: $(cat "$tmp/err")"
 
 # Names with line feeds, tabs and backslashes: one line per name, escaped; -0 and --json exact.
 w=$tmp/walk

@@ -19,7 +19,9 @@ protected:
     void Xdo(const QStringList& args) {
         QProcess process;
         process.start(QStringLiteral("xdotool"), args);
-        while (!process.waitForFinished(10))
+        // waitForFinished answers FALSE for a process that already ended (the pump may have seen it
+        // end), so the state says when to stop.
+        while (process.state() != QProcess::NotRunning && !process.waitForFinished(10))
             Pump(1);
     }
     bool WaitFor(const std::function<bool()>& done, int nMs = 5000) {

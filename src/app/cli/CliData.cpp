@@ -6,6 +6,7 @@
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "platform/Dib.h"
+#include "platform/File.h"
 #include "raster/Npy.h"
 #include "raster/RasterFormat.h"
 
@@ -72,7 +73,7 @@ std::optional<CSfduValues> SfduValues(const CKeldanDoc& doc) {
 
 // The detached label the SFDU reader used, or the file itself.
 std::string SfduLabelFile(const std::string& path) {
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    std::FILE* fp = OpenRegularFile(path);
     char head[6] = {};
     if (fp) {
         (void)std::fread(head, 1, sizeof head, fp);

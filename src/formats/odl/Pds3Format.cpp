@@ -1,5 +1,6 @@
 #include "formats/odl/Pds3Format.h"
 
+#include "platform/File.h"
 #include "raster/Raster.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ constexpr size_t kMaxLabelBytes = size_t(4) << 20;
 
 std::string ReadHead(const std::string& path, size_t max) {
     std::string text;
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    std::FILE* fp = OpenRegularFile(path);
     if (!fp)
         return text;
     char buffer[65536];

@@ -122,6 +122,7 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     l.m_info.m_strStopTime = i.m_strStopTime;
     l.m_bRightToLeft = a.m_bRightToLeft;
     l.m_bBottomToTop = a.m_bBottomToTop;
+    l.m_bTransposed = a.m_bTransposed;
     for (const CPDS4Array& each : product.m_arrays) {
         RasterArrayEntry entry{each.m_strLocalIdentifier, each.m_strElement, {}};
         for (const CPDS4Axis& ax : each.m_axes)

@@ -1,5 +1,6 @@
 #include "formats/vicar/VicarFormat.h"
 
+#include "platform/File.h"
 #include "raster/Raster.h"
 
 #include <cctype>
@@ -37,7 +38,7 @@ RasterLayout CVicarFormat::ReadLayout(const std::string& path, const std::string
     if (!size || *size <= 0)
         throw CRasterError("LBLSIZE is not a positive whole number");
     std::string text;
-    if (std::FILE* fp = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* fp = OpenRegularFile(path)) {
         text.resize(size_t(std::min(*size, kMaxLabelBytes)));
         text.resize(std::fread(text.data(), 1, text.size(), fp));
         std::fclose(fp);
