@@ -282,28 +282,55 @@ std::vector<CLabelEntry> DocumentLabelEntries(const CKeldanDoc& doc) {
 
 CPixelProbe::CPixelProbe(const CKeldanDoc& doc) : m_doc(doc), m_projection(DocumentProjection(doc)) {}
 
+namespace {
+// How the shown picture lies over the stored lines and samples.
+struct CShownOrder {
+    bool bRightToLeft = false, bBottomToTop = false, bTransposed = false;
+    int64_t lines = 0, samples = 0; // stored
+};
+
+CShownOrder ShownOrder(const CKeldanDoc& doc) {
+    CShownOrder o;
+    const CSize size = doc.GetImageSize();
+    o.lines = size.cy;
+    o.samples = size.cx;
+    if (const CRaster* raster = doc.GetRaster()) {
+        const RasterLayout& layout = raster->GetLayout();
+        o.bRightToLeft = layout.m_bRightToLeft;
+        o.bBottomToTop = layout.m_bBottomToTop;
+        o.bTransposed = layout.m_bTransposed;
+        o.lines = raster->GetLines();
+        o.samples = raster->GetSamples();
+    }
+    return o;
+}
+} // namespace
+
 std::optional<std::pair<int64_t, int64_t>> CPixelProbe::StoredAt(int64_t row, int64_t column) const {
     const CSize size = m_doc.GetImageSize();
     if (!m_doc.GetDIB() || row < 0 || column < 0 || row >= size.cy || column >= size.cx)
         return std::nullopt;
-    int64_t line = row, sample = column;
-    if (const CRasterLabel* raster = m_doc.GetRasterLabel()) {
-        if (raster->GetLayout().m_bBottomToTop)
-            line = size.cy - 1 - row;
-        if (raster->GetLayout().m_bRightToLeft)
-            sample = size.cx - 1 - column;
-    }
-    return std::pair{line + 1, sample + 1};
+    const CShownOrder o = ShownOrder(m_doc);
+    // Without a turn a line is a row; with the lines across the screen it is a column.
+    int64_t lineAxis = o.bTransposed ? column : row, sampleAxis = o.bTransposed ? row : column;
+    const int64_t lineCount = o.bTransposed ? size.cx : size.cy,
+                  sampleCount = o.bTransposed ? size.cy : size.cx;
+    if (o.bTransposed ? o.bRightToLeft : o.bBottomToTop)
+        lineAxis = lineCount - 1 - lineAxis;
+    if (o.bTransposed ? o.bBottomToTop : o.bRightToLeft)
+        sampleAxis = sampleCount - 1 - sampleAxis;
+    return std::pair{lineAxis + 1, sampleAxis + 1};
 }
 
 std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const {
     const BITMAPINFOHEADER* lpbi = m_doc.GetDIB();
     const CPDSLabel* label = m_doc.GetLabel();
     const CSize size = m_doc.GetImageSize();
-    if (!lpbi || !label || line < 1 || sample < 1 || line > size.cy || sample > size.cx ||
+    const CShownOrder o = ShownOrder(m_doc);
+    if (!lpbi || !label || line < 1 || sample < 1 || line > o.lines || sample > o.samples ||
         lpbi->biWidth != size.cx || lpbi->biHeight != size.cy)
         return std::nullopt;
-    const int64_t w = size.cx, h = size.cy;
+    const int64_t w = o.samples, h = o.lines;
     const int64_t k = line - 1, s = sample - 1;
 
     CProbeResult r;
@@ -312,13 +339,10 @@ std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const 
     r.band = m_doc.GetBand() + 1;
 
     // Where the stored pixel is drawn in the display buffer (bottom-up rows).
-    int64_t fromBottom = h - 1 - k, x = s;
-    if (const CRasterLabel* raster = m_doc.GetRasterLabel()) {
-        const RasterLayout& layout = raster->GetLayout();
-        if (layout.m_bBottomToTop)
-            fromBottom = k;
-        if (layout.m_bRightToLeft)
-            x = w - 1 - s;
+    int64_t fromBottom = o.bBottomToTop ? k : h - 1 - k, x = o.bRightToLeft ? w - 1 - s : s;
+    if (o.bTransposed) {
+        x = o.bRightToLeft ? h - 1 - k : k;
+        fromBottom = o.bBottomToTop ? s : w - 1 - s;
     }
     r.level = GreyLevel(m_doc, PixelIndex(lpbi, fromBottom, x));
 

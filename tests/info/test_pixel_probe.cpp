@@ -312,3 +312,57 @@ TEST_F(ProbeTest, SfduSixteenBitSamplesAreUnsigned) {
     }
     EXPECT_EQ(ProbeText(*probe.At(1, 4)).rfind("L 1 S 4  raw 65535  level ", 0), 0u);
 }
+
+TEST_F(ProbeTest, DisplayDirectionsMapShownPixelsToStoredOnes) {
+    // 3 lines of 4 bytes, value = 4 (line - 1) + sample, shown in each of the PDS4 display directions.
+    TempDir dir;
+    std::ofstream(dir / "image.img", std::ios::binary)
+        << std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c");
+    struct Direction {
+        const char *hAxis, *hDir, *vAxis, *vDir;
+    };
+    const Direction directions[] = {{"Sample", "Left to Right", "Line", "Top to Bottom"},
+                                    {"Sample", "Right to Left", "Line", "Bottom to Top"},
+                                    {"Line", "Left to Right", "Sample", "Top to Bottom"},
+                                    {"Line", "Right to Left", "Sample", "Bottom to Top"}};
+    int n = 0;
+    for (const Direction& d : directions) {
+        const std::string name = dir / ("turn" + std::to_string(n++) + ".xml");
+        std::ofstream(name)
+            << "<Product_Observational xmlns='http://pds.nasa.gov/pds4/pds/v1' "
+               "xmlns:disp='http://pds.nasa.gov/pds4/disp/v1'><Observation_Area><Discipline_Area>"
+               "<disp:Display_Settings><disp:Display_Direction><disp:horizontal_display_axis>"
+            << d.hAxis << "</disp:horizontal_display_axis><disp:horizontal_display_direction>" << d.hDir
+            << "</disp:horizontal_display_direction><disp:vertical_display_axis>" << d.vAxis
+            << "</disp:vertical_display_axis><disp:vertical_display_direction>" << d.vDir
+            << "</disp:vertical_display_direction></disp:Display_Direction></disp:Display_Settings>"
+               "</Discipline_Area></Observation_Area><File_Area_Observational><File><file_name>"
+               "image.img</file_name></File><Array_2D_Image><offset>0</offset><axes>2</axes>"
+               "<Element_Array><data_type>UnsignedByte</data_type></Element_Array><Axis_Array>"
+               "<axis_name>Line</axis_name><elements>3</elements><sequence_number>1</sequence_number>"
+               "</Axis_Array><Axis_Array><axis_name>Sample</axis_name><elements>4</elements>"
+               "<sequence_number>2</sequence_number></Axis_Array></Array_2D_Image>"
+               "</File_Area_Observational></Product_Observational>";
+        Open(name);
+        SCOPED_TRACE(name);
+        // Lines across the screen: 3 columns of 4.
+        EXPECT_EQ(doc->GetImageSize().cx, std::strcmp(d.hAxis, "Line") == 0 ? 3 : 4);
+        const CPixelProbe probe(*doc);
+        for (int line = 1; line <= 3; ++line)
+            for (int sample = 1; sample <= 4; ++sample)
+                EXPECT_EQ(probe.At(line, sample)->raw, 4 * (line - 1) + sample);
+        EXPECT_FALSE(probe.At(4, 1));
+        EXPECT_FALSE(probe.At(1, 5));
+        // Every shown pixel leads to the stored one it shows.
+        const BITMAPINFOHEADER* lpbi = doc->GetDIB();
+        for (int row = 0; row < lpbi->biHeight; ++row)
+            for (int column = 0; column < lpbi->biWidth; ++column) {
+                const auto stored = probe.StoredAt(row, column);
+                ASSERT_TRUE(stored);
+                const uint8_t shown = DIBPixels(
+                    lpbi)[size_t(lpbi->biHeight - 1 - row) * DIBStride(lpbi->biWidth, 8) + size_t(column)];
+                EXPECT_EQ(probe.At(stored->first, stored->second)->raw, shown) << row << "," << column;
+            }
+        EXPECT_FALSE(probe.StoredAt(lpbi->biHeight, 0));
+    }
+}
