@@ -86,6 +86,12 @@ mkfifo "$tmp/det/DATA.IMG"
 printf 'PDS_VERSION_ID = PDS3\r\n^IMAGE = "DATA.IMG"\r\nOBJECT = IMAGE\r\nLINES = 1\r\nLINE_SAMPLES = 1\r\nSAMPLE_TYPE = MSB_INTEGER\r\nSAMPLE_BITS = 8\r\nEND_OBJECT = IMAGE\r\nEND\r\n' >"$tmp/det/P.LBL"
 run "a FIFO as the data file" 1 "$cli" info "$tmp/det/P.LBL"
 grep -Eq "Not a regular file \(a FIFO\)|is missing" "$tmp/err" || bad "FIFO data file: $(cat "$tmp/err")"
+# A FIFO named like the PDS4 label of a data file, and one opened as the label itself.
+head -c 100 /dev/zero >"$tmp/det/Z.img"
+mkfifo "$tmp/det/Z.xml"
+run "a FIFO as the PDS4 label beside a data file" 1 "$cli" info "$tmp/det/Z.img"
+run "a FIFO opened as a PDS4 label" 1 "$cli" info "$tmp/det/Z.xml"
+grep -q "Not a regular file (a FIFO)" "$tmp/err" || bad "FIFO PDS4 label: $(cat "$tmp/err")"
 
 # Names with line feeds, tabs and backslashes: one line per name, escaped; -0 and --json exact.
 w=$tmp/walk

@@ -1,5 +1,6 @@
 #include "formats/pds4/PDS4File.h"
 
+#include "platform/File.h"
 #include "raster/RasterFormat.h"
 
 #include <cstdio>
@@ -38,9 +39,11 @@ bool LooksLikeXml(std::string_view head) {
 CPDS4Result ReadPDS4LabelFile(const std::string& labelPath, CPDS4Product& product) {
     product = CPDS4Product{};
     const auto closer = [](std::FILE* f) { std::fclose(f); };
-    std::unique_ptr<std::FILE, decltype(closer)> f(std::fopen(labelPath.c_str(), "rb"), closer);
+    // Only a regular file is read: a FIFO or device named like a label must not block the open.
+    std::string reason;
+    std::unique_ptr<std::FILE, decltype(closer)> f(OpenRegularFile(labelPath, &reason), closer);
     if (!f)
-        return {EPDS4Read::NotXml, "The label cannot be read"};
+        return {EPDS4Read::NotXml, reason.empty() ? "The label cannot be read" : "The label cannot be read: " + reason};
     std::error_code ec;
     const auto size = fs::file_size(labelPath, ec);
     if (ec)
