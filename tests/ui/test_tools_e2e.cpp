@@ -159,8 +159,24 @@ TEST_F(ToolsTest, StretchCommandsRecolourTheImageAndResetReturnsToTheLine) {
         }
     EXPECT_EQ(wrong, 0);
 
+    // The readout of a pixel under a still pointer follows the new mapping.
+    // A pixel whose level differs between the curve and the straight line (its sample's high byte).
+    CKeldanView* pView = ViewOf(pDoc);
+    int line = 1, sample = 1;
+    for (int i = 0; i < lpbi->biWidth * lpbi->biHeight; ++i) {
+        line = i / lpbi->biWidth + 1;
+        sample = i % lpbi->biWidth + 1;
+        const size_t at = size_t(lpbi->biHeight - line) * size_t(lpbi->biWidth) + size_t(sample - 1);
+        if (CPixelProbe(*pDoc).At(line, sample)->level != samples[2 * at + 1])
+            break;
+    }
+    PointAt(pView, sample - 1, line - 1);
+    const QString before = Pane();
+    EXPECT_EQ(before.toStdString(), ProbeText(*CPixelProbe(*pDoc).At(line, sample)));
     Button(IDC_RESET)->click();
     Pump();
+    EXPECT_EQ(Pane().toStdString(), ProbeText(*CPixelProbe(*pDoc).At(line, sample)));
+    EXPECT_NE(Pane(), before);
     EXPECT_EQ(State(ID_STRETCH_LINE).second, 1);
     EXPECT_FALSE(Bright().GetGraph()->GetCurve());
 

@@ -96,6 +96,8 @@ bool CFrameTools::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
 }
 
 void CFrameTools::OnIdleUpdate() {
+    if (m_pPointerView && m_nPointerRow >= 0)
+        OnPointerPixel(m_pPointerView, m_nPointerRow, m_nPointerColumn);
     if (m_pLabelWindow->isVisible())
         ShowLabelOf(m_activeDocument ? m_activeDocument() : nullptr);
 }
@@ -131,6 +133,9 @@ const CPixelProbe* CFrameTools::ProbeFor(const CKeldanDoc* pDoc) {
 void CFrameTools::OnPointerPixel(CKeldanView* pView, int row, int column) {
     if (!m_pReadout)
         return;
+    m_pPointerView = pView;
+    m_nPointerRow = row;
+    m_nPointerColumn = column;
     QString text;
     const CPixelProbe* probe = row >= 0 && column >= 0 && pView ? ProbeFor(pView->GetDocument()) : nullptr;
     if (probe)

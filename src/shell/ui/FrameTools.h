@@ -6,6 +6,7 @@
 #include "platform/ui/CmdTarget.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,9 @@ public:
     ~CFrameTools() override;
 
     bool OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) override;
-    // Idle time: the Label window shows the active image's label (rebuilt only when that changes).
+    // Idle time: the Label window shows the active image's label (rebuilt only when that changes), and
+    // the readout tells again about the pixel under a pointer that has not moved (its level follows a
+    // change of brightness, contrast or stretch).
     void OnIdleUpdate();
     // A view reports the picture's pixel under the pointer (row, column from 0; -1 when none).
     void OnPointerPixel(CKeldanView* pView, int row, int column);
@@ -49,6 +52,10 @@ private:
     std::function<CKeldanDoc*()> m_activeDocument;
     QLabel* m_pReadout = nullptr;
     CLabelWindow* m_pLabelWindow = nullptr;
+
+    // The pixel the pointer is over: its view, shown row and column (-1: none).
+    QPointer<CKeldanView> m_pPointerView;
+    int m_nPointerRow = -1, m_nPointerColumn = -1;
 
     std::unique_ptr<CPixelProbe> m_pProbe;
     const CKeldanDoc* m_pProbeDoc = nullptr;
