@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -24,6 +26,24 @@ bool ReadFlag(const char* section, const char* key) {
 
 int16_t FieldInteger(float value) {
     return static_cast<int16_t>(std::trunc(static_cast<double>(value) + 0.5));
+}
+
+std::string PercentText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The two numbers when the profile holds a valid pair, else the defaults 0.5 and 99.5.
+void ReadPercents(double& low, double& high) {
+    CStretch stretch;
+    std::string error;
+    const std::string text = "percent:" + AfxGetProfileString("Graph", "PercentLow", "0.5", kProfileBuffer) +
+                             "," + AfxGetProfileString("Graph", "PercentHigh", "99.5", kProfileBuffer);
+    if (!ParseStretch(text, stretch, error))
+        stretch = CStretch{};
+    low = stretch.percentLow;
+    high = stretch.percentHigh;
 }
 
 } // namespace
@@ -45,6 +65,7 @@ void CBCState::OnInitDialog() {
     m_bShowHistogram = ReadFlag("Graph", "Histogram");
     m_bShowGrid = ReadFlag("Graph", "Grid");
     m_bLive = ReadFlag("Graph", "Live");
+    ReadPercents(m_fPercentLow, m_fPercentHigh);
     m_controls.GraphSetOptions(GetShowDN(), GetShowHistogram(), GetShowGrid());
     if (AfxGetProfileString("Control", "BCDlg", "", kProfileBuffer) == "Part") {
         m_bExpanded = 0;
@@ -81,16 +102,22 @@ void CBCState::WriteFields() {
 
 void CBCState::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
     m_remapMs.erase(pDoc); // another image, or none, will stand there
+    m_curves.erase(pDoc);
     if (!pDoc || pDoc != m_pDoc)
         return;
     m_controls.GraphSetHistogram(nullptr);
+    // A curve made from the old image's histogram goes with it.
+    m_eCurve = STRETCH_LINE;
+    m_controls.GraphSetCurve(nullptr);
     if (bDestroyed)
         m_pDoc = nullptr;
 }
 
 void CBCState::SetDocument(CKeldanDoc* pDoc, bool bForce) {
-    if (m_pDoc)
+    if (m_pDoc) {
         m_pDoc->SetDisplaySettings(m_settings);
+        m_curves[m_pDoc] = m_eCurve;
+    }
     if (!pDoc) {
         m_controls.GraphSetHistogram(nullptr);
         m_pDoc = nullptr;
@@ -98,6 +125,11 @@ void CBCState::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     }
     if (pDoc == m_pDoc && !bForce)
         return;
+    // A newly read image starts on the straight line; one the dialog comes back to keeps its curve.
+    m_eCurve = STRETCH_LINE;
+    if (auto it = m_curves.find(pDoc); it != m_curves.end() && !bForce)
+        m_eCurve = it->second;
+    m_curves.erase(pDoc);
     DisplaySettings settings = pDoc->GetDisplaySettings();
     m_controls.GraphSetHistogram(pDoc->GetHistogram());
     const CPDSLabel* pLabel = pDoc->GetLabel();
@@ -120,8 +152,62 @@ void CBCState::AutoStretch() {
 }
 
 void CBCState::RefreshTable() {
-    for (int i = 0; i < 256; ++i)
-        m_table[static_cast<size_t>(i)] = m_controls.GraphTransferValue(i);
+    const uint32_t* histogram = m_controls.GraphGetHistogram();
+    std::optional<TransferTable> curve;
+    if (m_eCurve == STRETCH_EQUALIZE && histogram)
+        curve = EqualizeTable(histogram);
+    else if (m_eCurve == STRETCH_LOG || m_eCurve == STRETCH_SQRT)
+        curve = CurveTable(m_eCurve, m_controls.GraphGetEnds().first, m_controls.GraphGetEnds().second);
+    if (IsCurve() && !curve)
+        m_eCurve = STRETCH_LINE; // the histogram that made it is gone
+    if (!curve) {
+        for (int i = 0; i < 256; ++i)
+            m_table[static_cast<size_t>(i)] = m_controls.GraphTransferValue(i);
+        m_controls.GraphSetCurve(nullptr);
+        return;
+    }
+    m_table = *curve;
+    if (GetNegative())
+        InvertTable(m_table);
+    m_controls.GraphSetCurve(&m_table);
+}
+
+bool CBCState::SetStretch(const CStretch& stretch) {
+    const EStretchKind kind = stretch.kind;
+    const uint32_t* histogram = m_controls.GraphGetHistogram();
+    switch (kind) {
+    case STRETCH_MINMAX:
+    case STRETCH_PERCENT: {
+        if (!histogram || !m_pDoc)
+            return false;
+        const std::optional<CStretchEnds> ends =
+            kind == STRETCH_MINMAX ? MinMaxEnds(histogram)
+                                   : PercentEnds(histogram, stretch.percentLow, stretch.percentHigh);
+        if (!ends)
+            return false;
+        if (m_eCurve == STRETCH_EQUALIZE)
+            m_eCurve = STRETCH_LINE; // the ends mean nothing to it
+        m_controls.GraphSetEnds(ends->low, ends->high);
+        break;
+    }
+    case STRETCH_EQUALIZE:
+        if (!histogram || !m_pDoc || !EqualizeTable(histogram))
+            return false;
+        m_eCurve = kind;
+        break;
+    case STRETCH_LOG:
+    case STRETCH_SQRT:
+    case STRETCH_LINE:
+        m_eCurve = kind;
+        break;
+    }
+    RefreshTable();
+    return true;
+}
+
+void CBCState::OnStretch(EStretchKind kind) {
+    if (SetStretch(CStretch{kind, m_fPercentLow, m_fPercentHigh}))
+        Apply();
 }
 
 void CBCState::Apply() {
@@ -170,6 +256,8 @@ void CBCState::OnNotify(unsigned nID, unsigned nCode) {
         WriteFields();
         m_controls.SliderSetLevel(IDC_BRIGHTSLIDER, m_settings.fBrightness);
         m_controls.SliderSetLevel(IDC_CONTRASTSLIDER, m_settings.fContrast);
+        if (IsCurve())
+            RefreshTable(); // the drawn curve follows the moved ends
         ApplyWhileDragging(nID);
         break;
     case IDC_BRIGHTSLIDER:
@@ -211,6 +299,7 @@ void CBCState::OnFieldChange() {
         return;
     m_nBrightness = brightness;
     m_nContrast = contrast;
+    m_eCurve = STRETCH_LINE; // typed values are the straight line's
     m_settings.fBrightness = static_cast<float>(brightness);
     m_settings.fContrast = static_cast<float>(contrast);
     PushToControls();
@@ -218,6 +307,7 @@ void CBCState::OnFieldChange() {
 }
 
 void CBCState::OnReset() {
+    m_eCurve = STRETCH_LINE;
     SetState(50.0f, 50.0f, false);
     Apply();
 }
@@ -247,8 +337,15 @@ void CBCState::OnExpand() {
 
 void CBCState::OnOptions() {
     BOOL16 bShowDN = m_bShowDN, bShowGrid = m_bShowGrid, bShowHistogram = m_bShowHistogram, bLive = m_bLive;
-    if (!m_controls.RunOptionsDialog(bShowDN, bShowGrid, bShowHistogram, bLive))
+    double low = m_fPercentLow, high = m_fPercentHigh;
+    if (!m_controls.RunOptionsDialog(bShowDN, bShowGrid, bShowHistogram, bLive, low, high))
         return;
+    if (low >= 0 && low < high && high <= 100 && (low != m_fPercentLow || high != m_fPercentHigh)) {
+        m_fPercentLow = low;
+        m_fPercentHigh = high;
+        AfxWriteProfileString("Graph", "PercentLow", PercentText(low));
+        AfxWriteProfileString("Graph", "PercentHigh", PercentText(high));
+    }
     m_bLive = bLive ? 1 : 0;
     m_bShowDN = bShowDN ? 1 : 0;
     m_bShowGrid = bShowGrid ? 1 : 0;

@@ -5,6 +5,7 @@
 // controls through IBCControls.
 #pragma once
 
+#include "brightness/Stretch.h"
 #include "brightness/TransferLine.h"
 #include "platform/Types.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 class CKeldanDoc;
 
@@ -32,6 +34,8 @@ enum : unsigned {
     IDC_OPT_DN = 214,
     IDC_AUTO = 215,
     IDC_OPT_LIVE = 216,
+    IDC_OPT_PERCENT_LOW = 217,
+    IDC_OPT_PERCENT_HIGH = 218,
 };
 
 // What the dialog's logic asks of its window and controls.
@@ -52,6 +56,10 @@ public:
     virtual float GraphGetBrightness() const = 0;
     virtual float GraphGetContrast() const = 0;
     virtual uint8_t GraphTransferValue(int dn) const = 0;
+    // The DN values of the line's two ends (P0.x, P1.x).
+    virtual std::pair<int, int> GraphGetEnds() const = 0;
+    // A curve to draw as the table's polyline in place of the line; none: the line again.
+    virtual void GraphSetCurve(const TransferTable* pTable) { (void)pTable; }
 
     // The sliders (127, 128): SetLevel redraws without notifying.
     virtual void SliderSetLevel(unsigned nID, float level) = 0;
@@ -68,8 +76,9 @@ public:
     // The window: WMU_APPLYTRANSFER to the main frame, handled before it returns.
     virtual void SendApplyTransfer() = 0;
     // The modal Options dialog with its flags; TRUE on OK.
-    virtual bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram,
-                                  BOOL16& bLive) = 0;
+    // The percent clip's two numbers come with them (0 <= low < high <= 100 on OK).
+    virtual bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive,
+                                  double& fPercentLow, double& fPercentHigh) = 0;
 
     // Whether the user is dragging this control's handle or thumb now.
     virtual bool IsDragging(unsigned nID) const = 0;
@@ -105,6 +114,14 @@ public:
     // "Apply while dragging" ("Graph"/"Live").
     bool GetLive() const { return m_bLive != 0; }
     CKeldanDoc* GetDocument() const { return m_pDoc; }
+    // The shape of the table: the straight line, or a curve (equalize, log, sqrt) over its ends.
+    EStretchKind GetCurve() const { return m_eCurve; }
+    bool IsCurve() const { return ::IsCurve(m_eCurve); }
+    // The flag the document applies: a curve carries the negative in its table already.
+    bool GetAppliedNegative() const { return GetNegative() && !IsCurve(); }
+    // The percent clip of Color > Stretch > Percent ("Graph"/"PercentLow", "Graph"/"PercentHigh").
+    double GetPercentLow() const { return m_fPercentLow; }
+    double GetPercentHigh() const { return m_fPercentHigh; }
 
     // A drag re-maps the image at every move when the current image's last re-map took less than
     // this; before its first re-map, when it has at most kLivePixels pixels. Otherwise at release.
@@ -118,6 +135,13 @@ public:
     // The document's buffers are gone (and with bDestroyed the document itself).
     void OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed);
     void AutoStretch();
+    // A stretch over the graph's histogram: min/max and percent move the line's ends (a log or
+    // square-root curve stays on them), equalize, log and sqrt make the table that curve, line the
+    // straight line again. FALSE, with nothing changed, when the kind needs a histogram with counts
+    // and there is none. Applies nothing.
+    bool SetStretch(const CStretch& stretch);
+    // SetStretch with the dialog's percent numbers, then Apply (Color > Stretch).
+    void OnStretch(EStretchKind kind);
     // Table entry i = the graph's display level for DN i.
     void RefreshTable();
     // RefreshTable, then the main frame applies the table to the active document; the time that takes
@@ -151,6 +175,10 @@ private:
     BOOL16 m_bExpanded = 1;
     BOOL16 m_bShowDN = 1, m_bShowHistogram = 1, m_bShowGrid = 1;
     BOOL16 m_bLive = 1;
+    double m_fPercentLow = 0.5, m_fPercentHigh = 99.5;
+    EStretchKind m_eCurve = STRETCH_LINE;
+    // The curve of each document the dialog has left, restored when it comes back.
+    std::unordered_map<const CKeldanDoc*, EStretchKind> m_curves;
     CKeldanDoc* m_pDoc = nullptr;
     // Milliseconds of each document's last re-map, forgotten when its image goes.
     std::unordered_map<const CKeldanDoc*, double> m_remapMs;

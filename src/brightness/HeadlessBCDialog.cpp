@@ -20,6 +20,13 @@ void CHeadlessBCDialog::SetEnds(int low, int high) {
     m_state.Apply();
 }
 
+bool CHeadlessBCDialog::ChooseStretch(const CStretch& stretch) {
+    if (!m_state.SetStretch(stretch))
+        return false;
+    m_state.Apply();
+    return true;
+}
+
 void CHeadlessBCDialog::GraphSetEnds(int low, int high) {
     // The graph reports the new line to the dialog at once, as its window does.
     m_line.SetEnds(low, high);

@@ -25,7 +25,8 @@ public:
     }
     void AutoStretch() override { m_state.AutoStretch(); }
     const TransferTable& GetTransferTable() const override { return m_state.GetTransferTable(); }
-    bool GetNegative() const override { return m_state.GetNegative(); }
+    bool GetNegative() const override { return m_state.GetAppliedNegative(); }
+    bool IsCurveTable() const override { return m_state.IsCurve(); }
     DisplaySettings GetDefaultSettings() const override { return CBCState::GetDefaultSettings(); }
 
     // What a user does in the window. Each ends with the table applied to the dialog's document, as
@@ -38,6 +39,9 @@ public:
     void PressReset() { m_state.OnReset(); }
     // The line's end points set as the automatic stretch sets them: DN low becomes black, DN high white.
     void SetEnds(int low, int high);
+    // Color > Stretch with this kind (and percent numbers); FALSE when the image gives it nothing to
+    // work on (no counted pixel).
+    bool ChooseStretch(const CStretch& stretch);
 
     const CBCState& GetState() const { return m_state; }
     const CTransferLine& GetLine() const { return m_line; }
@@ -63,6 +67,7 @@ private:
     float GraphGetBrightness() const override { return m_line.GetBrightness(); }
     float GraphGetContrast() const override { return m_line.GetContrast(); }
     uint8_t GraphTransferValue(int dn) const override { return m_line.TransferValue(dn); }
+    std::pair<int, int> GraphGetEnds() const override { return {m_line.GetP0().x, m_line.GetP1().x}; }
     void SliderSetLevel(unsigned nID, float level) override { Slider(nID).SetLevel(level); }
     float SliderGetLevel(unsigned nID) const override {
         return (nID == IDC_BRIGHTSLIDER ? m_brightSlider : m_contrastSlider).GetLevel();
@@ -77,7 +82,7 @@ private:
     bool GetNegativeCheck() const override { return m_bNegativeCheck; }
     void SendApplyTransfer() override;
     // No window to ask: the options stay as they are.
-    bool RunOptionsDialog(BOOL16&, BOOL16&, BOOL16&, BOOL16&) override { return false; }
+    bool RunOptionsDialog(BOOL16&, BOOL16&, BOOL16&, BOOL16&, double&, double&) override { return false; }
     bool IsDragging(unsigned) const override { return false; } // nothing to drag without a window
     void PostApply() override { m_state.OnPostedApply(); }
     void ShowExpanded(bool, const std::string&) override {}

@@ -78,6 +78,11 @@ public:
 
     // The 16-bit samples of a 16-bit image (least significant byte first, bottom line first), or none.
     const uint8_t* GetSamples16() const { return m_pSamples16; }
+    // The table and negative flag of the last ApplyTransfer (the identity until then), and whether it
+    // was a curve: with them a pixel's display level under the grey palette is known.
+    const TransferTable& GetAppliedTable() const { return m_appliedTable; }
+    bool GetAppliedNegative() const { return m_bAppliedNegative; }
+    bool GetAppliedCurve() const { return m_bAppliedCurve; }
     bool IsPaletteLoaded() const { return m_bPaletteLoaded; }
 
     // Images opened on the modern path (PDS3 without the SFDU line, VICAR, PDS4): the values of every
@@ -119,6 +124,9 @@ protected:
     const CPalette* m_pPalette = nullptr;
     DisplaySettings m_settings;
     bool m_bPaletteLoaded = false;
+    TransferTable m_appliedTable = IdentityTable();
+    bool m_bAppliedNegative = false;
+    bool m_bAppliedCurve = false;
 
     std::string m_strPathName;
     bool m_bModified = false;

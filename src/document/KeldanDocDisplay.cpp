@@ -4,6 +4,7 @@
 #include "platform/Dib.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,6 +57,13 @@ void CKeldanDoc::ApplyTransfer(const uint8_t* lut, bool bNegative) {
         return;
     RGBQUAD* colours = DIBColors(m_lpbi);
     const CPDSLabel* label = GetLabel();
+    // A curve comes only from the dialog: the table it hands out says whether it is one.
+    IMainFrame* frame = AfxGetMainFrame();
+    const IBCDialog* dialog = frame ? frame->GetBCDialog() : nullptr;
+    const bool bCurve = dialog && lut == dialog->GetTransferTable().data() && dialog->IsCurveTable();
+    std::copy(lut, lut + 256, m_appliedTable.begin());
+    m_bAppliedNegative = bNegative;
+    m_bAppliedCurve = bCurve;
 
     if (!label || label->GetSampleBits() != 16) {
         if (!m_pPalette)
@@ -99,8 +107,9 @@ void CKeldanDoc::ApplyTransfer(const uint8_t* lut, bool bNegative) {
             // One display value per possible sample, each by the formula; the pixels then only look
             // their samples up, so a drag over the sliders keeps up even on large images.
             auto table = std::make_unique_for_overwrite<uint8_t[]>(kSampleValues);
+            // Under a curve a sample shows its high byte's table entry; the line keeps its own rule.
             for (uint32_t v = 0; v < kSampleValues; ++v)
-                table[v] = MapSample16(v, lut[0], lo, hi, scale);
+                table[v] = bCurve ? lut[v >> 8] : MapSample16(v, lut[0], lo, hi, scale);
 
             const size_t samples = m_hSamples16.Size() / 2;
             uint8_t* pixels = DIBPixels(m_lpbi);

@@ -85,6 +85,9 @@ public:
     virtual const TransferTable& GetTransferTable() const = 0;
     virtual bool GetNegative() const = 0;
     virtual DisplaySettings GetDefaultSettings() const = 0;
+    // TRUE while the table is a curve (equalisation, log, square root) rather than the straight line: a
+    // 16-bit image then maps its samples' high bytes through the table.
+    virtual bool IsCurveTable() const { return false; }
     // The document's buffers are freed (bDestroyed: the document itself is going too); the dialog must
     // stop referring to them before anything repaints.
     virtual void OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {

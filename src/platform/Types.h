@@ -23,6 +23,14 @@ static_assert(sizeof(DisplaySettings) == 10);
 // 256 display levels, one per 8-bit value.
 using TransferTable = std::array<uint8_t, 256>;
 
+// Entry i = i.
+inline TransferTable IdentityTable() {
+    TransferTable table{};
+    for (int i = 0; i < 256; ++i)
+        table[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return table;
+}
+
 struct PaletteEntry {
     uint8_t peRed = 0;
     uint8_t peGreen = 0;

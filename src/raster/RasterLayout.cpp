@@ -1,5 +1,6 @@
 #include "raster/RasterLayout.h"
 
+#include <cctype>
 #include <limits>
 
 int SampleBytes(ESampleType type) {
@@ -165,5 +166,23 @@ std::string CheckRasterLayout(const RasterLayout& l) {
           uint64_t(l.m_nLineSuffix) * uint64_t(l.m_nBands);
     if (!MulFits(rec, uint64_t(l.m_nLines), UINT64_MAX / 2, extent) || l.m_nOffset > UINT64_MAX / 2)
         return "the image sizes are too large";
+    return {};
+}
+
+std::string SpecialValueName(const std::string& keyword) {
+    std::string k;
+    for (char c : keyword)
+        k += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto has = [&](const char* word) { return k.find(word) != std::string::npos; };
+    if (has("MISSING"))
+        return "MISSING";
+    if (has("INVALID"))
+        return "INVALID";
+    if (has("HIGH") || k == "SATURATED_CONSTANT")
+        return "HIGH SATURATION";
+    if (has("LOW"))
+        return "LOW SATURATION";
+    if (has("NULL") || has("NOT_APPLICABLE") || has("UNKNOWN"))
+        return "NULL";
     return {};
 }

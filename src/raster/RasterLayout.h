@@ -94,6 +94,9 @@ struct RasterLayout {
     std::optional<double> m_fOffsetValue;
     std::optional<std::string> m_strUnit;
     std::vector<double> m_vecSpecial;  // stored values that are not data
+    // What the label calls each of m_vecSpecial, as the readout names it: "MISSING", "INVALID", "NULL",
+    // "LOW SATURATION", "HIGH SATURATION" (empty where the label's name fits none of them).
+    std::vector<std::string> m_vecSpecialNames;
     std::optional<double> m_fValidMin; // stored values outside are special too
     std::optional<double> m_fValidMax;
 
@@ -122,6 +125,11 @@ struct RasterLayout {
     // Bytes of the data file that the image covers, from m_nOffset.
     uint64_t DataBytes() const;
 };
+
+// The readout's name of a special value from the label's keyword or element (PDS3 MISSING_CONSTANT,
+// CORE_HIGH_INSTR_SATURATION; PDS4 missing_constant, high_representation_saturation ...), letter case
+// ignored: "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION", or empty.
+std::string SpecialValueName(const std::string& keyword);
 
 // Largest value block the open accepts; a label claiming more is refused before any allocation.
 constexpr uint64_t kMaxRasterBytes = uint64_t(8) << 30;

@@ -23,6 +23,14 @@ enum : unsigned {
     ID_VIEW_ZOOMOUT = 32801,
     ID_VIEW_ACTUALSIZE = 32802,
     ID_VIEW_FITWINDOW = 32803,
+    // The tools: the Label window and the stretches of Color > Stretch.
+    ID_VIEW_LABEL = 32810,
+    ID_STRETCH_LINE = 32811,
+    ID_STRETCH_MINMAX = 32812,
+    ID_STRETCH_PERCENT = 32813,
+    ID_STRETCH_EQUALIZE = 32814,
+    ID_STRETCH_LOG = 32815,
+    ID_STRETCH_SQRT = 32816,
 
     // Framework commands.
     ID_FILE_NEW = 57600,

@@ -17,7 +17,8 @@ CPopupDef ViewPopup() {
              {ID_VIEW_ACTUALSIZE, "&Actual Size\tCtrl+0"},
              {ID_VIEW_FITWINDOW, "&Fit to Window\tCtrl+9"},
              {ID_VIEW_IMAGEINFO, "&Image Info\tAlt+L"},
-             {ID_VIEW_BRIGHTNESS, "&Brightness\tAlt+B"}}};
+             {ID_VIEW_BRIGHTNESS, "&Brightness\tAlt+B"},
+             {ID_VIEW_LABEL, "&Label\tCtrl+L"}}};
 }
 
 // An image window's View menu adds the Band choice of multi-band images and the Array choice of
@@ -86,7 +87,19 @@ const std::vector<CPopupDef>& DocumentMenu() {
           {ID_WINDOW_CASCADE, "&Cascade"},
           {ID_WINDOW_TILE_HORZ, "&Tile"},
           {ID_WINDOW_ARRANGE, "&Arrange Icons"}}},
-        {"&Color", {{ID_COLOR_LOADPALETTE, "&Load Palette..."}, {ID_COLOR_RESETPALETTE, "&Reset Palette"}}},
+        {"&Color",
+         {{ID_COLOR_LOADPALETTE, "&Load Palette..."},
+          {ID_COLOR_RESETPALETTE, "&Reset Palette"},
+          kSeparator,
+          {0,
+           "&Stretch",
+           false,
+           {{ID_STRETCH_LINE, "&Line"},
+            {ID_STRETCH_MINMAX, "&Min/Max"},
+            {ID_STRETCH_PERCENT, "&Percent Clip"},
+            {ID_STRETCH_EQUALIZE, "&Equalize"},
+            {ID_STRETCH_LOG, "L&og"},
+            {ID_STRETCH_SQRT, "S&quare Root"}}}}},
         OptionsPopup(),
         HelpPopup(),
     };
@@ -114,6 +127,7 @@ const std::vector<CAccelDef>& GetAcceleratorTable(unsigned nIDResource) {
         {FVIRTKEY | FALT, 'P', ID_FILE_PREVIOUS},       {FVIRTKEY, VK_ESCAPE, ID_FILE_STOPSCAN},
         {FVIRTKEY | FALT, 'L', ID_VIEW_IMAGEINFO},      {FVIRTKEY | FALT, 'B', ID_VIEW_BRIGHTNESS},
         {FVIRTKEY | FALT, 'Z', ID_VIEW_ZOOM},           {FVIRTKEY, VK_F1, ID_HELP},
+        {FVIRTKEY | FCONTROL, 'L', ID_VIEW_LABEL},
         {FVIRTKEY | FSHIFT, VK_F1, ID_CONTEXT_HELP},
         // The image view's zoom: Ctrl++ and Ctrl+= (the same key without Shift) zoom in.
         {FVIRTKEY | FCONTROL, VK_ADD, ID_VIEW_ZOOMIN},

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-// One menu item: nID 0 is a separator.
+// One menu item: nID 0 is a separator, or, with items of its own, a submenu under the text.
 struct CMenuItemDef {
     unsigned nID = 0;
     std::string text; // as in the resource: "&Open...\tCtrl+O"
     bool bGrayed = false;
+    std::vector<CMenuItemDef> submenu{};
 };
 
 struct CPopupDef {

@@ -63,6 +63,13 @@ const std::unordered_map<unsigned, const char*>& Table() {
         {32801, "Show the image half as large"},
         {32802, "Show one image pixel per screen pixel"},
         {32803, "Show the whole image in its window"},
+        {32810, "Show/Hide the whole label of the active image"},
+        {32811, "Map the image through the straight line"},
+        {32812, "Stretch the line between the lowest and highest level present"},
+        {32813, "Clip the percentages of darkest and brightest pixels set in the graph's Options"},
+        {32814, "Equalize the histogram"},
+        {32815, "Map the image through a logarithmic curve between the line's ends"},
+        {32816, "Map the image through a square-root curve between the line's ends"},
         // Prompts of framework commands, as the application words them.
         {57600, "Create a new document"},
         {57601, "Open an image file"},

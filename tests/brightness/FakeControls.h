@@ -10,8 +10,10 @@
 #include "resources/CommandIds.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class FakeControls : public IBCControls {
@@ -32,6 +34,10 @@ public:
     float GraphGetBrightness() const override { return line.GetBrightness(); }
     float GraphGetContrast() const override { return line.GetContrast(); }
     uint8_t GraphTransferValue(int dn) const override { return line.TransferValue(dn); }
+    std::pair<int, int> GraphGetEnds() const override { return {line.GetP0().x, line.GetP1().x}; }
+    void GraphSetCurve(const TransferTable* table) override {
+        drawnCurve = table ? std::optional(*table) : std::nullopt;
+    }
     void SliderSetLevel(unsigned id, float level) override { Slider(id).SetLevel(level); }
     float SliderGetLevel(unsigned id) const override {
         return const_cast<FakeControls*>(this)->Slider(id).GetLevel();
@@ -54,11 +60,14 @@ public:
         if (state)
             appliedTables.push_back(state->GetTransferTable());
     }
-    bool RunOptionsDialog(BOOL16& dn, BOOL16& grid, BOOL16& hist, BOOL16& live) override {
+    bool RunOptionsDialog(BOOL16& dn, BOOL16& grid, BOOL16& hist, BOOL16& live, double& low,
+                          double& high) override {
         optionsShown = {dn, grid, hist, live};
+        percentShown = {low, high};
         if (!optionsAnswer)
             return false;
         dn = optionsChoice[0], grid = optionsChoice[1], hist = optionsChoice[2], live = optionsChoice[3];
+        low = percentChoice.first, high = percentChoice.second;
         return true;
     }
     bool IsDragging(unsigned id) const override { return id == dragging; }
@@ -89,7 +98,10 @@ public:
     std::vector<BOOL16> optionsShown;
     bool optionsAnswer = false;
     BOOL16 optionsChoice[4] = {0, 0, 0, 0};
-    unsigned dragging = 0; // the control the user drags, 0 for none
+    std::pair<double, double> percentShown{-1, -1};
+    std::pair<double, double> percentChoice{0.5, 99.5};
+    std::optional<TransferTable> drawnCurve; // the curve the graph draws in place of the line
+    unsigned dragging = 0;                   // the control the user drags, 0 for none
     int postedApplies = 0;
     std::vector<bool> shownExpanded;
     std::string buttonText;

@@ -686,3 +686,29 @@ TEST_F(BCDialogTest, LooksLikeTheTool) {
     QPoint inside = Graph()->geometry().center();
     EXPECT_NE(img.pixelColor(inside.x(), Graph()->y() + 30), QColor(192, 192, 192));
 }
+
+TEST_F(BCDialogTest, OptionsTakeThePercentClipAndRefuseABadPair) {
+    Make();
+    // The dialog shows the numbers in use; a bad pair keeps it open with a message, a good one is taken.
+    QTimer::singleShot(0, [this] {
+        auto* d = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QLineEdit* low = d->GetPercentField(false);
+        QLineEdit* high = d->GetPercentField(true);
+        EXPECT_EQ(low->text(), "0.5");
+        EXPECT_EQ(high->text(), "99.5");
+        low->setText("60");
+        high->setText("40");
+        d->accept();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(ui.messages.size(), 1u);
+        low->setText("2");
+        high->setText("98");
+        d->accept();
+    });
+    Button(IDC_OPTIONS)->click();
+    EXPECT_EQ(dlg->GetState().GetPercentLow(), 2);
+    EXPECT_EQ(dlg->GetState().GetPercentHigh(), 98);
+    EXPECT_EQ(AfxGetProfileString("Graph", "PercentLow", "none", 19), "2");
+    EXPECT_EQ(AfxGetProfileString("Graph", "PercentHigh", "none", 19), "98");
+}

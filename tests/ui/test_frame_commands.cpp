@@ -82,7 +82,8 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
                                        {32802, "&Actual Size"},
                                        {32803, "&Fit to Window"},
                                        {32769, "&Image Info"},
-                                       {32770, "&Brightness"}}));
+                                       {32770, "&Brightness"},
+                                       {32810, "&Label"}}));
     EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
     EXPECT_EQ(ItemsOf(main[3]),
               (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
@@ -94,7 +95,16 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
     EXPECT_EQ(
         ItemsOf(doc[3]),
         (Items{{57648, "&New Window"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}}));
-    EXPECT_EQ(ItemsOf(doc[4]), (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}}));
+    EXPECT_EQ(ItemsOf(doc[4]),
+              (Items{{32781, "&Load Palette..."}, {32782, "&Reset Palette"}, {0, ""}, {0, "&Stretch"}}));
+    QMenu* stretch = doc[4]->actions().back()->menu();
+    ASSERT_TRUE(stretch);
+    EXPECT_EQ(ItemsOf(stretch), (Items{{32811, "&Line"},
+                                       {32812, "&Min/Max"},
+                                       {32813, "&Percent Clip"},
+                                       {32814, "&Equalize"},
+                                       {32815, "L&og"},
+                                       {32816, "S&quare Root"}}));
     EXPECT_EQ(ItemsOf(doc[0])[6], (std::pair<unsigned, std::string>{32777, "S&top Scan"}));
 
     // The shortcut shown beside an item is its accelerator.
@@ -121,7 +131,7 @@ TEST_F(AppTest, TheAcceleratorTableHoldsEveryKeyTheMenusName) {
         {"Ctrl+O", 57601}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},   {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
         {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},      {"Alt+L", 32769},  {"Alt+B", 32770},
         {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800},
-        {"Ctrl+-", 32801}, {"Ctrl+0", 32802}, {"Ctrl+9", 32803},
+        {"Ctrl+-", 32801}, {"Ctrl+0", 32802}, {"Ctrl+9", 32803}, {"Ctrl+L", 32810},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+N"), 0u);

@@ -18,7 +18,7 @@ int Usage() {
     std::fputs(
         "usage: keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
         "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-        "                         [--band N] [--array N]\n"
+        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--band N] [--array N]\n"
         "       keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n",
         stderr);

@@ -49,7 +49,7 @@ int TreeUsage() {
         "usage: keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
         "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
-        "                         [--array N] PATH...\n",
+        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--array N] PATH...\n",
         stderr);
     return 2;
 }

@@ -5,4 +5,5 @@ int CmdInfo(int argc, char** argv);   // info FILE [--json] [--pixels OUT] [--sa
 int CmdExport(int argc, char** argv); // export FILE OUT.(png|bmp) [options]
 int CmdExportTree(int argc, char** argv); // export --to DIR [options] PATH...
 int CmdSheet(int argc, char** argv);      // sheet OUT.png [--columns N] [--size PX] PATH...
-int CmdWalk(int argc, char** argv);   // walk FILE [--back] [--limit N]
+int CmdWalk(int argc, char** argv);       // walk FILE [--back] [--limit N]
+int CmdProbe(int argc, char** argv);      // probe FILE LINE SAMPLE [--band N] [--json]

@@ -101,6 +101,10 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
         return false;
     if (o.contrast && !dialog.TypeField(IDC_CONTRAST, *o.contrast))
         return false;
+    if (o.stretch && !dialog.ChooseStretch(*o.stretch)) {
+        services.m_ui.Report("--stretch: the image has no counted pixel to stretch over");
+        return false;
+    }
     if (o.bNegative)
         dialog.ClickNegative();
     if (format == ExportFormat::Png)
@@ -137,6 +141,16 @@ int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
         }
         i += 2;
         o.ends.emplace(low, high);
+    } else if (arg == "--stretch") {
+        if (missing(1))
+            return -1;
+        CStretch stretch;
+        std::string error;
+        if (!ParseStretch(argv[++i], stretch, error)) {
+            std::fprintf(stderr, "keldan-cli: --stretch: %s\n", error.c_str());
+            return -1;
+        }
+        o.stretch = stretch;
     } else if (arg == "--band" || arg == "--array") {
         if (missing(1))
             return -1;

@@ -2,6 +2,8 @@
 // `export FILE OUT` and every file of `export --to DIR`.
 #pragma once
 
+#include "brightness/Stretch.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +13,7 @@
 enum class ExportFormat { Png, Bmp, Npy };
 
 // The display options of export, applied in this order after the open: array, band, palette file, line
-// ends, brightness, contrast, negative.
+// ends, brightness, contrast, stretch, negative.
 struct CDisplayOptions {
     std::optional<long long> array; // 1-based: the image of a product that holds several
     std::optional<long long> band;  // 1-based
@@ -19,6 +21,7 @@ struct CDisplayOptions {
     std::string palette;
     std::optional<std::pair<int, int>> ends;
     std::optional<std::string> brightness, contrast;
+    std::optional<CStretch> stretch;
     bool bNegative = false;
 };
 

@@ -122,7 +122,7 @@ const TransferTable& CBCDialog::GetTransferTable() const {
     return m_state.GetTransferTable();
 }
 bool CBCDialog::GetNegative() const {
-    return m_state.GetNegative();
+    return m_state.GetAppliedNegative();
 }
 DisplaySettings CBCDialog::GetDefaultSettings() const {
     return CBCState::GetDefaultSettings();
@@ -195,6 +195,12 @@ float CBCDialog::GraphGetContrast() const {
 uint8_t CBCDialog::GraphTransferValue(int dn) const {
     return m_pGraph->TransferValue(dn);
 }
+std::pair<int, int> CBCDialog::GraphGetEnds() const {
+    return {m_pGraph->GetLine().GetP0().x, m_pGraph->GetLine().GetP1().x};
+}
+void CBCDialog::GraphSetCurve(const TransferTable* pTable) {
+    m_pGraph->SetCurve(pTable);
+}
 
 void CBCDialog::SliderSetLevel(unsigned nID, float level) {
     if (CSlider* s = GetSlider(nID))
@@ -244,18 +250,23 @@ void CBCDialog::PostApply() {
         this, [this] { m_state.OnPostedApply(); }, Qt::QueuedConnection);
 }
 
-bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive) {
+bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive,
+                                 double& fPercentLow, double& fPercentHigh) {
     COptionsDlg dlg(this);
     dlg.m_bShowDN = bShowDN;
     dlg.m_bShowGrid = bShowGrid;
     dlg.m_bShowHistogram = bShowHistogram;
     dlg.m_bLive = bLive;
+    dlg.m_fPercentLow = fPercentLow;
+    dlg.m_fPercentHigh = fPercentHigh;
     if (dlg.exec() != QDialog::Accepted)
         return false;
     bShowDN = dlg.m_bShowDN;
     bShowGrid = dlg.m_bShowGrid;
     bShowHistogram = dlg.m_bShowHistogram;
     bLive = dlg.m_bLive;
+    fPercentLow = dlg.m_fPercentLow;
+    fPercentHigh = dlg.m_fPercentHigh;
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
     void AutoStretch() override;
     const TransferTable& GetTransferTable() const override;
     bool GetNegative() const override;
+    bool IsCurveTable() const override { return m_state.IsCurve(); }
     DisplaySettings GetDefaultSettings() const override;
 
     const CBCState& GetState() const { return m_state; }
@@ -58,6 +59,8 @@ private:
     float GraphGetBrightness() const override;
     float GraphGetContrast() const override;
     uint8_t GraphTransferValue(int dn) const override;
+    std::pair<int, int> GraphGetEnds() const override;
+    void GraphSetCurve(const TransferTable* pTable) override;
     void SliderSetLevel(unsigned nID, float level) override;
     float SliderGetLevel(unsigned nID) const override;
     void SetFieldText(unsigned nID, const std::string& text) override;
@@ -66,7 +69,8 @@ private:
     void SetNegativeCheck(bool bChecked) override;
     bool GetNegativeCheck() const override;
     void SendApplyTransfer() override;
-    bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive) override;
+    bool RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bShowHistogram, BOOL16& bLive,
+                          double& fPercentLow, double& fPercentHigh) override;
     bool IsDragging(unsigned nID) const override;
     void PostApply() override;
     void ShowExpanded(bool bExpanded, const std::string& buttonText) override;

@@ -36,6 +36,16 @@ void CLumGraph::SetEnds(int low, int high) {
     Notify(BCN_CHANGED);
 }
 
+void CLumGraph::SetCurve(const TransferTable* pTable) {
+    std::optional<TransferTable> curve;
+    if (pTable)
+        curve = *pTable;
+    if (curve == m_curve)
+        return;
+    m_curve = curve;
+    update();
+}
+
 EHandle CLumGraph::HitTest(QPoint point) const {
     return m_line.HitTest(CPoint{point.x(), point.y()});
 }
@@ -93,7 +103,15 @@ void CLumGraph::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(p1.x + 1, p1.y + 1, 8, 8));
 
     painter.setPen(CosmeticPen(Qt::black, dpr));
-    painter.drawLine(QLineF(p0.x + o, p0.y + o, p1.x + o, p1.y + o));
+    if (m_curve) {
+        // DN i at display level table[i], from the first entry to the last.
+        QPolygonF polyline;
+        for (int i = 0; i < 256; ++i)
+            polyline << QPointF(o + i, o + 255 - (*m_curve)[static_cast<size_t>(i)]);
+        painter.drawPolyline(polyline);
+    } else {
+        painter.drawLine(QLineF(p0.x + o, p0.y + o, p1.x + o, p1.y + o));
+    }
 
     if (m_line.GetShowDN()) {
         // The texts in window pixels, in a font whose character cell is 16 logical units high,

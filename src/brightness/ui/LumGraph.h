@@ -6,6 +6,8 @@
 #include "brightness/TransferLine.h"
 #include "brightness/ui/DragControl.h"
 
+#include <optional>
+
 class CLumGraph : public CDragControl {
     Q_OBJECT
 public:
@@ -24,6 +26,10 @@ public:
     }
     void SetHistogram(const uint32_t* histogram) { m_line.SetHistogram(histogram); }
     void SetSampleBits(int bits) { m_line.SetSampleBits(bits); }
+    // A curve drawn as the table's polyline in place of the line (none: the line); redraws when it
+    // changes.
+    void SetCurve(const TransferTable* pTable);
+    const std::optional<TransferTable>& GetCurve() const { return m_curve; }
     void SetValueScale(const std::optional<CLevelValues>& values) { m_line.SetValueScale(values); }
     float GetBrightness() const { return m_line.GetBrightness(); }
     float GetContrast() const { return m_line.GetContrast(); }
@@ -40,6 +46,7 @@ protected:
 
 private:
     CTransferLine m_line;
+    std::optional<TransferTable> m_curve;
 
     // Chart positions of P0 and P1 at the last paint, shared by every graph: the old handles to erase.
     static CPoint s_ptPrevious0, s_ptPrevious1;

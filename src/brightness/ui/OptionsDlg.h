@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLineEdit;
 
 class COptionsDlg : public QDialog {
     Q_OBJECT
@@ -20,10 +21,16 @@ public:
     BOOL16 m_bShowGrid = 0;
     BOOL16 m_bShowHistogram = 0;
     BOOL16 m_bLive = 0;
+    // The percent clip of Color > Stretch > Percent: 0 <= low < high <= 100.
+    double m_fPercentLow = 0.5;
+    double m_fPercentHigh = 99.5;
+    QLineEdit* GetPercentField(bool bHigh) const { return bHigh ? m_pPercentHigh : m_pPercentLow; }
 
 private:
     QCheckBox* m_pHistogram;
     QCheckBox* m_pGrid;
     QCheckBox* m_pDN;
     QCheckBox* m_pLive;
+    QLineEdit* m_pPercentLow;
+    QLineEdit* m_pPercentHigh;
 };

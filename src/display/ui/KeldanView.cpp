@@ -29,6 +29,7 @@ static void InitResources() {
 CKeldanView::CKeldanView(CKeldanDoc* pDoc, QWidget* pParent)
     : CScrollView(pParent), m_pDocument(pDoc), m_hcurClient(Qt::ArrowCursor), m_hcurArrow(Qt::ArrowCursor) {
     viewport()->setCursor(m_hcurClient);
+    viewport()->setMouseTracking(true); // the readout follows the pointer without a button held
     // Around an image smaller than its window: the workspace's dark grey.
     viewport()->setBackgroundRole(QPalette::Dark);
 }
@@ -286,6 +287,31 @@ void CKeldanView::mousePressEvent(QMouseEvent* event) {
     if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) && m_bZoomOn)
         m_bButtonDown = true;
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+QPoint CKeldanView::PixelAt(QPoint client) const {
+    if (!m_pDocument || !m_pDocument->GetDIB() || m_fZoom <= 0.0f)
+        return {-1, -1};
+    // The picture may stand centred in a larger window.
+    const QPoint doc = client - GetContentOffset() + GetDeviceScrollPosition();
+    const CSize size = m_pDocument->GetImageSize();
+    const int column = static_cast<int>(std::floor(doc.x() / static_cast<double>(m_fZoom)));
+    const int row = static_cast<int>(std::floor(doc.y() / static_cast<double>(m_fZoom)));
+    if (doc.x() < 0 || doc.y() < 0 || column >= size.cx || row >= size.cy)
+        return {-1, -1};
+    return {column, row};
+}
+
+void CKeldanView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pixel = PixelAt(event->position().toPoint());
+    emit pointerPixel(this, pixel.y(), pixel.x());
+    CScrollView::mouseMoveEvent(event);
+}
+
+bool CKeldanView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        emit pointerPixel(this, -1, -1);
+    return CScrollView::viewportEvent(event);
 }
 
 void CKeldanView::mouseReleaseEvent(QMouseEvent* event) {

@@ -93,16 +93,23 @@ signals:
     void zoomTextPosted(const QString& text);
     // WMU_DRAWN to the main frame after each completed drawing pass: the view's frame window. Queued.
     void drawn(QWidget* pChildFrame);
+    // The pointer moved over the client area: the picture's 0-based row and column under it, or -1, -1
+    // when it is over no pixel of the image or has left the view. Nothing is redrawn for it.
+    void pointerPixel(CKeldanView* pView, int row, int column);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The image size scaled by the zoom factor, truncated.
     QSize ScaledImageSize() const;
+    // The picture's pixel (column, row) under a point of the client area, or (-1, -1).
+    QPoint PixelAt(QPoint client) const;
     int ImageWidth() const;
     // As a zoom leaves fZoom: the frame window's size there, given back when the zoom returns to it.
     void RememberFrameSize(float fZoom);

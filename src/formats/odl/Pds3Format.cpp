@@ -318,8 +318,10 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         bool known = false;
         for (double s : l.m_vecSpecial)
             known = known || s == *value;
-        if (!known)
+        if (!known) {
             l.m_vecSpecial.push_back(*value);
+            l.m_vecSpecialNames.push_back(SpecialValueName(key));
+        }
     }
     if (const COdlValue* v = image->Find("VALID_MINIMUM"))
         l.m_fValidMin = StoredValue(*v, l.m_eType);

@@ -102,8 +102,10 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     l.m_fScalingFactor = a.m_dScalingFactor;
     l.m_fOffsetValue = a.m_dValueOffset;
     l.m_strUnit = a.m_strUnit;
-    for (const CPDS4Constant& k : a.m_specials)
+    for (const CPDS4Constant& k : a.m_specials) {
         l.m_vecSpecial.push_back(k.m_dValue);
+        l.m_vecSpecialNames.push_back(SpecialValueName(k.m_strName));
+    }
     if (a.m_validMinimum)
         l.m_fValidMin = a.m_validMinimum->m_dValue;
     if (a.m_validMaximum)

@@ -12,12 +12,21 @@
 namespace {
 
 // The first menu item of any menu resource that carries the command.
+const CMenuItemDef* FindIn(const std::vector<CMenuItemDef>& items, unsigned nID) {
+    for (const CMenuItemDef& item : items) {
+        if (item.nID == nID && nID != 0)
+            return &item;
+        if (const CMenuItemDef* found = FindIn(item.submenu, nID))
+            return found;
+    }
+    return nullptr;
+}
+
 const CMenuItemDef* FindMenuItem(unsigned nID) {
     for (unsigned res : {3u, 2u})
         for (const CPopupDef& popup : GetMenuResource(res))
-            for (const CMenuItemDef& item : popup.items)
-                if (item.nID == nID)
-                    return &item;
+            if (const CMenuItemDef* found = FindIn(popup.items, nID))
+                return found;
     return nullptr;
 }
 
@@ -119,7 +128,15 @@ QList<QMenu*> CCommandRegistry::BuildMenus(unsigned nIDResource, QWidget* pParen
     for (const CPopupDef& popup : GetMenuResource(nIDResource)) {
         auto* pMenu = new QMenu(QString::fromStdString(popup.text), pParent);
         for (const CMenuItemDef& item : popup.items) {
-            if (item.nID == 0) {
+            if (!item.submenu.empty()) {
+                QMenu* pSub = pMenu->addMenu(QString::fromStdString(item.text));
+                for (const CMenuItemDef& sub : item.submenu)
+                    if (sub.nID == 0)
+                        pSub->addSeparator();
+                    else
+                        pSub->addAction(Action(sub.nID));
+                connect(pSub, &QMenu::aboutToShow, this, [this, pSub] { emit menuAboutToShow(pSub); });
+            } else if (item.nID == 0) {
                 pMenu->addSeparator();
             } else if (item.nID == ID_FILE_MRU_FILE1) {
                 for (unsigned id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE4; ++id) {

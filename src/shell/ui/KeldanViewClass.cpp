@@ -1,6 +1,7 @@
 #include "shell/ui/KeldanViewClass.h"
 
 #include "display/ui/KeldanView.h"
+#include "shell/ui/FrameTools.h"
 #include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/MainFrame.h"
 
@@ -9,6 +10,8 @@ QWidget* CKeldanViewClass::CreateView(IDocument* pDoc, QWidget* pParent) {
     QObject::connect(pView, &CKeldanView::zoomTextPosted, &m_frame, &CMainFrame::OnZoomText,
                      Qt::QueuedConnection);
     QObject::connect(pView, &CKeldanView::drawn, &m_frame, &CMainFrame::OnDrawn, Qt::QueuedConnection);
+    if (CFrameTools* pTools = m_frame.GetTools())
+        QObject::connect(pView, &CKeldanView::pointerPixel, pTools, &CFrameTools::OnPointerPixel);
     return pView;
 }
 

@@ -14,6 +14,7 @@
 #include "resources/Menus.h"
 #include "shell/FrameProfile.h"
 #include "shell/ui/FrameNavigation.h"
+#include "shell/ui/FrameTools.h"
 #include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/ToolbarImages.h"
 
@@ -118,6 +119,10 @@ bool CMainFrame::Create() {
 
     // 4, 5. The tool windows, against the frame's present position.
     CreateToolWindows(profile.bLabelDialog, profile.bBrightDialog);
+    m_pTools = new CFrameTools(this, statusBar(), m_pBCDlg, [this]() -> CKeldanDoc* {
+        CKeldanView* pView = AsView(ActiveViewWidget());
+        return pView ? pView->GetDocument() : nullptr;
+    });
 
     // 6 to 8. The switches.
     m_bZoomMode = profile.bZoomMode ? 1 : 0;
@@ -291,6 +296,8 @@ void CMainFrame::PostRealizeToActiveView() {
 bool CMainFrame::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     if (m_pNavigation && m_pNavigation->OnCmdMsg(nID, pCmdUI))
         return true;
+    if (m_pTools && m_pTools->OnCmdMsg(nID, pCmdUI))
+        return true;
     const bool bActive = HasActiveDocument();
     switch (nID) {
     case ID_VIEW_ZOOM:
@@ -372,6 +379,8 @@ void CMainFrame::OnIdleUpdate() {
         m_router.UpdateAction(pAction);
     CCmdUI pane(ID_INDICATOR_ZOOM);
     UpdateZoomPane(m_router.Update(pane) && pane.m_bEnabled);
+    if (m_pTools)
+        m_pTools->OnIdleUpdate();
 }
 
 void CMainFrame::UpdateZoomPane(bool bEnabled) {

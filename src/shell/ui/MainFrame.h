@@ -17,6 +17,7 @@ class CCommandRegistry;
 class CCommandRouter;
 class CDocManager;
 class CFrameNavigation;
+class CFrameTools;
 class CIdleProcessor;
 class CImageInfoDlg;
 class QLabel;
@@ -63,6 +64,8 @@ public:
     // The frame's pieces, for the application and for tests.
     CCommandRegistry& GetRegistry() { return *m_pRegistry; }
     CFrameNavigation& GetNavigation() { return *m_pNavigation; }
+    // The readout pane, the Label window and the stretch commands.
+    CFrameTools* GetTools() const { return m_pTools; }
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
     CImageInfoDlg* GetInfoDialog() const { return m_pInfoWnd; }
@@ -105,6 +108,7 @@ private:
     CIdleProcessor& m_idle;
     CCommandRegistry* m_pRegistry = nullptr;   // child object
     CFrameNavigation* m_pNavigation = nullptr; // child object
+    CFrameTools* m_pTools = nullptr;           // child object
     QMdiArea* m_pMdiArea = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessageLine = nullptr;

@@ -1,0 +1,148 @@
+#include "shell/ui/FrameTools.h"
+
+#include "brightness/ui/BCDialog.h"
+#include "display/ui/KeldanView.h"
+#include "document/KeldanDoc.h"
+#include "info/PixelProbe.h"
+#include "info/ui/LabelWindow.h"
+#include "resources/CommandIds.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+EStretchKind StretchOf(unsigned nID) {
+    switch (nID) {
+    case ID_STRETCH_MINMAX:
+        return STRETCH_MINMAX;
+    case ID_STRETCH_PERCENT:
+        return STRETCH_PERCENT;
+    case ID_STRETCH_EQUALIZE:
+        return STRETCH_EQUALIZE;
+    case ID_STRETCH_LOG:
+        return STRETCH_LOG;
+    case ID_STRETCH_SQRT:
+        return STRETCH_SQRT;
+    default:
+        return STRETCH_LINE;
+    }
+}
+
+} // namespace
+
+CFrameTools::CFrameTools(QWidget* pFrame, QStatusBar* pStatusBar, CBCDialog* pBCDialog,
+                         std::function<CKeldanDoc*()> activeDocument)
+    : QObject(pFrame), m_pBCDialog(pBCDialog), m_activeDocument(std::move(activeDocument)) {
+    if (pStatusBar) {
+        m_pReadout = new QLabel(pStatusBar);
+        m_pReadout->setObjectName(QStringLiteral("ReadoutPane"));
+        m_pReadout->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_pReadout->setTextFormat(Qt::PlainText);
+        // Room for a typical readout, so the panes do not jump as the pointer moves.
+        m_pReadout->setMinimumWidth(m_pReadout->fontMetrics().horizontalAdvance(
+            QStringLiteral("L 1024 S 1024  raw 65535  level 255  ")));
+        // Beside the zoom pane, left of it: the zoom pane goes after it again.
+        QLabel* pZoom = pStatusBar->findChild<QLabel*>(QStringLiteral("ZoomPane"));
+        if (pZoom)
+            pStatusBar->removeWidget(pZoom);
+        pStatusBar->addPermanentWidget(m_pReadout);
+        if (pZoom) {
+            pStatusBar->addPermanentWidget(pZoom);
+            pZoom->show();
+        }
+    }
+    m_pLabelWindow = new CLabelWindow(pFrame);
+    m_pLabelWindow->hide();
+}
+
+CFrameTools::~CFrameTools() = default;
+
+bool CFrameTools::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
+    switch (nID) {
+    case ID_VIEW_LABEL:
+        if (pCmdUI) {
+            pCmdUI->SetCheck(m_pLabelWindow->isVisible() ? 1 : 0);
+        } else if (m_pLabelWindow->isVisible()) {
+            m_pLabelWindow->hide();
+        } else {
+            ShowLabelOf(m_activeDocument ? m_activeDocument() : nullptr);
+            m_pLabelWindow->show();
+        }
+        return true;
+    case ID_STRETCH_LINE:
+    case ID_STRETCH_MINMAX:
+    case ID_STRETCH_PERCENT:
+    case ID_STRETCH_EQUALIZE:
+    case ID_STRETCH_LOG:
+    case ID_STRETCH_SQRT: {
+        const CKeldanDoc* pDoc = m_activeDocument ? m_activeDocument() : nullptr;
+        const bool bImage = pDoc && pDoc->GetDIB() && m_pBCDialog;
+        if (pCmdUI) {
+            pCmdUI->Enable(bImage);
+            // The shapes are checked; the two clips only move the ends.
+            const EStretchKind kind = StretchOf(nID);
+            if (kind == STRETCH_LINE || IsCurve(kind))
+                pCmdUI->SetCheck(bImage && m_pBCDialog->GetState().GetCurve() == kind ? 1 : 0);
+        } else if (bImage) {
+            // The dialog works on the document it shows, which is the active one.
+            m_pBCDialog->GetState().OnStretch(StretchOf(nID));
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CFrameTools::OnIdleUpdate() {
+    if (m_pPointerView && m_nPointerRow >= 0)
+        OnPointerPixel(m_pPointerView, m_nPointerRow, m_nPointerColumn);
+    if (m_pLabelWindow->isVisible())
+        ShowLabelOf(m_activeDocument ? m_activeDocument() : nullptr);
+}
+
+void CFrameTools::ShowLabelOf(const CKeldanDoc* pDoc) {
+    const CPDSLabel* pLabel = pDoc ? pDoc->GetLabel() : nullptr;
+    if (m_bShownOnce && pDoc == m_pShownDoc && pLabel == m_pShownLabel)
+        return;
+    m_bShownOnce = true;
+    m_pShownDoc = pDoc;
+    m_pShownLabel = pLabel;
+    m_pLabelWindow->SetEntries(pDoc ? DocumentLabelEntries(*pDoc) : std::vector<CLabelEntry>{});
+    m_pLabelWindow->setWindowTitle(
+        pDoc && !pDoc->GetPathName().empty()
+            ? QStringLiteral("Label - %1").arg(QString::fromStdString(pDoc->GetPathName()))
+            : QStringLiteral("Label"));
+}
+
+const CPixelProbe* CFrameTools::ProbeFor(const CKeldanDoc* pDoc) {
+    if (!pDoc)
+        return nullptr;
+    if (!m_pProbe || pDoc != m_pProbeDoc || pDoc->GetLabel() != m_pProbeLabel ||
+        pDoc->GetBand() != m_nProbeBand || pDoc->GetPathName() != m_strProbePath) {
+        m_pProbe = std::make_unique<CPixelProbe>(*pDoc);
+        m_strProbePath = pDoc->GetPathName();
+        m_pProbeDoc = pDoc;
+        m_pProbeLabel = pDoc->GetLabel();
+        m_nProbeBand = pDoc->GetBand();
+    }
+    return m_pProbe.get();
+}
+
+void CFrameTools::OnPointerPixel(CKeldanView* pView, int row, int column) {
+    if (!m_pReadout)
+        return;
+    m_pPointerView = pView;
+    m_nPointerRow = row;
+    m_nPointerColumn = column;
+    QString text;
+    const CPixelProbe* probe = row >= 0 && column >= 0 && pView ? ProbeFor(pView->GetDocument()) : nullptr;
+    if (probe)
+        if (const auto stored = probe->StoredAt(row, column))
+            if (const auto r = probe->At(stored->first, stored->second))
+                text = QString::fromStdString(ProbeText(*r));
+    // Only the pane repaints; the image is not drawn again.
+    if (m_pReadout->text() != text)
+        m_pReadout->setText(text);
+}
