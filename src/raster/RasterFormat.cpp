@@ -37,9 +37,23 @@ std::string AbsolutePath(const std::string& path) {
     return ec ? path : p.lexically_normal().string();
 }
 
+bool NameStaysBeside(const std::string& name) {
+    // The name comes from the file being opened: it may reach into the label's folder and below, never
+    // out of it (an absolute name, or a ".." step, would let a label show any file on the disk).
+    const std::filesystem::path asked(name);
+    if (asked.is_absolute())
+        return false;
+    for (const auto& part : asked)
+        if (part == "..")
+            return false;
+    return true;
+}
+
 std::string FindFileBeside(const std::string& labelPath, const std::string& name) {
     namespace fs = std::filesystem;
     if (name.empty())
+        return {};
+    if (!NameStaysBeside(name))
         return {};
     const fs::path dir = fs::path(labelPath).parent_path();
     std::error_code ec;

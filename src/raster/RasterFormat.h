@@ -36,8 +36,11 @@ std::string ReadProbeBytes(const std::string& path);
 const CRasterFormat* FindRasterFormat(const std::string& path, const std::string& head);
 
 // A file named by a label, looked up in the label's directory: the exact name first, then without
-// regard to case (archives copied from CD-ROM change the case of names). Empty when neither exists.
+// regard to case (archives copied from CD-ROM change the case of names). Empty when neither exists, and
+// for a name that would leave the label's folder (absolute, or with a ".." step).
 std::string FindFileBeside(const std::string& labelPath, const std::string& name);
+// FALSE for a name that would leave the label's folder: absolute, or with a ".." step.
+bool NameStaysBeside(const std::string& name);
 
 // The path made absolute and normal, as the layout records it.
 std::string AbsolutePath(const std::string& path);

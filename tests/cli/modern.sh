@@ -116,5 +116,17 @@ head -c 740 "$m/pds3_1band.IMG" >"$work/short.img"
 "$cli" info "$work/short.img" --json >"$work/short.json" || fail "short file did not open"
 grep -q '5 of 10 lines are missing' "$work/short.json" || fail "short file message"
 
+# A pointer reaches only into the label's folder: "../" or an absolute name is refused, and named.
+mkdir -p "$work/vol"
+head -c 100 /dev/urandom >"$work/outside.img"
+printf 'PDS_VERSION_ID = PDS3\r\nRECORD_TYPE = FIXED_LENGTH\r\nRECORD_BYTES = 10\r\n^IMAGE = ("../outside.img", 1)\r\nOBJECT = IMAGE\r\nLINES = 10\r\nLINE_SAMPLES = 10\r\nSAMPLE_TYPE = UNSIGNED_INTEGER\r\nSAMPLE_BITS = 8\r\nEND_OBJECT = IMAGE\r\nEND\r\n' >"$work/vol/up.lbl"
+sed "s|\.\./outside.img|$work/outside.img|" "$work/vol/up.lbl" >"$work/vol/abs.lbl"
+for l in up abs; do
+    if "$cli" info "$work/vol/$l.lbl" >/dev/null 2>"$work/err"; then
+        fail "$l.lbl: a pointer out of the label's folder was followed"
+    fi
+    grep -q "lies outside the label's folder" "$work/err" || fail "$l.lbl: $(cat "$work/err")"
+done
+
 [ $failures -eq 0 ] && echo "all modern checks passed"
 exit $((failures > 0))

@@ -2,6 +2,7 @@
 // files, the valid range and the 16-bit normalisation, the .npy header.
 #include "raster/Npy.h"
 #include "raster/Raster.h"
+#include "raster/RasterFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -319,3 +322,28 @@ TEST(Npy, HeaderIsWhatNumPyWrites) {
 }
 
 } // namespace
+
+TEST(FindFileBeside, StaysInTheLabelsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("keldan_beside_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "vol" / "DATA");
+    for (const char* f : {"secret.img", "vol/X.IMG", "vol/DATA/Y.IMG"})
+        std::ofstream(root / f) << "x";
+    const std::string label = (root / "vol" / "X.LBL").string();
+    EXPECT_EQ(FindFileBeside(label, "X.IMG"), (root / "vol" / "X.IMG").string());
+    EXPECT_EQ(FindFileBeside(label, "x.img"), (root / "vol" / "X.IMG").string());
+    EXPECT_EQ(FindFileBeside(label, "DATA/y.img"), (root / "vol" / "DATA" / "Y.IMG").string());
+    // A label names data beside it or below, never elsewhere on the disk.
+    EXPECT_EQ(FindFileBeside(label, "../secret.img"), "");
+    EXPECT_EQ(FindFileBeside(label, "DATA/../../secret.img"), "");
+    EXPECT_EQ(FindFileBeside(label, (root / "secret.img").string()), "");
+    fs::remove_all(root);
+}
+
+TEST(FindFileBeside, NamesThatLeaveTheFolder) {
+    for (const char* name : {"X.IMG", "DATA/X.IMG", "./X.IMG"})
+        EXPECT_TRUE(NameStaysBeside(name)) << name;
+    for (const char* name : {"../X.IMG", "DATA/../../X.IMG", "/etc/passwd", ".."})
+        EXPECT_FALSE(NameStaysBeside(name)) << name;
+}
