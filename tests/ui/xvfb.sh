@@ -96,7 +96,12 @@ win() {
 # above LOWER UPPER: UPPER stands above LOWER in the window manager's stacking order.
 above() {
     local list i lo=-1 up=-1
-    list=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | cut -d'#' -f2)
+    # The manager sets the list once it manages a window; on a slow machine it may not be there yet.
+    for _ in $(seq 50); do
+        list=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -o '0x[0-9a-fA-F]*')
+        [ -n "$list" ] && break
+        sleep 0.1
+    done
     i=0
     for id in $list; do
         [ $((id)) -eq "$1" ] && lo=$i
