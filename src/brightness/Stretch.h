@@ -11,11 +11,18 @@
 #include <optional>
 #include <string>
 
-enum EStretchKind { STRETCH_LINE, STRETCH_MINMAX, STRETCH_PERCENT, STRETCH_EQUALIZE, STRETCH_LOG, STRETCH_SQRT };
+enum EStretchKind {
+    STRETCH_LINE,
+    STRETCH_MINMAX,
+    STRETCH_PERCENT,
+    STRETCH_EQUALIZE,
+    STRETCH_LOG,
+    STRETCH_SQRT
+};
 
 struct CStretch {
     EStretchKind kind = STRETCH_LINE;
-    double percentLow = 0.5;  // percent clip, 0 <= low < high <= 100
+    double percentLow = 0.5; // percent clip, 0 <= low < high <= 100
     double percentHigh = 99.5;
     bool operator==(const CStretch&) const = default;
 };

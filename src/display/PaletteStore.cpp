@@ -3,7 +3,8 @@
 #include <vector>
 
 CPaletteStore::CPaletteStore()
-    : m_pPalette256(CreateGreyPalette(256)), m_pPalette16(CreateGreyPalette(16)), m_pPalette2(CreateGreyPalette(2)) {}
+    : m_pPalette256(CreateGreyPalette(256)), m_pPalette16(CreateGreyPalette(16)),
+      m_pPalette2(CreateGreyPalette(2)) {}
 
 std::unique_ptr<CPalette> CPaletteStore::CreateGreyPalette(int nColors) {
     if (nColors <= 0 || nColors > 256)

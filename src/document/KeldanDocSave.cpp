@@ -6,7 +6,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Strings.h"
 
-
 namespace {
 
 // The name the save prompt proposes: the file name of the document's path with its extension

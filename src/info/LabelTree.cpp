@@ -14,7 +14,9 @@ bool Contains(const std::string& haystack, const std::string& upperNeedle) {
     return Upper(haystack).find(upperNeedle) != std::string::npos;
 }
 
-CLabelNode Leaf(const CLabelEntry& e) { return CLabelNode{e.keyword, e.value, e.comment, {}, false}; }
+CLabelNode Leaf(const CLabelEntry& e) {
+    return CLabelNode{e.keyword, e.value, e.comment, {}, false};
+}
 
 // Entries named by path: "A/B/c" is leaf c inside branch B inside branch A. Consecutive paths share
 // their branches; a branch starts again when a name it already holds comes once more (the second
@@ -33,7 +35,8 @@ void AddPath(CLabelNode& root, std::vector<CLabelNode*>& open, const CLabelEntry
     // A leaf whose name the branch already holds begins a new instance of that branch.
     if (keep == parts.size() && keep > 0) {
         const auto& held = open[keep - 1]->children;
-        if (std::any_of(held.begin(), held.end(), [&](const CLabelNode& n) { return !n.bBranch && n.keyword == leaf; }))
+        if (std::any_of(held.begin(), held.end(),
+                        [&](const CLabelNode& n) { return !n.bBranch && n.keyword == leaf; }))
             --keep;
     }
     open.resize(keep);
@@ -85,8 +88,8 @@ CLabelNode FilterLabelTree(const CLabelNode& root, const std::string& text) {
     const std::string needle = Upper(text);
     CLabelNode out{root.keyword, root.value, root.comment, {}, root.bBranch};
     for (const auto& child : root.children) {
-        const bool match =
-            Contains(child.keyword, needle) || Contains(child.value, needle) || Contains(child.comment, needle);
+        const bool match = Contains(child.keyword, needle) || Contains(child.value, needle) ||
+                           Contains(child.comment, needle);
         if (match) {
             out.children.push_back(child);
         } else if (child.bBranch) {

@@ -42,7 +42,7 @@ private:
     EMapProjectionKind m_kind = MAP_SINUSOIDAL;
     bool m_bCatalogue = false;
     bool m_bPositiveWest = false;
-    double m_fRadius = 0.0;   // metres
+    double m_fRadius = 0.0;    // metres
     double m_fCenterLat = 0.0; // degrees
     double m_fCenterLon = 0.0; // degrees, in the label's positive direction
     // Plane coordinates: x = m_fX0 + (sample - 0.5) * m_fResX, y = m_fY0 - (line - 0.5) * m_fResY.

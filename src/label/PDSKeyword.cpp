@@ -3,9 +3,15 @@
 #include <cstring>
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsOpenMark(char c) { return c == '"' || c == '\'' || c == '{'; }
-bool IsCloseMark(char c) { return c == '"' || c == '\'' || c == '}'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsOpenMark(char c) {
+    return c == '"' || c == '\'' || c == '{';
+}
+bool IsCloseMark(char c) {
+    return c == '"' || c == '\'' || c == '}';
+}
 } // namespace
 
 bool CPDSKeyword::Parse(const char* line, bool& bOpenQuote) {

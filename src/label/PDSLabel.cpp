@@ -5,7 +5,9 @@
 namespace {
 
 // The low 16 bits of a label number, as the layout fields keep it.
-int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+int16_t Low16(int32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
+}
 
 bool StartsWith(const std::string& s, const char* prefix) {
     size_t n = std::strlen(prefix);
@@ -69,7 +71,9 @@ int32_t CPDSLabel::ParseLong(const char* p) {
     return static_cast<int32_t>(v);
 }
 
-int32_t CPDSLabel::LookupLong(const char* keyword) const { return ParseLong(Lookup(keyword).c_str()); }
+int32_t CPDSLabel::LookupLong(const char* keyword) const {
+    return ParseLong(Lookup(keyword).c_str());
+}
 
 bool CPDSLabel::ComputeLayout() {
     m_nRecordBytes = Low16(LookupLong("RECORD_BYTES"));

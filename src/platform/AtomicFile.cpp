@@ -55,7 +55,9 @@ bool CAtomicFile::ResolveLinks(const std::string& path, std::string& target) {
     return false;
 }
 
-CAtomicFile::~CAtomicFile() { Abort(); }
+CAtomicFile::~CAtomicFile() {
+    Abort();
+}
 
 bool CAtomicFile::Open(const std::string& path, CFileException* pError) {
     Abort();

@@ -93,7 +93,7 @@ struct RasterLayout {
     std::optional<double> m_fScalingFactor; // physical = stored * factor + offset
     std::optional<double> m_fOffsetValue;
     std::optional<std::string> m_strUnit;
-    std::vector<double> m_vecSpecial;  // stored values that are not data
+    std::vector<double> m_vecSpecial; // stored values that are not data
     // What the label calls each of m_vecSpecial, as the readout names it: "MISSING", "INVALID", "NULL",
     // "LOW SATURATION", "HIGH SATURATION" (empty where the label's name fits none of them).
     std::vector<std::string> m_vecSpecialNames;

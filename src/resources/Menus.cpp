@@ -121,12 +121,18 @@ const std::vector<CAccelDef>& GetAcceleratorTable(unsigned nIDResource) {
     // Every key a menu text names is here: Ctrl+C copies as Ctrl+Insert does, Alt+B shows or hides
     // the brightness/contrast dialog. A viewer makes no empty documents: no Ctrl+N.
     static const std::vector<CAccelDef> table = {
-        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},       {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
-        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},       {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
-        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FALT, 'N', ID_FILE_NEXT},
-        {FVIRTKEY | FALT, 'P', ID_FILE_PREVIOUS},       {FVIRTKEY, VK_ESCAPE, ID_FILE_STOPSCAN},
-        {FVIRTKEY | FALT, 'L', ID_VIEW_IMAGEINFO},      {FVIRTKEY | FALT, 'B', ID_VIEW_BRIGHTNESS},
-        {FVIRTKEY | FALT, 'Z', ID_VIEW_ZOOM},           {FVIRTKEY, VK_F1, ID_HELP},
+        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+        {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+        {FVIRTKEY | FALT, 'N', ID_FILE_NEXT},
+        {FVIRTKEY | FALT, 'P', ID_FILE_PREVIOUS},
+        {FVIRTKEY, VK_ESCAPE, ID_FILE_STOPSCAN},
+        {FVIRTKEY | FALT, 'L', ID_VIEW_IMAGEINFO},
+        {FVIRTKEY | FALT, 'B', ID_VIEW_BRIGHTNESS},
+        {FVIRTKEY | FALT, 'Z', ID_VIEW_ZOOM},
+        {FVIRTKEY, VK_F1, ID_HELP},
         {FVIRTKEY | FCONTROL, 'L', ID_VIEW_LABEL},
         {FVIRTKEY | FSHIFT, VK_F1, ID_CONTEXT_HELP},
         // The image view's zoom: Ctrl++ and Ctrl+= (the same key without Shift) zoom in.

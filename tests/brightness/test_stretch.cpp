@@ -25,13 +25,13 @@ TEST(Stretch, ParsesEveryKindAndRefusesBadPercents) {
         double low, high;
     };
     const Row rows[] = {
-        {"minmax", true, STRETCH_MINMAX, 0.5, 99.5},   {"percent", true, STRETCH_PERCENT, 0.5, 99.5},
-        {"percent:2,98", true, STRETCH_PERCENT, 2, 98}, {"percent:0,100", true, STRETCH_PERCENT, 0, 100},
+        {"minmax", true, STRETCH_MINMAX, 0.5, 99.5},     {"percent", true, STRETCH_PERCENT, 0.5, 99.5},
+        {"percent:2,98", true, STRETCH_PERCENT, 2, 98},  {"percent:0,100", true, STRETCH_PERCENT, 0, 100},
         {"equalize", true, STRETCH_EQUALIZE, 0.5, 99.5}, {"log", true, STRETCH_LOG, 0.5, 99.5},
-        {"sqrt", true, STRETCH_SQRT, 0.5, 99.5},       {"percent:50,50", false, STRETCH_LINE, 0, 0},
-        {"percent:60,40", false, STRETCH_LINE, 0, 0},  {"percent:-1,40", false, STRETCH_LINE, 0, 0},
-        {"percent:1,101", false, STRETCH_LINE, 0, 0},  {"percent:1", false, STRETCH_LINE, 0, 0},
-        {"percent:a,b", false, STRETCH_LINE, 0, 0},    {"gamma", false, STRETCH_LINE, 0, 0},
+        {"sqrt", true, STRETCH_SQRT, 0.5, 99.5},         {"percent:50,50", false, STRETCH_LINE, 0, 0},
+        {"percent:60,40", false, STRETCH_LINE, 0, 0},    {"percent:-1,40", false, STRETCH_LINE, 0, 0},
+        {"percent:1,101", false, STRETCH_LINE, 0, 0},    {"percent:1", false, STRETCH_LINE, 0, 0},
+        {"percent:a,b", false, STRETCH_LINE, 0, 0},      {"gamma", false, STRETCH_LINE, 0, 0},
     };
     for (const auto& r : rows) {
         CStretch s;
@@ -74,7 +74,7 @@ TEST(Stretch, EqualizeSpreadsTheCountsAboveTheLowestLevel) {
     ASSERT_TRUE(table);
     EXPECT_EQ((*table)[0], 0);
     EXPECT_EQ((*table)[3], 0);
-    EXPECT_EQ((*table)[4], 0);   // cum(c) - cum(c) = 0
+    EXPECT_EQ((*table)[4], 0); // cum(c) - cum(c) = 0
     EXPECT_EQ((*table)[7], 0);
     EXPECT_EQ((*table)[8], 85);  // 255 x 30 / 90
     EXPECT_EQ((*table)[9], 170); // 255 x 60 / 90

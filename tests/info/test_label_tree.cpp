@@ -22,7 +22,8 @@ TEST(LabelTree, ObjectsAndGroupsNest) {
                                       {"END_OBJECT", "IMAGE", ""},
                                       {"TARGET_NAME", "MARS", ""},
                                       {"END_OBJECT", "", ""}}); // a stray end closes nothing: a row
-    EXPECT_EQ(Keywords(root), (std::vector<std::string>{"PDS_VERSION_ID", "IMAGE", "TARGET_NAME", "END_OBJECT"}));
+    EXPECT_EQ(Keywords(root),
+              (std::vector<std::string>{"PDS_VERSION_ID", "IMAGE", "TARGET_NAME", "END_OBJECT"}));
     const CLabelNode& image = root.children[1];
     EXPECT_TRUE(image.bBranch);
     EXPECT_EQ(Keywords(image), (std::vector<std::string>{"LINES", "STATS"}));
@@ -31,12 +32,13 @@ TEST(LabelTree, ObjectsAndGroupsNest) {
 }
 
 TEST(LabelTree, ElementPathsBecomeBranchesAndRepeatedElementsStaySeparate) {
-    CLabelNode root = BuildLabelTree({{"Identification_Area/title", "T", ""},
-                                      {"Identification_Area/version_id", "1.0", ""},
-                                      {"File_Area_Observational/Array_2D_Image/Axis_Array/axis_name", "Line", ""},
-                                      {"File_Area_Observational/Array_2D_Image/Axis_Array/elements", "10", ""},
-                                      {"File_Area_Observational/Array_2D_Image/Axis_Array/axis_name", "Sample", ""},
-                                      {"File_Area_Observational/Array_2D_Image/Axis_Array/elements", "12", ""}});
+    CLabelNode root =
+        BuildLabelTree({{"Identification_Area/title", "T", ""},
+                        {"Identification_Area/version_id", "1.0", ""},
+                        {"File_Area_Observational/Array_2D_Image/Axis_Array/axis_name", "Line", ""},
+                        {"File_Area_Observational/Array_2D_Image/Axis_Array/elements", "10", ""},
+                        {"File_Area_Observational/Array_2D_Image/Axis_Array/axis_name", "Sample", ""},
+                        {"File_Area_Observational/Array_2D_Image/Axis_Array/elements", "12", ""}});
     EXPECT_EQ(Keywords(root), (std::vector<std::string>{"Identification_Area", "File_Area_Observational"}));
     EXPECT_EQ(Keywords(root.children[0]), (std::vector<std::string>{"title", "version_id"}));
     const CLabelNode& array = root.children[1].children.at(0);
@@ -67,7 +69,7 @@ TEST(LabelTree, FilterKeepsMatchesWithTheirBranches) {
 }
 
 TEST(LabelTree, TextCopy) {
-    CLabelNode root = BuildLabelTree({{"A", "1", ""}, {"OBJECT", "IMAGE", ""}, {"LINES", "2", "rows"},
-                                      {"END_OBJECT", "IMAGE", ""}});
+    CLabelNode root = BuildLabelTree(
+        {{"A", "1", ""}, {"OBJECT", "IMAGE", ""}, {"LINES", "2", "rows"}, {"END_OBJECT", "IMAGE", ""}});
     EXPECT_EQ(LabelTreeText(root), "A = 1\nOBJECT = IMAGE\n  LINES = 2 /* rows */\nEND_OBJECT = IMAGE\n");
 }

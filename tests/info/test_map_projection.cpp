@@ -18,13 +18,18 @@ CMapProjection::Lookup LookupIn(const Keywords& k) {
     };
 }
 
-Keywords Venus(const std::string& type, const std::string& lat, const std::string& lon, const std::string& scale,
-               const std::string& lpo, const std::string& spo) {
-    return {{"MAP_PROJECTION_TYPE", type},       {"A_AXIS_RADIUS", "6051.92 <KM>"},
-            {"C_AXIS_RADIUS", "6051.92 <KM>"},  {"COORDINATE_SYSTEM_NAME", "PLANETOCENTRIC"},
-            {"POSITIVE_LONGITUDE_DIRECTION", "EAST"}, {"CENTER_LATITUDE", lat},
-            {"CENTER_LONGITUDE", lon},          {"MAP_SCALE", scale},
-            {"LINE_PROJECTION_OFFSET", lpo},    {"SAMPLE_PROJECTION_OFFSET", spo}};
+Keywords Venus(const std::string& type, const std::string& lat, const std::string& lon,
+               const std::string& scale, const std::string& lpo, const std::string& spo) {
+    return {{"MAP_PROJECTION_TYPE", type},
+            {"A_AXIS_RADIUS", "6051.92 <KM>"},
+            {"C_AXIS_RADIUS", "6051.92 <KM>"},
+            {"COORDINATE_SYSTEM_NAME", "PLANETOCENTRIC"},
+            {"POSITIVE_LONGITUDE_DIRECTION", "EAST"},
+            {"CENTER_LATITUDE", lat},
+            {"CENTER_LONGITUDE", lon},
+            {"MAP_SCALE", scale},
+            {"LINE_PROJECTION_OFFSET", lpo},
+            {"SAMPLE_PROJECTION_OFFSET", spo}};
 }
 
 struct GdalPoint {
@@ -73,8 +78,10 @@ TEST(MapProjection, MatchesIndependentGeoreferencing) {
         for (const auto& p : c.points) {
             auto point = projection->PointAt(p.line, p.sample);
             ASSERT_TRUE(point) << c.name;
-            EXPECT_NEAR(point->latitude, p.lat, 1e-6) << c.name << " line " << p.line << " sample " << p.sample;
-            EXPECT_NEAR(point->longitude, p.lon, 1e-6) << c.name << " line " << p.line << " sample " << p.sample;
+            EXPECT_NEAR(point->latitude, p.lat, 1e-6)
+                << c.name << " line " << p.line << " sample " << p.sample;
+            EXPECT_NEAR(point->longitude, p.lon, 1e-6)
+                << c.name << " line " << p.line << " sample " << p.sample;
         }
     }
 }
@@ -104,10 +111,14 @@ TEST(MapProjection, MagellanCatalogueMatchesTheFrameletCorners) {
     };
     const double halfPixel = 0.5 / 1408.0;
     for (const auto& f : framelets) {
-        Keywords k = {{"MAP_PROJECTION_TYPE", "SINUSOIDAL"},       {"MAP_RESOLUTION", "1407.4 <PIXEL/DEG>"},
-                      {"MAP_SCALE", "75 <M/PIXEL>"},                {"X_AXIS_PROJECTION_OFFSET", f.xOffset},
-                      {"Y_AXIS_PROJECTION_OFFSET", "4096"},         {"A_AXIS_RADIUS", "6051.92 <KM>"},
-                      {"POSITIVE_LONGITUDE_DIRECTION", "EAST"},     {"CENTER_LATITUDE", "0.0"},
+        Keywords k = {{"MAP_PROJECTION_TYPE", "SINUSOIDAL"},
+                      {"MAP_RESOLUTION", "1407.4 <PIXEL/DEG>"},
+                      {"MAP_SCALE", "75 <M/PIXEL>"},
+                      {"X_AXIS_PROJECTION_OFFSET", f.xOffset},
+                      {"Y_AXIS_PROJECTION_OFFSET", "4096"},
+                      {"A_AXIS_RADIUS", "6051.92 <KM>"},
+                      {"POSITIVE_LONGITUDE_DIRECTION", "EAST"},
+                      {"CENTER_LATITUDE", "0.0"},
                       {"CENTER_LONGITUDE", f.centerLon}};
         auto projection = CMapProjection::FromKeywords(LookupIn(k), true);
         ASSERT_TRUE(projection) << f.name;
@@ -124,7 +135,8 @@ TEST(MapProjection, MagellanCatalogueMatchesTheFrameletCorners) {
 TEST(MapProjection, RefusesWhatItCannotPlace) {
     Keywords good = Venus("SINUSOIDAL", "0", "0", "1", "0", "0");
     EXPECT_TRUE(CMapProjection::FromKeywords(LookupIn(good), false));
-    for (const char* missing : {"MAP_PROJECTION_TYPE", "A_AXIS_RADIUS", "MAP_SCALE", "LINE_PROJECTION_OFFSET"}) {
+    for (const char* missing :
+         {"MAP_PROJECTION_TYPE", "A_AXIS_RADIUS", "MAP_SCALE", "LINE_PROJECTION_OFFSET"}) {
         Keywords k = good;
         k.erase(missing);
         EXPECT_FALSE(CMapProjection::FromKeywords(LookupIn(k), false)) << missing;

@@ -16,13 +16,10 @@ void Type(QWidget* w, const QString& text) {
     }
 }
 
-const std::vector<CLabelEntry> kLabel = {{"PDS_VERSION_ID", "PDS3", ""},
-                                         {"OBJECT", "IMAGE", ""},
-                                         {"LINES", "10", "rows"},
-                                         {"LINE_SAMPLES", "12", ""},
-                                         {"END_OBJECT", "IMAGE", ""},
-                                         {"TARGET_NAME", "MARS", ""}};
-}
+const std::vector<CLabelEntry> kLabel = {{"PDS_VERSION_ID", "PDS3", ""}, {"OBJECT", "IMAGE", ""},
+                                         {"LINES", "10", "rows"},        {"LINE_SAMPLES", "12", ""},
+                                         {"END_OBJECT", "IMAGE", ""},    {"TARGET_NAME", "MARS", ""}};
+} // namespace
 
 TEST(LabelWindow, ShowsTheLabelAsATreeAndFiltersAsTheUserTypes) {
     CLabelWindow window(nullptr);
@@ -51,8 +48,9 @@ TEST(LabelWindow, ShowsTheLabelAsATreeAndFiltersAsTheUserTypes) {
 TEST(LabelWindow, CopiesTheSelectedRowsOrAll) {
     CLabelWindow window(nullptr);
     window.SetEntries(kLabel);
-    EXPECT_EQ(window.CopyText().toStdString(), "PDS_VERSION_ID = PDS3\nOBJECT = IMAGE\n  LINES = 10 /* rows */\n"
-                                               "  LINE_SAMPLES = 12\nEND_OBJECT = IMAGE\nTARGET_NAME = MARS\n");
+    EXPECT_EQ(window.CopyText().toStdString(),
+              "PDS_VERSION_ID = PDS3\nOBJECT = IMAGE\n  LINES = 10 /* rows */\n"
+              "  LINE_SAMPLES = 12\nEND_OBJECT = IMAGE\nTARGET_NAME = MARS\n");
     QTreeWidget* tree = window.GetTree();
     tree->topLevelItem(2)->setSelected(true);
     tree->topLevelItem(1)->child(1)->setSelected(true);

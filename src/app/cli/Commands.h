@@ -1,8 +1,8 @@
 // The sub-commands of keldan-cli; each returns the process exit code.
 #pragma once
 
-int CmdInfo(int argc, char** argv);   // info FILE [--json] [--pixels OUT] [--samples OUT]
-int CmdExport(int argc, char** argv); // export FILE OUT.(png|bmp) [options]
+int CmdInfo(int argc, char** argv);       // info FILE [--json] [--pixels OUT] [--samples OUT]
+int CmdExport(int argc, char** argv);     // export FILE OUT.(png|bmp) [options]
 int CmdExportTree(int argc, char** argv); // export --to DIR [options] PATH...
 int CmdSheet(int argc, char** argv);      // sheet OUT.png [--columns N] [--size PX] PATH...
 int CmdWalk(int argc, char** argv);       // walk FILE [--back] [--limit N]

@@ -70,8 +70,9 @@ std::string EncodePng(const BITMAPINFOHEADER* lpbi, std::FILE* out, const CPngOp
 
     const uint8_t* pixels = DIBPixels(lpbi);
     // The buffer's rows run bottom-up: its last row is the top of the picture.
-    return Encode(out, ihdr, &plte, rowBytes,
-                  [&](uint32_t y) { return pixels + static_cast<size_t>(height - 1 - y) * stride; }, options);
+    return Encode(
+        out, ihdr, &plte, rowBytes,
+        [&](uint32_t y) { return pixels + static_cast<size_t>(height - 1 - y) * stride; }, options);
 }
 
 std::string EncodePngRgb(std::FILE* out, uint32_t width, uint32_t height,

@@ -8,16 +8,17 @@
 
 namespace {
 void Usage(std::FILE* out) {
-    std::fputs("usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
-               "       keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
-               "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-               "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt]\n"
-               "       keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
-               "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n"
-               "       keldan-cli sheet OUT.png [--columns N] [--size PX] PATH...\n"
-               "       keldan-cli probe FILE LINE SAMPLE [--band N] [--json]\n"
-               "       keldan-cli walk FILE [--back] [--limit N] [--top DIR] [-0|--json]\n",
-               out);
+    std::fputs(
+        "usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
+        "       keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
+        "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
+        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt]\n"
+        "       keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
+        "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n"
+        "       keldan-cli sheet OUT.png [--columns N] [--size PX] PATH...\n"
+        "       keldan-cli probe FILE LINE SAMPLE [--band N] [--json]\n"
+        "       keldan-cli walk FILE [--back] [--limit N] [--top DIR] [-0|--json]\n",
+        out);
 }
 
 int Run(int argc, char** argv) {

@@ -279,7 +279,8 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         l.m_strDataFile = l.m_strLabelFile;
     } else {
         if (!NameStaysBeside(fileName))
-            throw CRasterError("The data file " + fileName + " named by ^IMAGE lies outside the label's folder");
+            throw CRasterError("The data file " + fileName +
+                               " named by ^IMAGE lies outside the label's folder");
         l.m_strDataFile = FindFileBeside(labelPath, fileName);
         if (l.m_strDataFile.empty()) {
             for (const auto& child : root.m_vecChildren)

@@ -43,7 +43,8 @@ CPDS4Result ReadPDS4LabelFile(const std::string& labelPath, CPDS4Product& produc
     std::string reason;
     std::unique_ptr<std::FILE, decltype(closer)> f(OpenRegularFile(labelPath, &reason), closer);
     if (!f)
-        return {EPDS4Read::NotXml, reason.empty() ? "The label cannot be read" : "The label cannot be read: " + reason};
+        return {EPDS4Read::NotXml,
+                reason.empty() ? "The label cannot be read" : "The label cannot be read: " + reason};
     std::error_code ec;
     const auto size = fs::file_size(labelPath, ec);
     if (ec)

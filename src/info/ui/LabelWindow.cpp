@@ -63,7 +63,9 @@ void CLabelWindow::SetEntries(const std::vector<CLabelEntry>& entries) {
     Rebuild();
 }
 
-void CLabelWindow::SetFilter(const QString& text) { m_pFilter->setText(text); }
+void CLabelWindow::SetFilter(const QString& text) {
+    m_pFilter->setText(text);
+}
 
 void CLabelWindow::Rebuild() {
     m_pTree->clear();
@@ -102,4 +104,6 @@ QString CLabelWindow::CopyText() const {
     return QString::fromStdString(text);
 }
 
-void CLabelWindow::OnCopy() { QApplication::clipboard()->setText(CopyText()); }
+void CLabelWindow::OnCopy() {
+    QApplication::clipboard()->setText(CopyText());
+}
