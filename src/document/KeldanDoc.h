@@ -135,6 +135,7 @@ protected:
     std::unique_ptr<CRaster> m_pRaster;
     // The image the next open of the modern path shows (SelectArray); -1: the format's first.
     int m_nOpenArray = -1;
+    std::string m_strPresenceNotice; // how the data file fell short of the label, when it was cut to fit
 
     // Frees the four blocks and the label store, as DeleteContents and the destructor both do.
     void FreeContents();
