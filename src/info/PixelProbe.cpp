@@ -360,8 +360,8 @@ std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const 
         } else if (raster->IsSpecial(v)) {
             r.special = "INVALID";
             for (size_t j = 0; j < layout.m_vecSpecial.size(); ++j)
-                if (layout.m_vecSpecial[j] == v && j < layout.m_vecSpecialNames.size() &&
-                    !layout.m_vecSpecialNames[j].empty())
+                if (InSampleType(layout.m_vecSpecial[j], layout.m_eType) == v &&
+                    j < layout.m_vecSpecialNames.size() && !layout.m_vecSpecialNames[j].empty())
                     r.special = layout.m_vecSpecialNames[j];
         } else if (layout.m_fScalingFactor || layout.m_fOffsetValue) {
             r.scaled = v * layout.m_fScalingFactor.value_or(1.0) + layout.m_fOffsetValue.value_or(0.0);

@@ -105,14 +105,15 @@ template <class T> double Masked(T v, uint64_t mask) {
     }
 }
 
-// The tests of IsSpecial in a form the per-band loops can inline.
+// The tests of IsSpecial in a form the per-band loops can inline; the constants and limits as the
+// sample type holds them.
 struct SpecialTest {
-    const std::vector<double>* pSpecial;
+    std::vector<double> special;
     double lo, hi;
     bool operator()(double v) const {
         if (!std::isfinite(v) || v < lo || v > hi)
             return true;
-        for (double s : *pSpecial)
+        for (double s : special)
             if (v == s)
                 return true;
         return false;
@@ -120,8 +121,12 @@ struct SpecialTest {
 };
 
 SpecialTest MakeSpecialTest(const RasterLayout& l) {
-    return {&l.m_vecSpecial, l.m_fValidMin.value_or(-std::numeric_limits<double>::infinity()),
-            l.m_fValidMax.value_or(std::numeric_limits<double>::infinity())};
+    SpecialTest t{{},
+                  InSampleType(l.m_fValidMin.value_or(-std::numeric_limits<double>::infinity()), l.m_eType),
+                  InSampleType(l.m_fValidMax.value_or(std::numeric_limits<double>::infinity()), l.m_eType)};
+    for (double s : l.m_vecSpecial)
+        t.special.push_back(InSampleType(s, l.m_eType));
+    return t;
 }
 
 // The mask counts only for integers, and only when it leaves out some bit of the type.

@@ -1,6 +1,7 @@
 #include "raster/RasterLayout.h"
 
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 int SampleBytes(ESampleType type) {
@@ -167,6 +168,18 @@ std::string CheckRasterLayout(const RasterLayout& l) {
     if (!MulFits(rec, uint64_t(l.m_nLines), UINT64_MAX / 2, extent) || l.m_nOffset > UINT64_MAX / 2)
         return "the image sizes are too large";
     return {};
+}
+
+double InSampleType(double v, ESampleType type) {
+    if (type != ESampleType::Float32 || !std::isfinite(v))
+        return v;
+    // Beyond the largest float by half a unit or more the number rounds to infinity.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kHalfUnit = 0x1p103;
+    if (std::fabs(v) > kMax)
+        return std::fabs(v) < kMax + kHalfUnit ? std::copysign(kMax, v)
+                                               : std::copysign(std::numeric_limits<double>::infinity(), v);
+    return double(float(v));
 }
 
 std::string SpecialValueName(const std::string& keyword) {

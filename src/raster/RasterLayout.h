@@ -131,6 +131,11 @@ struct RasterLayout {
 // ignored: "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION", or empty.
 std::string SpecialValueName(const std::string& keyword);
 
+// A label's number as a sample of the type holds it: a float32 image holds the float nearest to
+// MISSING_CONSTANT = -1.0E32, not -1e32 itself, so constants and limits are compared in this form.
+// Integers and float64 keep the number (a fraction then matches no integer sample).
+double InSampleType(double v, ESampleType type);
+
 // Largest value block the open accepts; a label claiming more is refused before any allocation.
 constexpr uint64_t kMaxRasterBytes = uint64_t(8) << 30;
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -429,3 +430,62 @@ INSTANTIATE_TEST_SUITE_P(Types, MissingLineTest,
                                            ESampleType::Int16, ESampleType::Int32, ESampleType::UInt32,
                                            ESampleType::Float32, ESampleType::Float64),
                          [](const auto& info) { return std::string(SampleTypeName(info.param)); });
+
+// The label's decimal constant names the float32 nearest to it (-1.0E32 is stored as
+// -1.0000000331813535e32): constants and valid limits are compared as the sample type holds them.
+struct PrecisionCase {
+    const char* name;
+    std::vector<double> special;
+    std::optional<double> validMin, validMax;
+    double lo, hi;  // the valid range that remains
+    uint32_t valid; // values counted in the histogram
+};
+
+class SpecialPrecisionTest : public ::testing::TestWithParam<PrecisionCase> {};
+
+TEST_P(SpecialPrecisionTest, ConstantRoundedToTheSampleType) {
+    const PrecisionCase& c = GetParam();
+    const float values[] = {-1.0e32f, 0.1f, 2.5f, 3.4028235e38f};
+    RasterLayout l;
+    l.m_strDataFile =
+        WriteFile(std::string("precision_") + c.name,
+                  std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(values),
+                                       reinterpret_cast<const uint8_t*>(values) + sizeof values));
+    l.m_eType = ESampleType::Float32;
+    l.m_eOrder = EByteOrder::Lsb;
+    l.m_nLines = 1;
+    l.m_nSamples = 4;
+    l.m_vecSpecial = c.special;
+    l.m_vecSpecialNames.assign(c.special.size(), "MISSING");
+    l.m_fValidMin = c.validMin;
+    l.m_fValidMax = c.validMax;
+    const CRaster r = ReadRaster(l);
+    const auto range = r.ValidRange(0);
+    ASSERT_TRUE(range) << c.name;
+    EXPECT_EQ(range->m_fLo, c.lo) << c.name;
+    EXPECT_EQ(range->m_fHi, c.hi) << c.name;
+    uint32_t counts[256] = {};
+    CDisplayMapper(r, 0).CountHistogram(counts);
+    uint32_t total = 0;
+    for (uint32_t n : counts)
+        total += n;
+    EXPECT_EQ(total, c.valid) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, SpecialPrecisionTest,
+    ::testing::Values(
+        PrecisionCase{"missing", {-1.0e32, 3.4028235e38}, {}, {}, double(0.1f), 2.5, 2},
+        PrecisionCase{"high_saturation", {0.1, -1.0e32}, {}, {}, 2.5, double(3.4028235e38f), 2},
+        PrecisionCase{"valid_limits", {}, 0.1, 2.5, double(0.1f), 2.5, 2},
+        PrecisionCase{"valid_max_tenth", {-1.0e32, 3.4028235e38}, {}, 0.1, double(0.1f), double(0.1f), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InSampleType, RoundsOnlyFloat32AndKeepsTheEdges) {
+    EXPECT_EQ(InSampleType(-1.0e32, ESampleType::Float32), double(-1.0e32f));
+    EXPECT_EQ(InSampleType(-1.0e32, ESampleType::Float64), -1.0e32);
+    EXPECT_EQ(InSampleType(7, ESampleType::Int16), 7);
+    // -3.40282347E+38 as labels write -FLT_MAX, just past it; 1e300 is no float at all.
+    EXPECT_EQ(InSampleType(-3.40282347e38, ESampleType::Float32), -double(std::numeric_limits<float>::max()));
+    EXPECT_EQ(InSampleType(1e300, ESampleType::Float32), std::numeric_limits<double>::infinity());
+}
