@@ -505,7 +505,7 @@ CRaster ReadRaster(const RasterLayout& layout) {
 
     // Band-sequential without frames: each band is one block of the file, read in place.
     if ((layout.m_eStorage == EBandStorage::Bsq || nb == 1) && layout.m_nLinePrefix == 0 &&
-        layout.m_nLineSuffix == 0) {
+        layout.m_nLineSuffix == 0 && layout.m_nPixelRecord == 0) {
         for (uint64_t b = 0; b < nb; ++b) {
             uint8_t* dst = raster.BandData(int64_t(b));
             const uint64_t start = layout.LineStart(int64_t(b), 0);

@@ -88,6 +88,11 @@ struct RasterLayout {
     // BIL only: TRUE when every band's line is a record with its own prefix and suffix (VICAR NBB),
     // FALSE when one prefix and suffix frame the group of band lines (PDS3).
     bool m_bPrefixPerBandLine = false;
+    // BIP only: when positive, every sample's bands are a record of their own of this many bytes,
+    // m_nPixelPrefix of them before the bands (VICAR BIP: a record per pixel, NBB bytes first); the
+    // line prefix and suffix are then 0. When 0, the bands of successive samples follow each other.
+    int64_t m_nPixelRecord = 0;
+    int64_t m_nPixelPrefix = 0;
 
     std::optional<uint64_t> m_nBitMask;     // applied to integer values for display, range, readout
     std::optional<double> m_fScalingFactor; // physical = stored * factor + offset
