@@ -137,6 +137,9 @@ std::optional<CMapProjection> CMapProjection::FromKeywords(const Lookup& lookup,
                                 ? kMagellanReferenceRadius
                                 : p.m_fRadius;
             pixelsPerDegree = 2.0 * kPi * radius / (360.0 * *scale);
+            p.m_fCatalogueMetres = *scale;
+        } else if (p.m_fRadius > 0 && pixelsPerDegree > 0) {
+            p.m_fCatalogueMetres = 2.0 * kPi * p.m_fRadius / (360.0 * pixelsPerDegree);
         }
         // The catalogue's equations (latitude = (offset + 1 - line) / scale, longitude along the
         // parallel = (sample - offset - 0.5) / (scale cos latitude)) are the sinusoidal projection of
@@ -178,6 +181,17 @@ CMapProjection CMapProjection::FromCorner(EMapProjectionKind kind, double radius
     p.m_fResY = resolutionY;
     p.m_bPositiveWest = bPositiveWest;
     return p;
+}
+
+std::optional<std::pair<double, double>> CMapProjection::PixelSizeMetres() const {
+    // The catalogue's own scale: its plane's metres lie on the label's sphere, not its reference one.
+    if (m_fCatalogueMetres > 0)
+        return m_fCatalogueMetres > 0 ? std::optional(std::pair{m_fCatalogueMetres, m_fCatalogueMetres})
+                                      : std::nullopt;
+    const double x = std::fabs(m_fResX), y = std::fabs(m_fResY);
+    if (!(x > 0) || !(y > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+    return std::pair{x, y};
 }
 
 std::optional<CGeoPoint> CMapProjection::PointAt(double line, double sample) const {

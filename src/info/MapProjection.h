@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 struct CGeoPoint {
     double latitude = 0.0;
@@ -47,6 +48,9 @@ public:
     // The point at 1-based line and sample (their centre for whole numbers); none off the map.
     std::optional<CGeoPoint> PointAt(double line, double sample) const;
 
+    // Size of a pixel in metres along samples and along lines (the map scale); none when unknown.
+    std::optional<std::pair<double, double>> PixelSizeMetres() const;
+
     EMapProjectionKind GetKind() const { return m_kind; }
     bool IsPositiveWest() const { return m_bPositiveWest; }
     // The plane PointAt inverts; longitudes counted eastwards whatever the label's direction.
@@ -66,6 +70,7 @@ private:
     double m_fCenterLon = 0.0; // degrees, in the label's positive direction
     // Plane coordinates: x = m_fX0 + (sample - 0.5) * m_fResX, y = m_fY0 - (line - 0.5) * m_fResY.
     double m_fX0 = 0.0, m_fY0 = 0.0, m_fResX = 0.0, m_fResY = 0.0;
+    double m_fCatalogueMetres = 0.0; // the catalogue form's map scale in metres per pixel; 0 otherwise
 };
 
 // Numbers in label values: the leading number of the text (quotes skipped), and the unit written
