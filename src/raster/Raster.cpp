@@ -599,10 +599,8 @@ CRaster ReadRaster(const RasterLayout& layout) {
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be read");
     const long end = std::ftell(fp.get());
     const uint64_t fileSize = end < 0 ? 0 : uint64_t(end);
-    if (layout.m_nOffset >= fileSize)
-        throw CRasterError("The image starts at byte " + std::to_string(layout.m_nOffset) +
-                           ", past the end of " + layout.m_strDataFile + " (" + std::to_string(fileSize) +
-                           " bytes)");
+    if (const std::string problem = CheckRasterPresence(layout, fileSize); !problem.empty())
+        throw CRasterError(problem);
 
     const uint64_t width = uint64_t(SampleBytes(layout.m_eType));
     const uint64_t ns = uint64_t(layout.m_nSamples), nl = uint64_t(layout.m_nLines);
@@ -644,11 +642,30 @@ CRaster ReadRaster(const RasterLayout& layout) {
     // record of every band otherwise) and each band's samples are gathered from them.
     const bool bsq = layout.m_eStorage == EBandStorage::Bsq;
     const uint64_t unit = layout.LineStride();
-    const uint64_t perRun = std::max<uint64_t>(1, (uint64_t(4) << 20) / unit);
-    std::vector<uint8_t> buffer(size_t(std::min(perRun, nl) * unit));
     const uint64_t step = layout.SampleStep();
     const uint64_t need = (ns - 1) * step + width; // bytes from a line's sample 0 to its end
     const uint64_t passes = bsq ? nb : 1;
+    constexpr uint64_t kRunBytes = uint64_t(4) << 20;
+    std::vector<uint8_t> buffer;
+    if (unit > kRunBytes) {
+        // Records far larger than their samples (a prefix or suffix of gigabytes): only each line's
+        // samples are read, so the buffer is one line's span whatever the record claims.
+        buffer.resize(size_t(need));
+        for (uint64_t b = 0; b < nb; ++b) {
+            for (uint64_t l = 0; l < nl; ++l) {
+                const uint64_t pos = layout.LineStart(int64_t(b), int64_t(l));
+                if (pos > fileSize || fileSize - pos < need || !seek(pos) ||
+                    std::fread(buffer.data(), 1, buffer.size(), fp.get()) != buffer.size())
+                    break;
+                DecodeSamples(buffer.data(), step, raster.BandData(int64_t(b)) + l * lineBytes, ns,
+                              layout.m_eType, layout.m_eOrder);
+                raster.SetLinesPresent(int64_t(b), int64_t(l + 1));
+            }
+        }
+        return raster;
+    }
+    const uint64_t perRun = std::max<uint64_t>(1, kRunBytes / unit);
+    buffer.resize(size_t(std::min(perRun, nl) * unit));
     for (uint64_t pass = 0; pass < passes; ++pass) {
         const uint64_t first =
             bsq ? layout.LineStart(int64_t(pass), 0) - uint64_t(layout.m_nLinePrefix) : layout.m_nOffset;

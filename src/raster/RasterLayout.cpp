@@ -1,5 +1,6 @@
 #include "raster/RasterLayout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -171,6 +172,71 @@ std::string CheckRasterLayout(const RasterLayout& l, uint64_t nMaxValueBytes) {
     if (!MulFits(rec, uint64_t(l.m_nLines), UINT64_MAX / 2, extent) || l.m_nOffset > UINT64_MAX / 2)
         return "the image sizes are too large";
     return {};
+}
+
+RasterPresence FindRasterPresence(const RasterLayout& l, uint64_t fileSize) {
+    RasterPresence p;
+    const uint64_t nl = uint64_t(l.m_nLines), nb = uint64_t(l.m_nBands), ns = uint64_t(l.m_nSamples);
+    p.m_nClaimedBandLines = nl * nb;
+    const uint64_t stride = l.LineStride();
+    // Bytes from a line's sample 0 to the end of its last sample.
+    const uint64_t need = (ns - 1) * l.SampleStep() + uint64_t(SampleBytes(l.m_eType));
+    // Whole lines of a band whose line 0 starts at start, lines stride bytes apart.
+    auto lines = [&](uint64_t start) -> uint64_t {
+        if (start > fileSize || fileSize - start < need)
+            return 0;
+        return std::min<uint64_t>(nl, (fileSize - start - need) / stride + 1);
+    };
+    const uint64_t first = l.LineStart(0, 0);
+    p.m_nLines = int64_t(lines(first));
+    if (p.m_nLines == 0)
+        return p;
+    if (l.m_eStorage == EBandStorage::Bsq) {
+        const uint64_t bandBytes = nl * stride;
+        const uint64_t bands = std::min<uint64_t>(nb, (fileSize - first - need) / bandBytes + 1);
+        p.m_nBands = int64_t(bands);
+        p.m_nBandLines = (bands - 1) * nl + lines(l.LineStart(int64_t(bands - 1), 0));
+    } else {
+        p.m_nBands = l.LineStart(int64_t(nb - 1), 0) + need <= fileSize ? int64_t(nb) : 1;
+        p.m_nBandLines = uint64_t(p.m_nLines) * nb;
+    }
+    return p;
+}
+
+std::string CheckRasterPresence(const RasterLayout& l, uint64_t fileSize) {
+    if (l.m_nOffset >= fileSize)
+        return "The image starts at byte " + std::to_string(l.m_nOffset) + ", past the end of " +
+               l.m_strDataFile + " (" + std::to_string(fileSize) + " bytes)";
+    if (FindRasterPresence(l, fileSize).m_nLines == 0)
+        return "The data file " + l.m_strDataFile + " holds not one line of the image (" +
+               std::to_string(fileSize) + " bytes; the first line ends at byte " +
+               std::to_string(l.LineStart(0, 0) + (uint64_t(l.m_nSamples) - 1) * l.SampleStep() +
+                              uint64_t(SampleBytes(l.m_eType))) +
+               ")";
+    return {};
+}
+
+std::string FitLayoutToFile(RasterLayout& l, uint64_t fileSize) {
+    const RasterPresence p = FindRasterPresence(l, fileSize);
+    if (p.m_nLines == 0 || p.m_nBandLines * 2 >= p.m_nClaimedBandLines)
+        return {};
+    const int64_t claimedLines = l.m_nLines, claimedBands = l.m_nBands;
+    std::string notice;
+    if (l.m_eStorage == EBandStorage::Bsq && p.m_nBands > 1) {
+        l.m_nBands = p.m_nBands;
+        notice = "the data file holds " + std::to_string(p.m_nBands) + " of the " +
+                 std::to_string(claimedBands) + " bands the label claims; only those are shown";
+    } else {
+        if (l.m_eStorage == EBandStorage::Bsq)
+            l.m_nBands = 1;
+        l.m_nLines = p.m_nLines;
+        notice = std::to_string(claimedLines - p.m_nLines) + " of " + std::to_string(claimedLines) +
+                 " lines are missing from the data file; only the " + std::to_string(p.m_nLines) +
+                 " lines it holds are shown";
+        if (l.m_nBands != claimedBands)
+            notice += " (band 1 of " + std::to_string(claimedBands) + ")";
+    }
+    return notice;
 }
 
 std::string SpecialValueName(const std::string& keyword) {

@@ -138,3 +138,23 @@ constexpr uint64_t kMaxRasterBytes = uint64_t(8) << 30;
 std::string CheckRasterLayout(const RasterLayout& layout);
 // The same with another bound on the values' bytes (a source read on demand holds no whole copy).
 std::string CheckRasterLayout(const RasterLayout& layout, uint64_t nMaxValueBytes);
+
+// What of a checked layout's image a data file of fileSize bytes holds: whole lines only, worked out
+// from the sizes alone (nothing is read).
+struct RasterPresence {
+    int64_t m_nBands = 0;      // bands with at least one whole line
+    int64_t m_nLines = 0;      // whole lines of band 0
+    uint64_t m_nBandLines = 0; // whole lines summed over the bands (at most, for BIL and BIP)
+    uint64_t m_nClaimedBandLines = 0;
+};
+RasterPresence FindRasterPresence(const RasterLayout& layout, uint64_t fileSize);
+
+// Empty when the data file holds at least one whole line of the image, else the user's message (an
+// image that starts past the end, a file that holds not one line of it).
+std::string CheckRasterPresence(const RasterLayout& layout, uint64_t fileSize);
+
+// A data file that holds less than half of what its label claims is taken for what it holds: the layout
+// is cut to the bands (band-sequential) or lines present, so that no buffer, table or output is sized by
+// a claim the file does not back; the missing lines of a file that holds at least half stay black, as
+// before. Returns the user's notice when the layout was cut, else empty. Call after CheckRasterLayout.
+std::string FitLayoutToFile(RasterLayout& layout, uint64_t fileSize);

@@ -14,6 +14,9 @@ namespace {
 // Labels are short; a file that holds no END within this many bytes is read up to here.
 constexpr size_t kMaxLabelBytes = size_t(4) << 20;
 
+// No file reaches this far; an offset beyond it is refused before any arithmetic on it.
+constexpr uint64_t kMaxOffset = uint64_t(1) << 62;
+
 std::string ReadHead(const std::string& path, size_t max) {
     std::string text;
     std::FILE* fp = OpenRegularFile(path);
@@ -270,9 +273,13 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         if (!n || *n < 1 || *n > (int64_t(1) << 52))
             throw CRasterError("^IMAGE = " + pointer.AsText() + " is not a record or byte number");
         const bool bytes = strcasecmp(number->m_strUnit.c_str(), "BYTES") == 0;
-        offset = bytes ? uint64_t(*n - 1) : uint64_t(*n - 1) * uint64_t(recordBytes);
         if (!bytes && recordBytes > (int64_t(1) << 30))
             throw CRasterError("RECORD_BYTES is too large");
+        // Checked: record 2^34 + 1 of 2^30 bytes must not wrap round to byte 0 (the label's own text).
+        offset = uint64_t(*n - 1);
+        if (!bytes && (__builtin_mul_overflow(offset, uint64_t(recordBytes), &offset) || offset > kMaxOffset))
+            throw CRasterError("^IMAGE = " + pointer.AsText() + " with RECORD_BYTES = " +
+                               std::to_string(recordBytes) + " points past the end of any file");
     }
     l.m_nOffset = offset;
     if (fileName.empty()) {
