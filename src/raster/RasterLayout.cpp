@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 int SampleBytes(ESampleType type) {
@@ -88,7 +89,7 @@ static uint64_t LayoutRecord(const RasterLayout& l) {
     case EBandStorage::Bil:
         return l.m_bPrefixPerBandLine ? nb * (frame + ns * b) : frame + nb * ns * b;
     case EBandStorage::Bip:
-        return frame + ns * nb * b;
+        return l.m_nPixelRecord > 0 ? ns * uint64_t(l.m_nPixelRecord) : frame + ns * nb * b;
     }
     return 0;
 }
@@ -109,6 +110,8 @@ uint64_t RasterLayout::LineStart(int64_t band, int64_t line) const {
             return m_nOffset + ul * rec + ub * (rec / uint64_t(m_nBands)) + p;
         return m_nOffset + ul * rec + p + ub * uint64_t(m_nSamples) * b;
     case EBandStorage::Bip:
+        if (m_nPixelRecord > 0)
+            return m_nOffset + ul * rec + uint64_t(m_nPixelPrefix) + ub * b;
         return m_nOffset + ul * rec + p + ub * b;
     }
     return 0;
@@ -116,7 +119,9 @@ uint64_t RasterLayout::LineStart(int64_t band, int64_t line) const {
 
 uint64_t RasterLayout::SampleStep() const {
     const uint64_t b = uint64_t(SampleBytes(m_eType));
-    return m_eStorage == EBandStorage::Bip ? b * uint64_t(m_nBands) : b;
+    if (m_eStorage != EBandStorage::Bip)
+        return b;
+    return m_nPixelRecord > 0 ? uint64_t(m_nPixelRecord) : b * uint64_t(m_nBands);
 }
 
 uint64_t RasterLayout::DataBytes() const {
@@ -155,6 +160,11 @@ std::string CheckRasterLayout(const RasterLayout& l, uint64_t nMaxValueBytes) {
         uint64_t(l.m_nLineSuffix) > kMaxDim)
         return "the image sizes are too large";
     const uint64_t b = uint64_t(SampleBytes(l.m_eType));
+    if (l.m_nPixelRecord < 0 || l.m_nPixelPrefix < 0 || uint64_t(l.m_nPixelRecord) > kMaxDim ||
+        (l.m_nPixelRecord > 0 &&
+         (l.m_eStorage != EBandStorage::Bip ||
+          uint64_t(l.m_nPixelPrefix) + uint64_t(l.m_nBands) * b > uint64_t(l.m_nPixelRecord))))
+        return "a pixel's record is smaller than its bands";
     uint64_t samples = 0, bytes = 0;
     if (!MulFits(uint64_t(l.m_nLines), uint64_t(l.m_nSamples), UINT64_MAX, samples) ||
         !MulFits(samples, uint64_t(l.m_nBands), UINT64_MAX, samples) ||
@@ -169,9 +179,23 @@ std::string CheckRasterLayout(const RasterLayout& l, uint64_t nMaxValueBytes) {
         return "the image sizes are too large";
     rec = line + uint64_t(l.m_nLinePrefix) * uint64_t(l.m_nBands) +
           uint64_t(l.m_nLineSuffix) * uint64_t(l.m_nBands);
+    if (l.m_nPixelRecord > 0 && !MulFits(uint64_t(l.m_nSamples), uint64_t(l.m_nPixelRecord), UINT64_MAX, rec))
+        return "the image sizes are too large";
     if (!MulFits(rec, uint64_t(l.m_nLines), UINT64_MAX / 2, extent) || l.m_nOffset > UINT64_MAX / 2)
         return "the image sizes are too large";
     return {};
+}
+
+double InSampleType(double v, ESampleType type) {
+    if (type != ESampleType::Float32 || !std::isfinite(v))
+        return v;
+    // Beyond the largest float by half a unit or more the number rounds to infinity.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kHalfUnit = 0x1p103;
+    if (std::fabs(v) > kMax)
+        return std::fabs(v) < kMax + kHalfUnit ? std::copysign(kMax, v)
+                                               : std::copysign(std::numeric_limits<double>::infinity(), v);
+    return double(float(v));
 }
 
 RasterPresence FindRasterPresence(const RasterLayout& l, uint64_t fileSize) {

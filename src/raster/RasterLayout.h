@@ -88,6 +88,11 @@ struct RasterLayout {
     // BIL only: TRUE when every band's line is a record with its own prefix and suffix (VICAR NBB),
     // FALSE when one prefix and suffix frame the group of band lines (PDS3).
     bool m_bPrefixPerBandLine = false;
+    // BIP only: when positive, every sample's bands are a record of their own of this many bytes,
+    // m_nPixelPrefix of them before the bands (VICAR BIP: a record per pixel, NBB bytes first); the
+    // line prefix and suffix are then 0. When 0, the bands of successive samples follow each other.
+    int64_t m_nPixelRecord = 0;
+    int64_t m_nPixelPrefix = 0;
 
     std::optional<uint64_t> m_nBitMask;     // applied to integer values for display, range, readout
     std::optional<double> m_fScalingFactor; // physical = stored * factor + offset
@@ -130,6 +135,11 @@ struct RasterLayout {
 // CORE_HIGH_INSTR_SATURATION; PDS4 missing_constant, high_representation_saturation ...), letter case
 // ignored: "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION", or empty.
 std::string SpecialValueName(const std::string& keyword);
+
+// A label's number as a sample of the type holds it: a float32 image holds the float nearest to
+// MISSING_CONSTANT = -1.0E32, not -1e32 itself, so constants and limits are compared in this form.
+// Integers and float64 keep the number (a fraction then matches no integer sample).
+double InSampleType(double v, ESampleType type);
 
 // Largest value block the open accepts; a label claiming more is refused before any allocation.
 constexpr uint64_t kMaxRasterBytes = uint64_t(8) << 30;

@@ -288,7 +288,10 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         if (!NameStaysBeside(fileName))
             throw CRasterError("The data file " + fileName +
                                " named by ^IMAGE lies outside the label's folder");
-        l.m_strDataFile = FindFileBeside(labelPath, fileName);
+        std::string outside;
+        l.m_strDataFile = FindFileBeside(labelPath, fileName, &outside);
+        if (!outside.empty())
+            throw CRasterError(outside);
         if (l.m_strDataFile.empty()) {
             for (const auto& child : root.m_vecChildren)
                 if (const COdlValue* enc = child.Find("ENCODING_TYPE"); enc && &child != level)
