@@ -71,6 +71,15 @@ struct RasterArrayEntry {
     std::vector<int64_t> m_vecShape; // axis lengths in storage order
 };
 
+// What a label tells about one band of a multi-band product (PDS3 BAND_BIN_CENTER, BAND_BIN_WIDTH,
+// BAND_BIN_UNIT; ISIS BandBin Center, Width; PDS4 spectral characteristics): the x axis of a spectrum.
+struct RasterBandInfo {
+    std::optional<double> m_fCenter; // wavelength (or frequency) of the band's centre
+    std::optional<double> m_fWidth;
+    std::string m_strUnit; // of the centre and width, as the label writes it ("MICROMETER", "nm")
+    std::string m_strName; // the band's name, where the label gives one
+};
+
 struct RasterLayout {
     std::string m_strFormat;    // "pds3", "vicar", "pds4"
     std::string m_strLabelFile; // absolute paths
@@ -115,6 +124,9 @@ struct RasterLayout {
     // Every image of a product that holds several, and which one this layout describes (0-based).
     std::vector<RasterArrayEntry> m_vecArrays;
     int m_nArray = 0;
+
+    // One entry per band when the label describes its bands, else empty.
+    std::vector<RasterBandInfo> m_vecBandInfo;
 
     RasterProductInfo m_info;
     // The label's statements in order (key as written, value as display text), for the label store

@@ -102,6 +102,68 @@ ESampleType IntegerType(int bits, bool isSigned) {
     }
 }
 
+// The numbers of a sequence `(0.41, 0.52) <MICROMETER>`, one per band; a single number for one band.
+// Empty when any item is not a number.
+std::vector<double> Numbers(const COdlValue& v) {
+    std::vector<double> out;
+    if (v.m_eKind == COdlValue::Sequence || v.m_eKind == COdlValue::Set) {
+        for (const COdlValue& item : v.m_vecItems) {
+            const auto x = item.AsReal();
+            if (!x)
+                return {};
+            out.push_back(*x);
+        }
+    } else if (const auto x = v.AsReal()) {
+        out.push_back(*x);
+    }
+    return out;
+}
+
+// The unit of a band-bin sequence: written on its items or the sequence, else BAND_BIN_UNIT.
+std::string BandBinUnit(const COdlValue& v, const COdlValue* unitKey) {
+    if (!v.m_strUnit.empty())
+        return v.m_strUnit;
+    for (const COdlValue& item : v.m_vecItems)
+        if (!item.m_strUnit.empty())
+            return item.m_strUnit;
+    if (unitKey) {
+        std::string u = unitKey->AsText();
+        if (unitKey->m_eKind == COdlValue::Sequence && !unitKey->m_vecItems.empty())
+            u = unitKey->m_vecItems.front().AsText();
+        return u;
+    }
+    return {};
+}
+
+// BAND_BIN_CENTER with BAND_BIN_WIDTH and BAND_BIN_UNIT, inside the image
+// object or its BAND_BIN group, else anywhere in the label; used only when it gives one number per band.
+void ReadBandBin(const COdlObject& image, const COdlObject& root, RasterLayout& l) {
+    const COdlValue* centre = image.FindDeep("BAND_BIN_CENTER");
+    const COdlObject* where = &image;
+    if (!centre) {
+        centre = root.FindDeep("BAND_BIN_CENTER");
+        where = &root;
+    }
+    if (!centre)
+        return;
+    const std::vector<double> centres = Numbers(*centre);
+    if (centres.empty() || int64_t(centres.size()) != l.m_nBands)
+        return;
+    std::vector<double> widths;
+    if (const COdlValue* w = where->FindDeep("BAND_BIN_WIDTH"))
+        widths = Numbers(*w);
+    if (widths.size() != centres.size())
+        widths.clear();
+    const std::string unit = BandBinUnit(*centre, where->FindDeep("BAND_BIN_UNIT"));
+    l.m_vecBandInfo.resize(centres.size());
+    for (size_t b = 0; b < centres.size(); ++b) {
+        l.m_vecBandInfo[b].m_fCenter = centres[b];
+        if (!widths.empty())
+            l.m_vecBandInfo[b].m_fWidth = widths[b];
+        l.m_vecBandInfo[b].m_strUnit = unit;
+    }
+}
+
 // A required whole number of the image object.
 int64_t Required(const COdlObject& image, const char* key) {
     const COdlValue* v = image.Find(key);
@@ -340,6 +402,8 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         l.m_fValidMin = StoredValue(*v, l.m_eType);
     if (const COdlValue* v = image->Find("VALID_MAXIMUM"))
         l.m_fValidMax = StoredValue(*v, l.m_eType);
+
+    ReadBandBin(*image, root, l);
 
     // What the Image Info window and the product code use.
     auto deep = [&](std::initializer_list<const char*> keys) {
