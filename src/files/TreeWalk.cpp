@@ -21,10 +21,11 @@ std::string Stem(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// A label that may stand apart from its data: PDS3 (.lbl) or PDS4 (.xml).
+// A label that may stand apart from its data: PDS3 (.lbl) or PDS4 (.xml, .lblx).
 bool IsDetachedLabel(const std::string& name) {
     const std::string ext = PathExtension(name);
-    return strcasecmp(ext.c_str(), "lbl") == 0 || strcasecmp(ext.c_str(), "xml") == 0;
+    return strcasecmp(ext.c_str(), "lbl") == 0 || strcasecmp(ext.c_str(), "xml") == 0 ||
+           strcasecmp(ext.c_str(), "lblx") == 0;
 }
 
 // The stem with ASCII letters in lower case, as strcasecmp compares them.
