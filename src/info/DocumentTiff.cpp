@@ -304,6 +304,7 @@ CDocumentTiffPlan PlanDocumentTiff(const CKeldanDoc& doc, const CDocumentTiffOpt
     CDocumentTiffPlan plan;
     plan.description.compression = o.compression;
     plan.description.threads = o.threads;
+    plan.description.compressionLevel = o.level;
     if (o.bValues)
         PlanValues(doc, o, plan);
     else

@@ -16,8 +16,9 @@ class CKeldanDoc;
 struct CDocumentTiffOptions {
     bool bValues = false;        // the stored values rather than the shown picture
     std::optional<int64_t> band; // 0-based: only this band's values; all bands when none
-    ETiffCompression compression = ETiffCompression::Zstd;
+    ETiffCompression compression = ETiffCompression::Deflate;
     int threads = 1;
+    int level = 0; // the codec's level; 0: its measured default
 };
 
 struct CDocumentTiffResult {
