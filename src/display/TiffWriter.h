@@ -64,8 +64,9 @@ struct CTiffDescription {
 };
 
 // The pixels of the rectangle at column x, row y, w x h pixels of the picture reduced by step (its
-// pixel (i, j) is the full picture's (i * step, j * step)), rows of w pixels of samplesPerPixel
-// samples in host byte order, written to out. FALSE when they cannot be read; the callback keeps why.
+// pixel (i, j) stands for the full picture's step x step cell at (i * step, j * step); which pixel of
+// the cell it takes is the reader's choice), rows of w pixels of samplesPerPixel samples in host byte
+// order, written to out. FALSE when they cannot be read; the callback keeps why.
 using TiffRegionReader =
     std::function<bool(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t step, uint8_t* out)>;
 

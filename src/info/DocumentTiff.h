@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct CDocumentTiffPlan {
     CTiffDescription description;
     TiffRegionReader read;
     CDocumentTiffResult result;
+    std::shared_ptr<std::string> failure; // why the reader failed, when it did
 };
 CDocumentTiffPlan PlanDocumentTiff(const CKeldanDoc& doc, const CDocumentTiffOptions& options);
 
