@@ -2,6 +2,7 @@
 // display buffer, histogram, 16-bit samples, display settings). Subclasses supply the reading steps.
 #pragma once
 
+#include "document/ToolWindows.h"
 #include "label/PDSLabel.h"
 #include "platform/Document.h"
 #include "platform/File.h"

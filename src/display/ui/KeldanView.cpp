@@ -258,9 +258,9 @@ void CKeldanView::OnActivateView(bool bActivate) {
     OnRealize(this);
     IMainFrame* frame = AfxGetMainFrame();
     if (frame) {
-        if (IBCDialog* dialog = frame->GetBCDialog())
+        if (IBCDialog* dialog = AfxGetBCDialog())
             dialog->SetDocument(m_pDocument, false);
-        if (IInfoWindow* info = frame->GetInfoWindow())
+        if (IInfoWindow* info = AfxGetInfoWindow())
             info->UpdateInfo(m_pDocument->GetLabel());
     }
     emit zoomTextPosted(ZoomText(m_fZoom));
