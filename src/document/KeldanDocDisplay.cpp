@@ -58,7 +58,6 @@ void CKeldanDoc::ApplyTransfer(const uint8_t* lut, bool bNegative) {
     RGBQUAD* colours = DIBColors(m_lpbi);
     const CPDSLabel* label = GetLabel();
     // A curve comes only from the dialog: the table it hands out says whether it is one.
-    IMainFrame* frame = AfxGetMainFrame();
     const IBCDialog* dialog = AfxGetBCDialog();
     const bool bCurve = dialog && lut == dialog->GetTransferTable().data() && dialog->IsCurveTable();
     std::copy(lut, lut + 256, m_appliedTable.begin());

@@ -189,9 +189,8 @@ bool CKeldanDoc::SelectArray(int nArray) {
     m_nOpenArray = nArray;
     const bool ok = OnOpenDocument(path);
     m_nOpenArray = -1;
-    if (IMainFrame* frame = AfxGetMainFrame())
-        if (IInfoWindow* info = AfxGetInfoWindow())
-            info->UpdateInfo(GetLabel());
+    if (IInfoWindow* info = AfxGetInfoWindow())
+        info->UpdateInfo(GetLabel());
     UpdateAllViews(1);
     return ok;
 }
@@ -222,9 +221,8 @@ void CKeldanDoc::OnChooseBand() {
     const int chosen = ui->RunBandDialog(bands, static_cast<int>(GetBand()) + 1);
     if (chosen < 1 || !SelectBand(chosen - 1))
         return;
-    if (IMainFrame* frame = AfxGetMainFrame())
-        if (IInfoWindow* info = AfxGetInfoWindow())
-            info->UpdateInfo(GetLabel());
+    if (IInfoWindow* info = AfxGetInfoWindow())
+        info->UpdateInfo(GetLabel());
 }
 
 bool CKeldanDoc::CanChooseArray() const {
