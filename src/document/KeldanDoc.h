@@ -30,6 +30,14 @@ public:
     bool OnOpenDocument(const std::string& pathName) override;
     void DeleteContents() override;
     virtual bool OnSaveDocument(const std::string& pathName);
+    // Every file this open read: the path itself, a detached label beside it, the data file its label
+    // names. No output is ever written over one of them.
+    std::vector<std::string> GetFilesRead() const;
+    // The one of GetFilesRead() that path is or leads to (through symbolic or hard links); empty when
+    // none.
+    std::string FindFileRead(const std::string& path) const;
+    // The message that refuses an output over a file that was read.
+    static std::string OutputIsInputMessage(const std::string& output, const std::string& input);
     const std::string& GetPathName() const override { return m_strPathName; }
     // Records the path; the host updates the title and the recent-file list.
     virtual void SetPathName(const std::string& pathName);
@@ -136,6 +144,7 @@ protected:
     std::unique_ptr<CRaster> m_pRaster;
     // The image the next open of the modern path shows (SelectArray); -1: the format's first.
     int m_nOpenArray = -1;
+    std::string m_strPresenceNotice; // how the data file fell short of the label, when it was cut to fit
 
     // Frees the four blocks and the label store, as DeleteContents and the destructor both do.
     void FreeContents();

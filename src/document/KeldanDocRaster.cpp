@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -50,15 +52,25 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
                            std::to_string(layout.m_nLines) + " samples; at most " +
                            std::to_string(kMaxShownSize) + " x " + std::to_string(kMaxShownSize) +
                            " can be shown");
-    m_pRaster = std::make_unique<CRaster>(ReadRaster(layout));
-    const bool normalized = layout.m_eType != ESampleType::UInt8;
-    m_pLabel = CRasterLabel::Make(layout, normalized);
+    // Sized by what the data file holds, not by what the label claims.
+    RasterLayout fitted = layout;
+    m_strPresenceNotice.clear();
+    if (const std::string problem = CheckRasterLayout(fitted); !problem.empty())
+        throw CRasterError(problem);
+    if (struct stat st{}; stat(fitted.m_strDataFile.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (const std::string problem = CheckRasterPresence(fitted, uint64_t(st.st_size)); !problem.empty())
+            throw CRasterError(problem);
+        m_strPresenceNotice = FitLayoutToFile(fitted, uint64_t(st.st_size));
+    }
+    m_pRaster = std::make_unique<CRaster>(ReadRaster(fitted));
+    const bool normalized = fitted.m_eType != ESampleType::UInt8;
+    m_pLabel = CRasterLabel::Make(fitted, normalized);
     if (!m_pLabel)
         throw CRasterError("The image cannot be shown");
     m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
     m_lpbi = CreateDIB(m_pLabel.get());
     if (normalized) {
-        m_hSamples16.Allocate(static_cast<size_t>(layout.m_nLines) * static_cast<size_t>(layout.m_nSamples) *
+        m_hSamples16.Allocate(static_cast<size_t>(fitted.m_nLines) * static_cast<size_t>(fitted.m_nSamples) *
                               2);
         m_pSamples16 = m_hSamples16.Data();
     }
@@ -198,6 +210,12 @@ bool CKeldanDoc::SelectArray(int nArray) {
 void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
     if (!m_pRaster)
         return;
+    if (!m_strPresenceNotice.empty()) {
+        std::string notice = m_strPresenceNotice;
+        notice[0] = char(std::toupper(static_cast<unsigned char>(notice[0])));
+        AfxMessageBox(pathName + "\n" + notice, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     int64_t present = m_pRaster->GetLines();
     for (int64_t b = 0; b < m_pRaster->GetBands(); ++b)
         present = std::min(present, m_pRaster->LinesPresent(b));

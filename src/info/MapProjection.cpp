@@ -139,8 +139,11 @@ std::optional<CMapProjection> CMapProjection::FromKeywords(const Lookup& lookup,
                                 ? kMagellanReferenceRadius
                                 : p.m_fRadius;
             p.m_fPixelsPerDegree = 2.0 * kPi * radius / (360.0 * *scale);
+            p.m_fCatalogueMetres = *scale;
         } else {
             p.m_fPixelsPerDegree = *resolution;
+            if (p.m_fRadius > 0 && *resolution > 0)
+                p.m_fCatalogueMetres = 2.0 * kPi * p.m_fRadius / (360.0 * *resolution);
         }
         return p;
     }
@@ -173,6 +176,16 @@ CMapProjection CMapProjection::FromCorner(EMapProjectionKind kind, double radius
     p.m_fResY = resolutionY;
     p.m_bPositiveWest = bPositiveWest;
     return p;
+}
+
+std::optional<std::pair<double, double>> CMapProjection::PixelSizeMetres() const {
+    if (m_bCatalogue)
+        return m_fCatalogueMetres > 0 ? std::optional(std::pair{m_fCatalogueMetres, m_fCatalogueMetres})
+                                      : std::nullopt;
+    const double x = std::fabs(m_fResX), y = std::fabs(m_fResY);
+    if (!(x > 0) || !(y > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+    return std::pair{x, y};
 }
 
 std::optional<CGeoPoint> CMapProjection::PointAt(double line, double sample) const {

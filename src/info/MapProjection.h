@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 struct CGeoPoint {
     double latitude = 0.0;
@@ -35,6 +36,9 @@ public:
     // The point at 1-based line and sample (their centre for whole numbers); none off the map.
     std::optional<CGeoPoint> PointAt(double line, double sample) const;
 
+    // Size of a pixel in metres along samples and along lines (the map scale); none when unknown.
+    std::optional<std::pair<double, double>> PixelSizeMetres() const;
+
     EMapProjectionKind GetKind() const { return m_kind; }
     bool IsPositiveWest() const { return m_bPositiveWest; }
 
@@ -49,6 +53,7 @@ private:
     double m_fX0 = 0.0, m_fY0 = 0.0, m_fResX = 0.0, m_fResY = 0.0;
     // Catalogue form: offsets in lines and samples, scale in pixels per degree.
     double m_fLineOffset = 0.0, m_fSampleOffset = 0.0, m_fPixelsPerDegree = 0.0;
+    double m_fCatalogueMetres = 0.0; // its map scale in metres per pixel
 };
 
 // Numbers in label values: the leading number of the text (quotes skipped), and the unit written

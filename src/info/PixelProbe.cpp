@@ -353,11 +353,15 @@ std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const 
         r.raw = raster->Value(band, i);
         r.bRawInteger = IsIntegerType(layout.m_eType);
         const double v = raster->DisplayValue(band, i);
-        if (raster->IsSpecial(v)) {
+        if (raster->IsMissingLine(band, k)) {
+            r.raw = 0;
+            r.bNoValue = true;
+            r.special = "MISSING LINE";
+        } else if (raster->IsSpecial(v)) {
             r.special = "INVALID";
             for (size_t j = 0; j < layout.m_vecSpecial.size(); ++j)
-                if (layout.m_vecSpecial[j] == v && j < layout.m_vecSpecialNames.size() &&
-                    !layout.m_vecSpecialNames[j].empty())
+                if (InSampleType(layout.m_vecSpecial[j], layout.m_eType) == v &&
+                    j < layout.m_vecSpecialNames.size() && !layout.m_vecSpecialNames[j].empty())
                     r.special = layout.m_vecSpecialNames[j];
         } else if (layout.m_fScalingFactor || layout.m_fOffsetValue) {
             r.scaled = v * layout.m_fScalingFactor.value_or(1.0) + layout.m_fOffsetValue.value_or(0.0);
@@ -382,7 +386,7 @@ std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const 
 
 std::string ProbeText(const CProbeResult& r) {
     std::string text = "L " + std::to_string(r.line) + " S " + std::to_string(r.sample);
-    text += "  raw " + FormatNumber(r.raw, r.bRawInteger);
+    text += "  raw " + (r.bNoValue ? std::string("none") : FormatNumber(r.raw, r.bRawInteger));
     if (r.scaled) {
         text += "  scaled " + FormatNumber(*r.scaled, false);
         if (!r.unit.empty())

@@ -22,7 +22,9 @@ struct CProbeResult {
     bool bRawInteger = true;
     std::optional<double> scaled; // stored value x factor + offset, when the label scales
     std::string unit;             // of the scaled value; may be empty
-    std::string special;          // "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION"
+    std::string special;          // "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION",
+                                  // "MISSING LINE" (a line the data file did not hold: no raw value)
+    bool bNoValue = false;        // no stored value at all (a missing line); raw means nothing
     int level = 0;                // grey level 0 ... 255 under the grey palette, as displayed now
     std::optional<CGeoPoint> geo;
     bool bPositiveWest = false; // the longitude counts westwards

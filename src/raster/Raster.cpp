@@ -105,14 +105,15 @@ template <class T> double Masked(T v, uint64_t mask) {
     }
 }
 
-// The tests of IsSpecial in a form the per-band loops can inline.
+// The tests of IsSpecial in a form the per-band loops can inline; the constants and limits as the
+// sample type holds them.
 struct SpecialTest {
-    const std::vector<double>* pSpecial;
+    std::vector<double> special;
     double lo, hi;
     bool operator()(double v) const {
         if (!std::isfinite(v) || v < lo || v > hi)
             return true;
-        for (double s : *pSpecial)
+        for (double s : special)
             if (v == s)
                 return true;
         return false;
@@ -120,8 +121,12 @@ struct SpecialTest {
 };
 
 SpecialTest MakeSpecialTest(const RasterLayout& l) {
-    return {&l.m_vecSpecial, l.m_fValidMin.value_or(-std::numeric_limits<double>::infinity()),
-            l.m_fValidMax.value_or(std::numeric_limits<double>::infinity())};
+    SpecialTest t{{},
+                  InSampleType(l.m_fValidMin.value_or(-std::numeric_limits<double>::infinity()), l.m_eType),
+                  InSampleType(l.m_fValidMax.value_or(std::numeric_limits<double>::infinity()), l.m_eType)};
+    for (double s : l.m_vecSpecial)
+        t.special.push_back(InSampleType(s, l.m_eType));
+    return t;
 }
 
 // The mask counts only for integers, and only when it leaves out some bit of the type.
@@ -195,7 +200,7 @@ CRaster::CRaster(const RasterLayout& layout) : m_layout(layout) {
     if (const std::string problem = CheckRasterLayout(layout); !problem.empty())
         throw CRasterError(problem);
     m_values.Allocate(BandValues() * uint64_t(layout.m_nBands) * uint64_t(SampleBytes(layout.m_eType)));
-    m_vecLinesPresent.assign(size_t(layout.m_nBands), 0);
+    m_vecLinesPresent.assign(size_t(layout.m_nBands), layout.m_nLines);
 }
 
 uint8_t* CRaster::BandData(int64_t band) {
@@ -262,7 +267,7 @@ uint32_t PatternAt(const uint8_t* data, int width, uint64_t i) {
 std::optional<RasterRange> CRaster::ValidRange(int64_t band) const {
     const auto mask = EffectiveMask(m_layout);
     const SpecialTest special = MakeSpecialTest(m_layout);
-    const uint64_t n = BandValues();
+    const uint64_t n = PresentValues(band); // missing lines hold no value
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     if (HasPatternTable(m_layout.m_eType)) {
         // Which bit patterns occur, then the range of the valid ones among them.
@@ -305,7 +310,7 @@ CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band) : m_raster(r
     const int width = SampleBytes(raster.GetType());
     m_vecPatterns.assign(size_t(1) << (8 * width), 0);
     const uint8_t* data = raster.BandData(band);
-    const uint64_t n = raster.BandValues();
+    const uint64_t n = raster.PresentValues(band); // missing lines hold no value
     if (width == 1) {
         for (uint64_t i = 0; i < n; ++i)
             ++m_vecPatterns[data[i]];
@@ -366,6 +371,10 @@ uint32_t CDisplayMapper::Sample(double v) const {
 void CDisplayMapper::Line(int64_t line, uint16_t* out, uint32_t* pCounts) const {
     const uint64_t n = uint64_t(m_raster.GetSamples());
     const uint64_t first = uint64_t(line) * n;
+    if (m_raster.IsMissingLine(m_nBand, line)) {
+        std::fill(out, out + n, uint16_t(0));
+        return;
+    }
     if (!m_vecTable.empty()) {
         const uint32_t* table = m_vecTable.data();
         const int width = SampleBytes(m_raster.GetType());
@@ -405,7 +414,7 @@ void CDisplayMapper::CountHistogram(uint32_t* pCounts) const {
         if (m_vecPatterns.empty()) {
             const int width = SampleBytes(m_raster.GetType());
             const uint8_t* data = m_raster.BandData(m_nBand);
-            for (uint64_t i = 0; i < m_raster.BandValues(); ++i)
+            for (uint64_t i = 0; i < m_raster.PresentValues(m_nBand); ++i)
                 if (const uint32_t t = m_vecTable[PatternAt(data, width, i)]; t != kSpecial)
                     ++pCounts[t >> 8];
             return;
@@ -417,7 +426,7 @@ void CDisplayMapper::CountHistogram(uint32_t* pCounts) const {
     }
     const auto mask = EffectiveMask(m_raster.GetLayout());
     const SpecialTest special = MakeSpecialTest(m_raster.GetLayout());
-    const uint64_t n = m_raster.BandValues();
+    const uint64_t n = m_raster.PresentValues(m_nBand);
     VisitBand(m_raster.GetType(), m_raster.BandData(m_nBand), [&](auto* p) {
         for (uint64_t i = 0; i < n; ++i) {
             const double v = mask ? Masked(p[i], *mask) : double(p[i]);
@@ -437,6 +446,10 @@ void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* ou
     const auto mask = EffectiveMask(raster.GetLayout());
     const SpecialTest special = MakeSpecialTest(raster.GetLayout());
     const uint8_t* p = raster.BandData(band) + uint64_t(line) * n;
+    if (raster.IsMissingLine(band, line)) {
+        std::memset(out, 0, size_t(n));
+        return;
+    }
     for (uint64_t i = 0; i < n; ++i) {
         const uint8_t v = mask ? uint8_t(p[i] & *mask) : p[i];
         out[i] = v;
@@ -462,6 +475,8 @@ double LevelToValue(const RasterLayout& layout, const RasterRange& range, int le
 
 CRaster ReadRaster(const RasterLayout& layout) {
     CRaster raster(layout);
+    for (int64_t b = 0; b < layout.m_nBands; ++b)
+        raster.SetLinesPresent(b, 0); // counted as they are read
     // Only a regular file, never waited on: a label may point at a FIFO or a device.
     std::string reason;
     std::unique_ptr<std::FILE, FileCloser> fp(OpenRegularFile(layout.m_strDataFile, &reason));
@@ -472,10 +487,8 @@ CRaster ReadRaster(const RasterLayout& layout) {
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be read");
     const long end = std::ftell(fp.get());
     const uint64_t fileSize = end < 0 ? 0 : uint64_t(end);
-    if (layout.m_nOffset >= fileSize)
-        throw CRasterError("The image starts at byte " + std::to_string(layout.m_nOffset) +
-                           ", past the end of " + layout.m_strDataFile + " (" + std::to_string(fileSize) +
-                           " bytes)");
+    if (const std::string problem = CheckRasterPresence(layout, fileSize); !problem.empty())
+        throw CRasterError(problem);
 
     const uint64_t width = uint64_t(SampleBytes(layout.m_eType));
     const uint64_t ns = uint64_t(layout.m_nSamples), nl = uint64_t(layout.m_nLines);
@@ -490,7 +503,7 @@ CRaster ReadRaster(const RasterLayout& layout) {
 
     // Band-sequential without frames: each band is one block of the file, read in place.
     if ((layout.m_eStorage == EBandStorage::Bsq || nb == 1) && layout.m_nLinePrefix == 0 &&
-        layout.m_nLineSuffix == 0) {
+        layout.m_nLineSuffix == 0 && layout.m_nPixelRecord == 0) {
         for (uint64_t b = 0; b < nb; ++b) {
             uint8_t* dst = raster.BandData(int64_t(b));
             const uint64_t start = layout.LineStart(int64_t(b), 0);
@@ -517,11 +530,30 @@ CRaster ReadRaster(const RasterLayout& layout) {
     // record of every band otherwise) and each band's samples are gathered from them.
     const bool bsq = layout.m_eStorage == EBandStorage::Bsq;
     const uint64_t unit = layout.LineStride();
-    const uint64_t perRun = std::max<uint64_t>(1, (uint64_t(4) << 20) / unit);
-    std::vector<uint8_t> buffer(size_t(std::min(perRun, nl) * unit));
     const uint64_t step = layout.SampleStep();
     const uint64_t need = (ns - 1) * step + width; // bytes from a line's sample 0 to its end
     const uint64_t passes = bsq ? nb : 1;
+    constexpr uint64_t kRunBytes = uint64_t(4) << 20;
+    std::vector<uint8_t> buffer;
+    if (unit > kRunBytes) {
+        // Records far larger than their samples (a prefix or suffix of gigabytes): only each line's
+        // samples are read, so the buffer is one line's span whatever the record claims.
+        buffer.resize(size_t(need));
+        for (uint64_t b = 0; b < nb; ++b) {
+            for (uint64_t l = 0; l < nl; ++l) {
+                const uint64_t pos = layout.LineStart(int64_t(b), int64_t(l));
+                if (pos > fileSize || fileSize - pos < need || !seek(pos) ||
+                    std::fread(buffer.data(), 1, buffer.size(), fp.get()) != buffer.size())
+                    break;
+                DecodeSamples(buffer.data(), step, raster.BandData(int64_t(b)) + l * lineBytes, ns,
+                              layout.m_eType, layout.m_eOrder);
+                raster.SetLinesPresent(int64_t(b), int64_t(l + 1));
+            }
+        }
+        return raster;
+    }
+    const uint64_t perRun = std::max<uint64_t>(1, kRunBytes / unit);
+    buffer.resize(size_t(std::min(perRun, nl) * unit));
     for (uint64_t pass = 0; pass < passes; ++pass) {
         const uint64_t first =
             bsq ? layout.LineStart(int64_t(pass), 0) - uint64_t(layout.m_nLinePrefix) : layout.m_nOffset;

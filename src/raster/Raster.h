@@ -61,8 +61,16 @@ public:
     // The valid range of a band, or none when no value is valid.
     std::optional<RasterRange> ValidRange(int64_t band) const;
 
-    // Lines of each band that the data file held completely (the rest stayed zero).
+    // Lines of each band that the data file held completely (the rest stayed zero). A new raster has
+    // every line present; ReadRaster counts them.
     int64_t LinesPresent(int64_t band) const { return m_vecLinesPresent[size_t(band)]; }
+    // A line the data file did not hold: drawn black, in no histogram bin and no range, named in the
+    // readout ("MISSING LINE").
+    bool IsMissingLine(int64_t band, int64_t line) const { return line >= LinesPresent(band); }
+    // Values of the band's present lines, which come first in its C order.
+    uint64_t PresentValues(int64_t band) const {
+        return uint64_t(LinesPresent(band)) * uint64_t(m_layout.m_nSamples);
+    }
     void SetLinesPresent(int64_t band, int64_t n) { m_vecLinesPresent[size_t(band)] = n; }
 
 private:
@@ -83,7 +91,7 @@ float VaxFToFloat(uint32_t logicalBits);
 double VaxDToDouble(uint64_t logicalBits);
 
 // The display samples of a band: s = trunc((v - lo) * 65535 / (hi - lo) + 0.5) over its valid range,
-// special values 0, all 0 when hi = lo or no value is valid. C order, top line first.
+// special values and missing lines 0, all 0 when hi = lo or no value is valid. C order, top line first.
 std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
                                     const std::optional<RasterRange>& range);
 // The normalisation of one band, line by line: 8- and 16-bit integers through a table of every bit

@@ -42,7 +42,31 @@ bool NameStaysBeside(const std::string& name) {
     return true;
 }
 
-std::string FindFileBeside(const std::string& labelPath, const std::string& name) {
+namespace {
+
+// The found file with its links followed, when it lies in the label's folder (links followed) or below.
+std::string Beside(const std::filesystem::path& dir, const std::filesystem::path& found,
+                   const std::string& name, std::string* pLeadsOutside) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path realDir = fs::canonical(dir.empty() ? fs::path(".") : dir, ec);
+    if (ec)
+        return {};
+    const fs::path real = fs::canonical(found, ec);
+    if (ec)
+        return {};
+    const std::string d = realDir.string(), r = real.string();
+    if (r.size() > d.size() && r.compare(0, d.size(), d) == 0 && (d == "/" || r[d.size()] == '/'))
+        return r;
+    if (pLeadsOutside)
+        *pLeadsOutside = "The data file " + name + " leads outside the label's folder (to " + r + ")";
+    return {};
+}
+
+} // namespace
+
+std::string FindFileBeside(const std::string& labelPath, const std::string& name,
+                           std::string* pLeadsOutside) {
     namespace fs = std::filesystem;
     if (name.empty())
         return {};
@@ -52,7 +76,7 @@ std::string FindFileBeside(const std::string& labelPath, const std::string& name
     std::error_code ec;
     const fs::path exact = dir / name;
     if (fs::is_regular_file(exact, ec))
-        return AbsolutePath(exact.string());
+        return Beside(dir, exact, name, pLeadsOutside);
     // Only the file-name part is matched without regard to case.
     const fs::path named(name);
     const fs::path where = dir / named.parent_path();
@@ -62,7 +86,7 @@ std::string FindFileBeside(const std::string& labelPath, const std::string& name
         const std::string entry = it->path().filename().string();
         if (entry.size() == leaf.size() && strcasecmp(entry.c_str(), leaf.c_str()) == 0 &&
             it->is_regular_file(ec))
-            return AbsolutePath(it->path().string());
+            return Beside(dir, it->path(), name, pLeadsOutside);
     }
     return {};
 }

@@ -30,8 +30,14 @@ std::string ReadProbeBytes(const std::string& path);
 
 // A file named by a label, looked up in the label's directory: the exact name first, then without
 // regard to case (archives copied from CD-ROM change the case of names). Empty when neither exists, and
-// for a name that would leave the label's folder (absolute, or with a ".." step).
-std::string FindFileBeside(const std::string& labelPath, const std::string& name);
+// for a name that would leave the label's folder (absolute, or with a ".." step), and for a file that
+// leads out of it through a symbolic link (of the file or of a folder on the way): the file, all links
+// followed, must lie in the label's folder or below it, that folder too taken with its links followed
+// (so a label reached through a linked folder finds its data beside the folder's real place). The path
+// returned is the file with its links followed, so that what is read is what was checked. When the file
+// leads outside, *pLeadsOutside (if given) gets the user's message.
+std::string FindFileBeside(const std::string& labelPath, const std::string& name,
+                           std::string* pLeadsOutside = nullptr);
 // FALSE for a name that would leave the label's folder: absolute, or with a ".." step.
 bool NameStaysBeside(const std::string& name);
 

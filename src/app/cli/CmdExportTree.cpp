@@ -10,6 +10,7 @@
 #include "document/DocTemplates.h"
 #include "files/Path.h"
 #include "files/TreeWalk.h"
+#include "platform/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,7 @@ struct CRun {
     std::vector<CJob> jobs;
     ExportFormat format = ExportFormat::Png;
     CDisplayOptions display;
+    std::string outDir; // every output is made below it without following a link (CAtomicFile::CBeneath)
     bool bOverwrite = false;
 
     std::vector<CResult> results;
@@ -103,15 +105,25 @@ CResult Work(CRun& run, const CJob& job) {
             r.bSkipped = r.bOk = true;
         } else {
             const fs::path dir = fs::path(job.output).parent_path();
-            fs::create_directories(dir, ec);
-            if (!fs::is_directory(dir)) {
-                r.messages.push_back("cannot create " + dir.string() + ": " + ec.message());
-                if (IsDiskFull(ec.value())) {
+            // Folders below DIR are made and entered without following links: a planted link there
+            // cannot send an output outside DIR.
+            const int err =
+                dir.string() == run.outDir ? 0 : CAtomicFile::MakeFoldersBeneath(run.outDir, dir.string());
+            if (err) {
+                r.messages.push_back(
+                    "cannot create " + dir.string() + ": " +
+                    (err == ELOOP || err == ENOTDIR
+                         ? std::string("a folder on the way is a symbolic link or no folder, "
+                                       "which is not followed below ") +
+                               run.outDir
+                         : std::string(std::strerror(err))));
+                if (IsDiskFull(err)) {
                     std::lock_guard lock(run.mutex);
-                    run.stopReason = ec.message();
+                    run.stopReason = std::strerror(err);
                     run.stop = true;
                 }
             } else {
+                const CAtomicFile::CBeneath beneath(run.outDir);
                 CExportOutcome outcome = ExportFile(job.item.path, job.output, run.format, run.display, {});
                 r.bOk = outcome.bOk;
                 r.messages = std::move(outcome.messages);
@@ -293,6 +305,12 @@ int CmdExportTree(int argc, char** argv) {
     }
 
     const std::string outDir = WholePath(to);
+    run.outDir = outDir;
+    // DIR itself is made as named (links in it followed: the user chose it); below it nothing is followed.
+    {
+        std::error_code ec;
+        fs::create_directories(outDir, ec);
+    }
     const char* ext = run.format == ExportFormat::Png   ? ".png"
                       : run.format == ExportFormat::Bmp ? ".bmp"
                                                         : ".npy";

@@ -33,9 +33,9 @@ bool ParseEnd(const char* text, int& value) {
 // The PNG goes into a temporary file beside OUT, renamed into place once complete. Failures are told as
 // Save As tells them.
 bool WritePng(const CKeldanDoc& doc, const std::string& out, CSilentUserInterface& ui) {
-    if (IsSameFile(out, doc.GetPathName())) {
-        // Never over the image file itself, as Save As refuses it.
-        AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
+    if (const std::string input = doc.FindFileRead(out); !input.empty()) {
+        // Never over a file the image was read from, as Save As refuses it.
+        AfxMessageBox(CKeldanDoc::OutputIsInputMessage(out, input), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     CAtomicFile file;

@@ -75,7 +75,10 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     RasterLayout l;
     l.m_strFormat = "pds4";
     l.m_strLabelFile = AbsolutePath(labelPath);
-    const std::string data = FindPDS4File(labelPath, a.m_strFileName);
+    std::string outside;
+    const std::string data = FindPDS4File(labelPath, a.m_strFileName, &outside);
+    if (!outside.empty())
+        throw CRasterError(outside);
     if (data.empty())
         throw CRasterError("The data file " + a.m_strFileName + " is missing");
     l.m_strDataFile = data;
