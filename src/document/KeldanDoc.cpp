@@ -218,8 +218,18 @@ std::unique_ptr<CPDSLabel> CKeldanDoc::ReadLabel(const std::string& pathName, CF
 
     auto label = std::make_unique<CPDSLabel>();
     char buffer[512];
+    // The modern readers' cap on a PDS3 label: a file whose label runs on past it (no END line) is
+    // refused there instead of growing a label store of its whole length.
+    constexpr int64_t kMaxSfduLabelBytes = int64_t(4) << 20;
+    const int64_t labelStart = pLabelFile->GetPosition();
     for (;;) {
         const int64_t before = pLabelFile->GetPosition();
+        if (before - labelStart > kMaxSfduLabelBytes) {
+            AfxMessageBox(pLabelFile->GetFilePath() + "\nThe label has no END line within its first " +
+                              std::to_string(kMaxSfduLabelBytes >> 20) + " MB",
+                          MB_OK | MB_ICONEXCLAMATION);
+            AfxThrowFileException(CFileException::generic, pLabelFile->GetFilePath());
+        }
         ReadLabelLine(pLabelFile, buffer, static_cast<int>(sizeof buffer));
         // A reader that consumed nothing would repeat the same line for ever.
         if (pLabelFile->GetPosition() == before)

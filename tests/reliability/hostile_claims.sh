@@ -81,5 +81,13 @@ grep -q 'holds not one line of the image' "$tmp/err" || bad "holds_no_line: no m
 run "pointer_wraps" 1 "$cli" info "$tmp/pointer_wraps.IMG"
 grep -q 'points past the end' "$tmp/err" || bad "pointer_wraps: no message ($(cat "$tmp/err"))"
 
+# 8. An SFDU label without END (6 MB of label lines) is refused at the label cap, and said so.
+{
+    printf 'CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL\r\n'
+    yes 'NOTE = "a label line that never ends the label"' | head -c 6000000
+} >"$tmp/sfdu_label_no_end.IMG"
+run "sfdu_label_no_end" 1 "$cli" info "$tmp/sfdu_label_no_end.IMG"
+grep -q 'no END line within its first 4 MB' "$tmp/err" || bad "sfdu_label_no_end: no message ($(cat "$tmp/err"))"
+
 [ $fail -eq 0 ] && echo "all hostile-claim checks passed"
 exit $fail
