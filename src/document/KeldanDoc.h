@@ -2,6 +2,7 @@
 // display buffer, histogram, 16-bit samples, display settings). Subclasses supply the reading steps.
 #pragma once
 
+#include "document/ImageInfo.h"
 #include "document/ToolWindows.h"
 #include "label/PDSLabel.h"
 #include "platform/Document.h"
@@ -10,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/Types.h"
 #include "raster/Raster.h"
+#include "raster/RasterSource.h"
 
 #include <memory>
 #include <optional>
@@ -97,6 +99,12 @@ public:
     // Images opened on the modern path (PDS3 without the SFDU line, VICAR, PDS4): the values of every
     // band as read, and the label store that describes the shown band. None for SFDU files.
     const CRaster* GetRaster() const { return m_pRaster.get(); }
+    // Where the values of a modern-path image come from (the raster above, as a source); none for SFDU
+    // files. Readers by region (export of a region, probe, plots) ask it rather than the raster.
+    const IRasterSource* GetSource() const { return m_pSource.get(); }
+    std::shared_ptr<const IRasterSource> GetSharedSource() const { return m_pSource; }
+    // What the open learnt about the image, for every kind (SFDU included).
+    const ImageInfo& GetImageInfo() const { return m_info; }
     const CRasterLabel* GetRasterLabel() const;
     // The shown band, 0-based.
     int64_t GetBand() const;
@@ -141,7 +149,13 @@ protected:
     bool m_bModified = false;
     IDocumentHost* m_pHost = nullptr;
 
-    std::unique_ptr<CRaster> m_pRaster;
+    std::shared_ptr<CRaster> m_pRaster;
+    std::shared_ptr<const IRasterSource> m_pSource;
+    ImageInfo m_info;
+    // Fills m_info from the SFDU label store after the SFDU open.
+    void FillSfduInfo(bool bHistogramFromFile);
+    // Fills m_info from the source's layout, band shown.
+    void FillRasterInfo(int64_t band);
     // The image the next open of the modern path shows (SelectArray); -1: the format's first.
     int m_nOpenArray = -1;
     std::string m_strPresenceNotice; // how the data file fell short of the label, when it was cut to fit
