@@ -1,6 +1,6 @@
 #include "app/cli/ExportFile.h"
 
-#include "brightness/ZScale.h"
+#include "info/ZScale.h"
 
 #include "app/cli/CliArrays.h"
 #include "app/cli/CliData.h"
@@ -8,11 +8,11 @@
 #include "app/cli/CliServices.h"
 #include "app/cli/PngWriter.h"
 #include "brightness/HeadlessBCDialog.h"
-#include "brightness/ZScale.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "files/FileHelpers.h"
 #include "info/DocumentTiff.h"
+#include "info/ZScale.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dib.h"
 #include "platform/Strings.h"

@@ -1,4 +1,4 @@
-#include "brightness/ZScale.h"
+#include "info/ZScale.h"
 
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"

@@ -3,9 +3,8 @@
 // sample of the band's values, as DS9 and pds4_tools offer it.
 #pragma once
 
-#include "brightness/TransferLine.h"
-
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
