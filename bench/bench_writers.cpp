@@ -3,7 +3,7 @@
 // and SHA-256 from
 // libcrypto against nettle. The "bytes" counter is the size of the file written.
 #include "app/cli/Digest.h"
-#include "app/cli/PngWriter.h"
+#include "display/PngWriter.h"
 #include "display/BitmapFile.h"
 #include "document/KeldanDoc.h"
 

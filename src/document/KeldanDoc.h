@@ -2,6 +2,7 @@
 // display buffer, histogram, 16-bit samples, display settings). Subclasses supply the reading steps.
 #pragma once
 
+#include "display/ImageFileTypes.h"
 #include "label/PDSLabel.h"
 #include "platform/Document.h"
 #include "platform/File.h"
@@ -28,7 +29,12 @@ public:
     // Framework document operations.
     bool OnOpenDocument(const std::string& pathName) override;
     void DeleteContents() override;
+    // Save As's writing step: the picture as displayed, as a Windows bitmap.
     virtual bool OnSaveDocument(const std::string& pathName);
+    // The picture as displayed (one file pixel per image pixel, the current colour table) written to
+    // pathName as the type says, atomically, never over a file that was read; failures are told. The
+    // one writer of Save As and keldan-cli export.
+    bool SaveImageFile(const std::string& pathName, EImageFileType type);
     // Every file this open read: the path itself, a detached label beside it, the data file its label
     // names. No output is ever written over one of them.
     std::vector<std::string> GetFilesRead() const;
