@@ -27,11 +27,13 @@ const char* ImageFileExtension(EImageFileType type) {
     return "";
 }
 
-std::vector<EImageFileType> SaveFileTypes() {
+std::vector<EImageFileType> SaveFileTypes(bool bTiff) {
+    if (bTiff)
+        return {EImageFileType::Png, EImageFileType::Bmp, EImageFileType::Tiff};
     return {EImageFileType::Png, EImageFileType::Bmp};
 }
 
-std::optional<EImageFileType> ImageFileTypeForName(const std::string& name) {
+std::optional<EImageFileType> ImageFileTypeForName(const std::string& name, bool bTiff) {
     const size_t slash = name.rfind('/');
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -39,15 +41,15 @@ std::optional<EImageFileType> ImageFileTypeForName(const std::string& name) {
     std::string ext = name.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (EImageFileType type : SaveFileTypes())
+    for (EImageFileType type : SaveFileTypes(bTiff))
         if (ext == ImageFileExtension(type) || (type == EImageFileType::Tiff && ext == ".tiff"))
             return type;
     return std::nullopt;
 }
 
-CFileFilters SaveFileFilters() {
+CFileFilters SaveFileFilters(bool bTiff) {
     CFileFilters filters;
-    for (EImageFileType type : SaveFileTypes()) {
+    for (EImageFileType type : SaveFileTypes(bTiff)) {
         switch (type) {
         case EImageFileType::Png:
             filters.filters.emplace_back("PNG image (*.png)", "*.png *.PNG");
@@ -64,17 +66,17 @@ CFileFilters SaveFileFilters() {
     return filters;
 }
 
-EImageFileType SaveFileTypeFor(const std::string& name, int nFilterIndex) {
-    if (const auto typed = ImageFileTypeForName(name))
+EImageFileType SaveFileTypeFor(const std::string& name, int nFilterIndex, bool bTiff) {
+    if (const auto typed = ImageFileTypeForName(name, bTiff))
         return *typed;
-    const std::vector<EImageFileType> types = SaveFileTypes();
+    const std::vector<EImageFileType> types = SaveFileTypes(bTiff);
     if (nFilterIndex >= 1 && nFilterIndex <= static_cast<int>(types.size()))
         return types[static_cast<size_t>(nFilterIndex - 1)];
     return EImageFileType::Png;
 }
 
-std::string WithImageFileExtension(const std::string& name, EImageFileType type) {
-    if (ImageFileTypeForName(name))
+std::string WithImageFileExtension(const std::string& name, EImageFileType type, bool bTiff) {
+    if (ImageFileTypeForName(name, bTiff))
         return name;
     const size_t slash = name.rfind('/');
     const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);

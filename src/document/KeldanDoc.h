@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/ImageFileTypes.h"
+#include "document/ImageInfo.h"
 #include "label/PDSLabel.h"
 #include "platform/Document.h"
 #include "platform/File.h"
@@ -10,7 +11,10 @@
 #include "platform/Services.h"
 #include "platform/Types.h"
 #include "raster/Raster.h"
+#include "raster/RasterSource.h"
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +39,11 @@ public:
     // pathName as the type says, atomically, never over a file that was read; failures are told. The
     // one writer of Save As and keldan-cli export.
     bool SaveImageFile(const std::string& pathName, EImageFileType type);
+    // The TIFF writer Save As uses (it lives above the document, with the map description it
+    // georeferences from): the picture into the stream, empty when written, else why not. Without one
+    // Save As offers no TIFF.
+    using TiffWriter = std::function<std::string(const CKeldanDoc&, std::FILE*)>;
+    void SetTiffWriter(TiffWriter writer) { m_tiffWriter = std::move(writer); }
     // Every file this open read: the path itself, a detached label beside it, the data file its label
     // names. No output is ever written over one of them.
     std::vector<std::string> GetFilesRead() const;
@@ -102,6 +111,12 @@ public:
     // Images opened on the modern path (PDS3 without the SFDU line, VICAR, PDS4): the values of every
     // band as read, and the label store that describes the shown band. None for SFDU files.
     const CRaster* GetRaster() const { return m_pRaster.get(); }
+    // Where the values of a modern-path image come from (the raster above, as a source); none for SFDU
+    // files. Readers by region (export of a region, probe, plots) ask it rather than the raster.
+    const IRasterSource* GetSource() const { return m_pSource.get(); }
+    std::shared_ptr<const IRasterSource> GetSharedSource() const { return m_pSource; }
+    // What the open learnt about the image, for every kind (SFDU included).
+    const ImageInfo& GetImageInfo() const { return m_info; }
     const CRasterLabel* GetRasterLabel() const;
     // The shown band, 0-based.
     int64_t GetBand() const;
@@ -142,11 +157,18 @@ protected:
     bool m_bAppliedNegative = false;
     bool m_bAppliedCurve = false;
 
+    TiffWriter m_tiffWriter;
     std::string m_strPathName;
     bool m_bModified = false;
     IDocumentHost* m_pHost = nullptr;
 
-    std::unique_ptr<CRaster> m_pRaster;
+    std::shared_ptr<CRaster> m_pRaster;
+    std::shared_ptr<const IRasterSource> m_pSource;
+    ImageInfo m_info;
+    // Fills m_info from the SFDU label store after the SFDU open.
+    void FillSfduInfo(bool bHistogramFromFile);
+    // Fills m_info from the source's layout, band shown.
+    void FillRasterInfo(int64_t band);
     // The image the next open of the modern path shows (SelectArray); -1: the format's first.
     int m_nOpenArray = -1;
     std::string m_strPresenceNotice; // how the data file fell short of the label, when it was cut to fit

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -24,16 +25,17 @@ std::string ProposedSaveName(const std::string& docPath) {
     const size_t dot = docPath.rfind('.');
     if (dot == std::string::npos || dot < nameStart)
         return docPath;
-    return docPath.substr(nameStart, dot - nameStart) + ImageFileExtension(SaveFileTypes().front());
+    return docPath.substr(nameStart, dot - nameStart) + ImageFileExtension(SaveFileTypes(false).front());
 }
 
-// The PNG encoder into the stream of an open atomic file; a failed encoding or write is told as a save
-// failure is. TRUE when the file was committed.
-bool WritePngFile(const BITMAPINFOHEADER* lpbi, CAtomicFile& file, const std::string& pathName) {
+// An encoder (PNG, TIFF) into the stream of an open atomic file; a failed encoding or write is told as
+// a save failure is. TRUE when the file was committed.
+bool WriteStreamFile(CAtomicFile& file, const std::string& pathName,
+                     const std::function<std::string(std::FILE*)>& encode) {
     file.SetBufferSize(1 << 18);
     errno = 0;
     CFileException fe;
-    const std::string error = EncodePng(lpbi, file.Stream());
+    const std::string error = encode(file.Stream());
     if (!error.empty() && !std::ferror(file.Stream())) {
         file.Abort();
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
@@ -102,9 +104,16 @@ bool CKeldanDoc::SaveImageFile(const std::string& pathName, EImageFileType type)
         AfxReportSaveLoadException(pathName, &fe, true, AFX_IDP_INVALID_FILENAME);
         return false;
     }
-    if (type == EImageFileType::Png) {
+    if (type == EImageFileType::Tiff && !m_tiffWriter) {
+        file.Abort();
+        AfxMessageBox("TIFF files cannot be written here", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (type == EImageFileType::Png || type == EImageFileType::Tiff) {
         CWaitCursor wait;
-        const bool bWritten = WritePngFile(GetDIB(), file, pathName);
+        const bool bWritten = WriteStreamFile(file, pathName, [&](std::FILE* out) {
+            return type == EImageFileType::Png ? EncodePng(GetDIB(), out) : m_tiffWriter(*this, out);
+        });
         if (bWritten)
             SetModifiedFlag(false);
         return bWritten;
@@ -130,7 +139,8 @@ bool CKeldanDoc::SaveImageFile(const std::string& pathName, EImageFileType type)
 bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
     std::string newName = pathName;
     // A name given without the prompt is written as its extension says, a bitmap where it names none.
-    EImageFileType type = ImageFileTypeForName(newName).value_or(EImageFileType::Bmp);
+    const bool bTiff = static_cast<bool>(m_tiffWriter);
+    EImageFileType type = ImageFileTypeForName(newName, bTiff).value_or(EImageFileType::Bmp);
     if (newName.empty()) {
         // Proposed in the image's own folder.
         newName = ProposedSaveName(m_strPathName);
@@ -139,11 +149,11 @@ bool CKeldanDoc::DoSave(const std::string& pathName, bool bReplace) {
             newName = m_strPathName.substr(0, slash + 1) + newName;
         int nFilter = 1;
         if (!PromptFileName(newName, AFX_IDS_SAVEFILE, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false,
-                            SaveFileFilters(), &nFilter))
+                            SaveFileFilters(bTiff), &nFilter))
             return false;
         // The filter chooses the type; a typed extension of another offered type switches to it.
-        type = SaveFileTypeFor(newName, nFilter);
-        newName = WithImageFileExtension(newName, type);
+        type = SaveFileTypeFor(newName, nFilter, bTiff);
+        newName = WithImageFileExtension(newName, type, bTiff);
     }
     if (!SaveImageFile(newName, type))
         return false;

@@ -112,8 +112,14 @@ std::optional<CMapProjection> OdlProjection(const COdlObject& root) {
             const COdlValue* v = o->Find(key);
             return v ? OdlValueText(*v) : std::string();
         };
-        if (auto p = CMapProjection::FromKeywords(lookup, bCatalogue))
+        if (auto p = CMapProjection::FromKeywords(lookup, bCatalogue)) {
+            const COdlValue* target = root.Find("TARGET_NAME");
+            if (!target)
+                target = o->Find("TARGET_NAME");
+            if (target)
+                p->SetBody(target->AsText());
             return p;
+        }
     }
     return std::nullopt;
 }
@@ -217,7 +223,11 @@ std::optional<CMapProjection> CartographyProjection(const pugi::xml_node& root) 
     for (char& c : direction)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool west = direction.find("WEST") != std::string::npos;
-    return CMapProjection::FromCorner(kind, *radius, centerLat, centerLon, *ulx, *uly, *resx, *resy, west);
+    CMapProjection p =
+        CMapProjection::FromCorner(kind, *radius, centerLat, centerLon, *ulx, *uly, *resx, *resy, west);
+    if (const pugi::xml_node target = Descendant(root, "Target_Identification"))
+        p.SetBody(Trimmed(Descendant(target, "name").child_value()));
+    return p;
 }
 
 } // namespace
@@ -254,7 +264,39 @@ std::optional<CMapProjection> DocumentProjection(const CKeldanDoc& doc) {
     // SFDU labels are one list of keywords: the catalogue form has its axis offsets.
     auto lookup = [label](const std::string& key) { return label->Lookup(key.c_str()); };
     const bool bCatalogue = !label->Lookup("X_AXIS_PROJECTION_OFFSET").empty();
-    return CMapProjection::FromKeywords(lookup, bCatalogue);
+    std::optional<CMapProjection> p = CMapProjection::FromKeywords(lookup, bCatalogue);
+    if (p)
+        p->SetBody(label->Lookup("TARGET_NAME"));
+    return p;
+}
+
+std::string DocumentProjectionName(const CKeldanDoc& doc) {
+    const CPDSLabel* label = doc.GetLabel();
+    if (!label)
+        return {};
+    if (const CRasterLabel* raster = doc.GetRasterLabel()) {
+        const std::string& path = raster->GetLayout().m_strLabelFile;
+        if (IsPds4(doc)) {
+            pugi::xml_document xml;
+            const std::string text = ReadFileHead(path, kMaxLabelBytes);
+            if (!xml.load_buffer(text.data(), text.size()))
+                return {};
+            const pugi::xml_node cart = Descendant(xml.document_element(), "Cartography");
+            const pugi::xml_node projection = cart ? Descendant(cart, "Map_Projection") : pugi::xml_node();
+            return projection ? Trimmed(Descendant(projection, "map_projection_name").child_value())
+                              : std::string();
+        }
+        if (IsPds3(doc)) {
+            const COdlObject root = ParseOdl(ReadFileHead(path, kMaxLabelBytes));
+            for (const char* cls : {"IMAGE_MAP_PROJECTION", "IMAGE_MAP_PROJECTION_CATALOG"})
+                if (const COdlObject* o = FindObjectDeep(root, cls)) {
+                    const COdlValue* v = o->Find("MAP_PROJECTION_TYPE");
+                    return v ? v->AsText() : std::string(cls);
+                }
+        }
+        return {};
+    }
+    return label->Lookup("MAP_PROJECTION_TYPE");
 }
 
 std::vector<CLabelEntry> DocumentLabelEntries(const CKeldanDoc& doc) {

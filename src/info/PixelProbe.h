@@ -56,6 +56,10 @@ std::string ProbeText(const CProbeResult& r);
 // IMAGE_MAP_PROJECTION_CATALOG) of SFDU and PDS3 labels, PDS4 Cartography; none otherwise.
 std::optional<CMapProjection> DocumentProjection(const CKeldanDoc& doc);
 
+// The name of the map projection the label describes, also one CMapProjection cannot hold
+// ("LAMBERT_CONFORMAL"); empty when the label describes none.
+std::string DocumentProjectionName(const CKeldanDoc& doc);
+
 // PDS4 Cartography of an XML label file (Equirectangular, Polar Stereographic, Sinusoidal with its
 // Geo_Transformation); none when the label has none of them, or cannot be read.
 std::optional<CMapProjection> Pds4Projection(const std::string& labelPath);

@@ -468,6 +468,133 @@ std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
     return out;
 }
 
+CValueMapper::CValueMapper(const RasterLayout& layout, const std::optional<RasterRange>& range)
+    : m_layout(layout), m_range(range) {
+    if (!HasPatternTable(layout.m_eType))
+        return;
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    m_vecTable.resize(size_t(1) << (8 * SampleBytes(layout.m_eType)));
+    for (uint32_t u = 0; u < m_vecTable.size(); ++u) {
+        const double v = PatternValue(layout.m_eType, u, mask);
+        m_vecTable[u] = special(v) ? kSpecial : Sample(v);
+    }
+}
+
+uint32_t CValueMapper::Sample(double v) const {
+    if (!m_range || m_range->m_fHi == m_range->m_fLo)
+        return 0;
+    const double s = std::trunc((v - m_range->m_fLo) * 65535.0 / (m_range->m_fHi - m_range->m_fLo) + 0.5);
+    return uint16_t(std::clamp(s, 0.0, 65535.0));
+}
+
+void CValueMapper::Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_t* pCounts) const {
+    if (!m_vecTable.empty()) {
+        const int width = SampleBytes(m_layout.m_eType);
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint32_t t = m_vecTable[PatternAt(values, width, i)];
+            out[i] = uint16_t(t);
+            if (pCounts && t != kSpecial)
+                ++pCounts[t >> 8];
+        }
+        return;
+    }
+    const auto mask = EffectiveMask(m_layout);
+    const SpecialTest special = MakeSpecialTest(m_layout);
+    VisitBand(m_layout.m_eType, values, [&](auto* p) {
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (special(v)) {
+                out[i] = 0;
+                continue;
+            }
+            out[i] = uint16_t(Sample(v));
+            if (pCounts)
+                ++pCounts[out[i] >> 8];
+        }
+    });
+}
+
+void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const {
+    for (size_t u = 0; u < m_vecTable.size() && u < patterns.size(); ++u)
+        if (m_vecTable[u] != kSpecial)
+            pCounts[m_vecTable[u] >> 8] += uint32_t(patterns[u]);
+}
+
+bool CValueMapper::HasPatternTable(ESampleType type) {
+    return ::HasPatternTable(type);
+}
+
+void CValueMapper::CountBitPatterns(ESampleType type, const uint8_t* values, uint64_t n,
+                                    std::vector<uint64_t>& patterns) {
+    const int width = SampleBytes(type);
+    patterns.resize(size_t(1) << (8 * width), 0);
+    if (width == 1) {
+        for (uint64_t i = 0; i < n; ++i)
+            ++patterns[values[i]];
+        return;
+    }
+    for (uint64_t i = 0; i < n; ++i)
+        ++patterns[PatternAt(values, 2, i)];
+}
+
+std::optional<RasterRange> CValueMapper::RangeOfPatterns(const RasterLayout& layout,
+                                                         const std::vector<uint64_t>& patterns) {
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (uint32_t u = 0; u < patterns.size(); ++u) {
+        if (!patterns[u])
+            continue;
+        const double v = PatternValue(layout.m_eType, u, mask);
+        if (special(v))
+            continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (lo > hi)
+        return std::nullopt;
+    return RasterRange{lo, hi};
+}
+
+void CValueMapper::ExtendRange(const RasterLayout& layout, const uint8_t* values, uint64_t n, double& lo,
+                               double& hi) {
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    VisitBand(layout.m_eType, values, [&](auto* p) {
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (special(v))
+                continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    });
+}
+
+double CValueMapper::DisplayValueOf(const RasterLayout& layout, const uint8_t* value) {
+    const auto mask = EffectiveMask(layout);
+    double out = 0;
+    VisitBand(layout.m_eType, value, [&](auto* p) { out = mask ? Masked(p[0], *mask) : double(p[0]); });
+    return out;
+}
+
+bool CValueMapper::IsSpecialValue(const RasterLayout& layout, double displayValue) {
+    return MakeSpecialTest(layout)(displayValue);
+}
+
+void DisplayValues8(const RasterLayout& layout, const uint8_t* values, uint64_t n, uint8_t* out,
+                    uint32_t* pCounts) {
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint8_t v = mask ? uint8_t(values[i] & *mask) : values[i];
+        out[i] = v;
+        if (pCounts && !special(double(v)))
+            ++pCounts[v];
+    }
+}
+
 double LevelToValue(const RasterLayout& layout, const RasterRange& range, int level) {
     const double v = range.m_fLo + level * (range.m_fHi - range.m_fLo) / 255.0;
     return v * layout.m_fScalingFactor.value_or(1.0) + layout.m_fOffsetValue.value_or(0.0);

@@ -130,6 +130,45 @@ void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std:
 // 8-bit unsigned data as it is (bit mask applied): value = level; pCounts as above.
 void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts);
 
+// The same mapping over values already read (host order, as stored, packed), for rasters read by
+// region: the 16-bit display samples over a range, special values 0, and the valid range and counts
+// of a block of values. 8- and 16-bit integers go through a table of every bit pattern.
+class CValueMapper {
+public:
+    CValueMapper(const RasterLayout& layout, const std::optional<RasterRange>& range);
+    const std::optional<RasterRange>& GetRange() const { return m_range; }
+    // n display samples into out; pCounts, when given, counts each valid value at its high byte.
+    void Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_t* pCounts = nullptr) const;
+    // The histogram of bit-pattern counts (HasPatternTable types) through the table.
+    void CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const;
+
+    // 8- and 16-bit integers: few enough bit patterns to count them instead of the values.
+    static bool HasPatternTable(ESampleType type);
+    // Adds how often each bit pattern occurs among n values to patterns (sized 2^bits).
+    static void CountBitPatterns(ESampleType type, const uint8_t* values, uint64_t n,
+                                 std::vector<uint64_t>& patterns);
+    // The valid range of the values whose patterns were counted.
+    static std::optional<RasterRange> RangeOfPatterns(const RasterLayout& layout,
+                                                      const std::vector<uint64_t>& patterns);
+    // Widens [lo, hi] by the valid values among n.
+    static void ExtendRange(const RasterLayout& layout, const uint8_t* values, uint64_t n, double& lo,
+                            double& hi);
+    // The value the display, range and readout use (bit mask applied) and whether it is special.
+    static double DisplayValueOf(const RasterLayout& layout, const uint8_t* value);
+    static bool IsSpecialValue(const RasterLayout& layout, double displayValue);
+
+private:
+    static constexpr uint32_t kSpecial = 0x10000;
+    uint32_t Sample(double v) const;
+    const RasterLayout& m_layout; // the source's or raster's, which outlives the mapper
+    std::optional<RasterRange> m_range;
+    std::vector<uint32_t> m_vecTable;
+};
+
+// 8-bit unsigned values as they are shown (bit mask applied); pCounts counts the valid ones.
+void DisplayValues8(const RasterLayout& layout, const uint8_t* values, uint64_t n, uint8_t* out,
+                    uint32_t* pCounts);
+
 // The level a 16-bit display sample's high byte stands for, as a physical value:
 // lo + level * (hi - lo) / 255, then scaled with the layout's factor and offset.
 double LevelToValue(const RasterLayout& layout, const RasterRange& range, int level);

@@ -31,6 +31,11 @@ RasterLayout CRasterFormat::ReadArrayLayout(const std::string& path, const std::
     return ReadLayout(path, head);
 }
 
+std::shared_ptr<IRasterSource> CRasterFormat::OpenSource(const RasterLayout& layout,
+                                                         uint64_t wholeBelowBytes) const {
+    return OpenRasterSource(layout, wholeBelowBytes);
+}
+
 std::string AbsolutePath(const std::string& path) {
     std::error_code ec;
     auto p = std::filesystem::absolute(path, ec);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "raster/RasterLayout.h"
+#include "raster/RasterSource.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ public:
     // Products that hold several images (PDS4 arrays, RasterLayout::m_vecArrays): the layout of image
     // nArray, 0-based; CRasterError when there is no such image.
     virtual RasterLayout ReadArrayLayout(const std::string& path, const std::string& head, int nArray) const;
+
+    // The source of the layout's values (raster/RasterSource.h): by default the whole raster in memory
+    // when its values fit in wholeBelowBytes, else line records read on demand. Readers whose values
+    // are not raw bytes (tiles, codestreams) return their own.
+    virtual std::shared_ptr<IRasterSource> OpenSource(const RasterLayout& layout,
+                                                      uint64_t wholeBelowBytes) const;
 
     static constexpr size_t kProbeBytes = 4096;
 };

@@ -142,6 +142,10 @@ bool MulFits(uint64_t a, uint64_t b, uint64_t limit, uint64_t& out) {
 } // namespace
 
 std::string CheckRasterLayout(const RasterLayout& l) {
+    return CheckRasterLayout(l, kMaxRasterBytes);
+}
+
+std::string CheckRasterLayout(const RasterLayout& l, uint64_t nMaxValueBytes) {
     if (l.m_nLines <= 0)
         return "LINES is missing or not positive";
     if (l.m_nSamples <= 0)
@@ -164,7 +168,7 @@ std::string CheckRasterLayout(const RasterLayout& l) {
     uint64_t samples = 0, bytes = 0;
     if (!MulFits(uint64_t(l.m_nLines), uint64_t(l.m_nSamples), UINT64_MAX, samples) ||
         !MulFits(samples, uint64_t(l.m_nBands), UINT64_MAX, samples) ||
-        !MulFits(samples, b, kMaxRasterBytes, bytes))
+        !MulFits(samples, b, nMaxValueBytes, bytes))
         return "the image needs more memory than can be had (" + std::to_string(l.m_nBands) + " x " +
                std::to_string(l.m_nLines) + " x " + std::to_string(l.m_nSamples) + " samples of " +
                std::to_string(b) + " bytes)";

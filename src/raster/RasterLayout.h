@@ -59,6 +59,7 @@ struct RasterProductInfo {
     std::string m_strStartTime;
     std::string m_strProductId;
     // PDS4 labels tell these too.
+    std::string m_strProductClass; // Product_Observational, Product_Ancillary ...
     std::string m_strTitle;
     std::string m_strMission;
     std::string m_strStopTime;
@@ -158,6 +159,8 @@ constexpr uint64_t kMaxRasterBytes = uint64_t(8) << 30;
 
 // Empty when the layout is usable, else the user's message (sizes, overflow, memory).
 std::string CheckRasterLayout(const RasterLayout& layout);
+// The same with another bound on the values' bytes (a source read on demand holds no whole copy).
+std::string CheckRasterLayout(const RasterLayout& layout, uint64_t nMaxValueBytes);
 
 // What of a checked layout's image a data file of fileSize bytes holds: whole lines only, worked out
 // from the sizes alone (nothing is read).

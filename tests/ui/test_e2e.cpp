@@ -200,6 +200,28 @@ TEST_F(E2ETest, SaveAsCopyAndPrintGiveTheImageAsShown) {
         EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         EXPECT_TRUE(ReadBytes(dir / "cli.png") == png) << "the saved PNG differs from the export";
     }
+    // TIFF is the third filter; a typed .tif under the PNG filter writes TIFF too.
+    ASSERT_GE(ui.fileDialogs.back().filters.size(), 4u);
+    EXPECT_EQ(ui.fileDialogs.back().filters[2].first, "TIFF image (*.tif)");
+    ui.fileChoices = {{dir / "EUROPA", 3}, {dir / "TYPED.tif", 1}};
+    Execute(ID_FILE_SAVE_AS);
+    Execute(ID_FILE_SAVE_AS);
+    const std::string tiff = ReadBytes(dir / "EUROPA.tif");
+    ASSERT_GT(tiff.size(), 8u);
+    EXPECT_TRUE(tiff.substr(0, 4) == std::string("II*\0", 4) || tiff.substr(0, 4) == std::string("II+\0", 4))
+        << "not a TIFF";
+    EXPECT_TRUE(ReadBytes(dir / "TYPED.tif") == tiff);
+    EXPECT_EQ(Frame().GetMessageText(), "Saved TYPED.tif as TIFF");
+    {
+        QProcess cli;
+        cli.start(QStringLiteral(KELDAN_CLI),
+                  {QStringLiteral("export"), QString::fromStdString(SamplePath("C2064910.IMQ")),
+                   QString::fromStdString(dir / "cli.tif"), QStringLiteral("--no-auto"),
+                   QStringLiteral("--brightness"), QStringLiteral("65")});
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        EXPECT_TRUE(ReadBytes(dir / "cli.tif") == tiff) << "the saved TIFF differs from the export";
+    }
 
     // Copy puts the same bitmap and a picture of the same size on the clipboard.
     Execute(ID_EDIT_COPY);

@@ -47,7 +47,8 @@ extern "C" void OnInterrupt(int sig) {
 
 int TreeUsage() {
     std::fputs(
-        "usage: keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
+        "usage: keldan-cli export --to DIR [--format png|bmp|npy|tiff] [--values] [-j N] [--shard K/N] "
+        "[--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
         "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
         "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--array N] PATH...\n",
@@ -262,8 +263,11 @@ int CmdExportTree(int argc, char** argv) {
                 run.format = ExportFormat::Bmp;
             } else if (text == "npy") {
                 run.format = ExportFormat::Npy;
+            } else if (text == "tiff") {
+                run.format = ExportFormat::Tiff;
             } else {
-                std::fprintf(stderr, "keldan-cli: unknown format '%s' (png, bmp or npy)\n", text.c_str());
+                std::fprintf(stderr, "keldan-cli: unknown format '%s' (png, bmp, npy or tiff)\n",
+                             text.c_str());
                 return 2;
             }
         } else if (arg == "-j" || arg == "--jobs") {
@@ -305,15 +309,20 @@ int CmdExportTree(int argc, char** argv) {
     }
 
     const std::string outDir = WholePath(to);
+    if (run.display.bValues && run.format != ExportFormat::Tiff && run.format != ExportFormat::Npy) {
+        std::fputs("keldan-cli: --values needs --format tiff (or npy)\n", stderr);
+        return TreeUsage();
+    }
     run.outDir = outDir;
     // DIR itself is made as named (links in it followed: the user chose it); below it nothing is followed.
     {
         std::error_code ec;
         fs::create_directories(outDir, ec);
     }
-    const char* ext = run.format == ExportFormat::Png   ? ".png"
-                      : run.format == ExportFormat::Bmp ? ".bmp"
-                                                        : ".npy";
+    const char* ext = run.format == ExportFormat::Png    ? ".png"
+                      : run.format == ExportFormat::Bmp  ? ".bmp"
+                      : run.format == ExportFormat::Tiff ? ".tif"
+                                                         : ".npy";
     std::vector<CWalkItem> items = CollectWalk(paths, IsRegisteredExtension);
     std::set<std::string> outputs;
     std::vector<std::string> owners;
