@@ -192,7 +192,7 @@ TEST_F(E2ETest, SaveAsCopyAndPrintGiveTheImageAsShown) {
     EXPECT_EQ(Frame().GetMessageText(), "Saved EUROPA.png as PNG");
     {
         QProcess cli;
-        cli.start(QStringLiteral(KELDAN_CLI),
+        cli.start(QStringLiteral(KELDAN_CLI_PATH),
                   {QStringLiteral("export"), QString::fromStdString(SamplePath("C2064910.IMQ")),
                    QString::fromStdString(dir / "cli.png"), QStringLiteral("--no-auto"),
                    QStringLiteral("--brightness"), QStringLiteral("65")});
@@ -214,7 +214,7 @@ TEST_F(E2ETest, SaveAsCopyAndPrintGiveTheImageAsShown) {
     EXPECT_EQ(Frame().GetMessageText(), "Saved TYPED.tif as TIFF");
     {
         QProcess cli;
-        cli.start(QStringLiteral(KELDAN_CLI),
+        cli.start(QStringLiteral(KELDAN_CLI_PATH),
                   {QStringLiteral("export"), QString::fromStdString(SamplePath("C2064910.IMQ")),
                    QString::fromStdString(dir / "cli.tif"), QStringLiteral("--no-auto"),
                    QStringLiteral("--brightness"), QStringLiteral("65")});
