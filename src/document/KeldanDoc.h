@@ -4,6 +4,7 @@
 
 #include "display/ImageFileTypes.h"
 #include "document/ImageInfo.h"
+#include "document/ToolWindows.h"
 #include "label/PDSLabel.h"
 #include "platform/Document.h"
 #include "platform/File.h"
