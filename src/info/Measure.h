@@ -16,10 +16,11 @@
 #include <vector>
 
 class CKeldanDoc;
-class CRaster;
+class IRasterSource;
 
 // The values of a document's image in stored order (lines and samples 0-based here): every band of
-// an image of the modern path, the one band of an SFDU image (its 8-bit pixels or 16-bit samples).
+// an image of the modern path, read by region through the document's raster source, and the one
+// band of an SFDU image (its 8-bit pixels or 16-bit samples).
 class CMeasureSource {
 public:
     explicit CMeasureSource(const CKeldanDoc& doc);
@@ -51,7 +52,10 @@ public:
 
 private:
     const CKeldanDoc& m_doc;
-    const CRaster* m_pRaster = nullptr;
+    const IRasterSource* m_pSource = nullptr;
+    const RasterLayout* m_pLayout = nullptr;
+    std::optional<uint64_t> m_nMask; // applied to integers, when it leaves out a bit of the type
+    mutable std::vector<uint8_t> m_vecBuffer;
     int64_t m_nLines = 0, m_nSamples = 0, m_nBands = 0;
     bool m_bInteger = true;
     bool m_bScaled = false;
@@ -131,6 +135,16 @@ struct CRegionStats {
 // or reaches outside the image.
 std::optional<CRegionStats> MeasureStats(const CMeasureSource& src, int64_t band, int64_t line,
                                          int64_t sample, int64_t lines, int64_t samples);
+
+// CSV text (header line, one line per row, "\n" line ends; empty fields for no value):
+// band,wavelength,unit,value,sigma,n,scaled,scaled_sigma,special
+std::string SpectrumCsv(const CSpectrum& s, bool bInteger);
+// line,sample,distance_px,distance_m,value,scaled,special
+std::string ProfileCsv(const std::vector<CProfilePoint>& points, bool bInteger);
+// statistic,stored,scaled: min, max, mean, std, median, then valid and each kind of special value.
+std::string StatsCsv(const CRegionStats& r, bool bInteger);
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text);
 
 // Numbers for CSV and text: whole numbers of integer data as integers, others as the shortest text
 // that reads back as the same double.

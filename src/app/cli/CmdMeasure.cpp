@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,16 +53,6 @@ Json Text(const std::string& text) {
 
 std::string Field(const std::optional<double>& value, bool bInteger) {
     return value ? MeasureNumber(*value, bInteger) : std::string();
-}
-
-// A CSV field: quoted when it holds a comma, a quote or a line end.
-std::string Csv(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (char c : text)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
 }
 
 // The shared part of the three commands: the arguments sorted into the file, the numbers and the
@@ -149,9 +140,7 @@ std::optional<int64_t> BandOf(const CArgs& a, const CMeasureSource& src) {
     return band - 1;
 }
 
-} // namespace
-
-int CmdSpectrum(int argc, char** argv) {
+int Spectrum(int argc, char** argv) {
     CArgs a;
     if (!ParseArgs(argc, argv, a, false, true, false) || a.numbers.size() != 2) {
         std::fputs("usage: keldan-cli spectrum FILE LINE SAMPLE [--box H W] [--json|--csv]\n", stderr);
@@ -202,9 +191,11 @@ int CmdSpectrum(int argc, char** argv) {
         std::printf("%s\n", j.dump(2).c_str());
         return 0;
     }
-    if (a.output == EOutput::Csv)
-        std::printf("band,wavelength,unit,value,sigma,n,scaled,scaled_sigma,special\n");
-    else if (bBox)
+    if (a.output == EOutput::Csv) {
+        std::fputs(SpectrumCsv(*s, bInt).c_str(), stdout);
+        return 0;
+    }
+    if (bBox)
         std::printf("L %lld S %lld  box %lld x %lld (lines %lld-%lld, samples %lld-%lld)\n",
                     (long long)s->line, (long long)s->sample, h, w, (long long)s->firstLine,
                     (long long)s->lastLine, (long long)s->firstSample, (long long)s->lastSample);
@@ -214,12 +205,6 @@ int CmdSpectrum(int argc, char** argv) {
         const std::string value = Field(p.value, bInt && !bBox), sigma = Field(p.sigma, false),
                           wl = Field(p.wavelength, false), scaled = Field(p.scaled, false),
                           scaledSigma = Field(p.scaledSigma, false);
-        if (a.output == EOutput::Csv) {
-            std::printf("%lld,%s,%s,%s,%s,%lld,%s,%s,%s\n", (long long)p.band, wl.c_str(),
-                        Csv(p.unit).c_str(), value.c_str(), sigma.c_str(), (long long)p.n, scaled.c_str(),
-                        scaledSigma.c_str(), Csv(p.special).c_str());
-            continue;
-        }
         std::string line = "band " + std::to_string(p.band);
         if (p.wavelength)
             line += "  " + wl + (p.unit.empty() ? "" : " " + p.unit);
@@ -240,7 +225,7 @@ int CmdSpectrum(int argc, char** argv) {
     return 0;
 }
 
-int CmdProfile(int argc, char** argv) {
+int Profile(int argc, char** argv) {
     CArgs a;
     if (!ParseArgs(argc, argv, a, true, false, false) || a.numbers.size() != 4) {
         std::fputs("usage: keldan-cli profile FILE L1 S1 L2 S2 [--band N] [--json|--csv]\n", stderr);
@@ -288,16 +273,13 @@ int CmdProfile(int argc, char** argv) {
         std::printf("%s\n", j.dump(2).c_str());
         return 0;
     }
-    if (a.output == EOutput::Csv)
-        std::printf("line,sample,distance_px,distance_m,value,scaled,special\n");
+    if (a.output == EOutput::Csv) {
+        std::fputs(ProfileCsv(points, bInt).c_str(), stdout);
+        return 0;
+    }
     for (const CProfilePoint& p : points) {
         const std::string d = MeasureNumber(p.distancePx, false), dm = Field(p.distanceM, false),
                           value = Field(p.value, bInt), scaled = Field(p.scaled, false);
-        if (a.output == EOutput::Csv) {
-            std::printf("%lld,%lld,%s,%s,%s,%s,%s\n", (long long)p.line, (long long)p.sample, d.c_str(),
-                        dm.c_str(), value.c_str(), scaled.c_str(), Csv(p.special).c_str());
-            continue;
-        }
         std::string line =
             "L " + std::to_string(p.line) + " S " + std::to_string(p.sample) + "  d " + d + " px";
         if (p.distanceM)
@@ -310,7 +292,7 @@ int CmdProfile(int argc, char** argv) {
     return 0;
 }
 
-int CmdStats(int argc, char** argv) {
+int Stats(int argc, char** argv) {
     CArgs a;
     if (!ParseArgs(argc, argv, a, true, false, true) || !a.numbers.empty()) {
         std::fputs(
@@ -385,13 +367,7 @@ int CmdStats(int argc, char** argv) {
         {"median", s ? s->median : std::nullopt, p ? p->median : std::nullopt, false},
     };
     if (a.output == EOutput::Csv) {
-        std::printf("statistic,stored,scaled\n");
-        for (const Row& row : rows)
-            std::printf("%s,%s,%s\n", row.name, Field(row.stored, row.bInteger).c_str(),
-                        Field(row.scaled, false).c_str());
-        std::printf("valid,%lld,\n", (long long)r->valid);
-        for (const auto& [name, count] : r->specials)
-            std::printf("%s,%lld,\n", Csv(name).c_str(), (long long)count);
+        std::fputs(StatsCsv(*r, bInt).c_str(), stdout);
         return 0;
     }
     std::printf("band %lld  lines %lld-%lld  samples %lld-%lld\n", (long long)r->band, (long long)r->line,
@@ -407,4 +383,30 @@ int CmdStats(int argc, char** argv) {
     for (const auto& [name, count] : r->specials)
         std::printf("%s %lld\n", name.c_str(), (long long)count);
     return 0;
+}
+
+// A file that changed under the reading, or memory refused, ends the run with its reason.
+int Guarded(int (*command)(int, char**), int argc, char** argv) {
+    try {
+        return command(argc, argv);
+    } catch (const CRasterError& e) {
+        CliTell(e.what());
+    } catch (const std::bad_alloc&) {
+        CliTell("not enough memory for the measurement");
+    }
+    return 1;
+}
+
+} // namespace
+
+int CmdSpectrum(int argc, char** argv) {
+    return Guarded(Spectrum, argc, argv);
+}
+
+int CmdProfile(int argc, char** argv) {
+    return Guarded(Profile, argc, argv);
+}
+
+int CmdStats(int argc, char** argv) {
+    return Guarded(Stats, argc, argv);
 }

@@ -2,6 +2,7 @@
 // windows, the zoom-mode and auto-bright switches, the palette relays, and its settings in KELDAN.INI.
 #pragma once
 
+#include "document/ToolWindows.h"
 #include "platform/Services.h"
 #include "platform/ui/CmdTarget.h"
 
@@ -18,6 +19,7 @@ class CCommandRouter;
 class CDocManager;
 class CFrameNavigation;
 class CFrameTools;
+class CFrameMeasure;
 class CIdleProcessor;
 class CImageInfoDlg;
 class QLabel;
@@ -25,7 +27,7 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public IMainFrame, public CCmdTarget {
+class CMainFrame : public QMainWindow, public IMainFrame, public IToolWindows, public CCmdTarget {
     Q_OBJECT
 public:
     CMainFrame(CDocManager& docs, CCommandRouter& router, CIdleProcessor& idle);
@@ -66,6 +68,7 @@ public:
     CFrameNavigation& GetNavigation() { return *m_pNavigation; }
     // The readout pane, the Label window and the stretch commands.
     CFrameTools* GetTools() const { return m_pTools; }
+    CFrameMeasure* GetMeasure() const { return m_pMeasure; }
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
     CImageInfoDlg* GetInfoDialog() const { return m_pInfoWnd; }
@@ -109,6 +112,7 @@ private:
     CCommandRegistry* m_pRegistry = nullptr;   // child object
     CFrameNavigation* m_pNavigation = nullptr; // child object
     CFrameTools* m_pTools = nullptr;           // child object
+    CFrameMeasure* m_pMeasure = nullptr;       // child object
     QMdiArea* m_pMdiArea = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessageLine = nullptr;
