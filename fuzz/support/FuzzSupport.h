@@ -7,6 +7,7 @@
 #include "brightness/TransferLine.h"
 #include "display/PaletteStore.h"
 #include "document/KeldanDoc.h"
+#include "formats/Formats.h"
 #include "info/LabelSummary.h"
 #include "platform/Services.h"
 #include "platform/SilentUserInterface.h"
