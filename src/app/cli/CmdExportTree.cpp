@@ -50,8 +50,10 @@ int TreeUsage() {
         "usage: keldan-cli export --to DIR [--format png|bmp|npy|tiff] [--values] [-j N] [--shard K/N] "
         "[--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
-        "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
-        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--array N] PATH...\n",
+        "                         [--ends LOW HIGH] [--ends-value LO HI] [--brightness B] [--contrast C] "
+        "[--negative] [--band N]\n"
+        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt|zscale] [--array N] "
+        "PATH...\n",
         stderr);
     return 2;
 }
@@ -224,7 +226,13 @@ void Tell(const CJob& job, const CResult& r, bool bJsonl) {
                            {"skipped", r.bSkipped},
                            {"messages", r.messages},
                            {"seconds", r.seconds}};
-    // Names are bytes and need not be UTF-8; invalid sequences become U+FFFD.
+    // The exact bytes of a name that is not UTF-8, beside its text (CliOutput.h).
+    if (!IsUtf8(job.item.path))
+        line["file_bytes"] = PercentEscapeInvalidUtf8(job.item.path);
+    if (job.item.error.empty() && !IsUtf8(job.output))
+        line["output_bytes"] = PercentEscapeInvalidUtf8(job.output);
+    // Names are bytes and need not be UTF-8: invalid sequences become U+FFFD, the *_bytes members
+    // above give them exactly.
     std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
