@@ -287,7 +287,11 @@ void CKeldanView::mousePressEvent(QMouseEvent* event) {
         m_ptDragFrom = m_ptDragTo = pixel;
     }
     // The middle button always, and the left one outside zoom mode where no measuring tool waits for a
-    // line or a box, drag the picture along.
+    // line or a box, drag the picture along. The pointer's report first: the tools set the shape then.
+    if (event->button() == Qt::LeftButton && !m_bZoomOn) {
+        const QPoint pixel = PixelAt(event->position().toPoint());
+        emit pointerPixel(this, pixel.y(), pixel.x());
+    }
     if (event->button() == Qt::MiddleButton ||
         (event->button() == Qt::LeftButton && !m_bZoomOn && m_eDragShape == DRAG_NONE)) {
         m_bPanning = true;
