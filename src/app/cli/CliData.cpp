@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,6 +71,52 @@ std::optional<CSfduValues> SfduValues(const CKeldanDoc& doc) {
                                                            : row[x];
     }
     return v;
+}
+
+// The smallest and largest stored value that is data, read in place (a copy of a large image costs
+// as much as its decoding): 8-bit values from the histogram counted at the open, 16-bit samples
+// from the kept samples, 4- and 1-bit values from the unpacked copy. lo > hi when there is none.
+std::pair<uint32_t, uint32_t> SfduValidRange(const CKeldanDoc& doc, const SfduPhysical& physical) {
+    uint32_t lo = UINT32_MAX, hi = 0;
+    const auto take = [&](uint32_t v) {
+        if (!physical.m_vecSpecial.empty() && !SfduSpecialName(physical, double(v)).empty())
+            return;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    };
+    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
+    const CPDSLabel* label = doc.GetLabel();
+    const bool b16 = label->GetSampleBits() == 16 && doc.GetSamples16();
+    // The stored histogram of a compressed file is the label's: counted only where the open counted.
+    if (!b16 && lpbi->biBitCount == 8 && label->GetImageHistogramRecord() == 0 && doc.GetHistogram()) {
+        const uint32_t* counts = doc.GetHistogram();
+        for (uint32_t v = 0; v < 256; ++v)
+            if (counts[v])
+                take(v);
+        return {lo, hi};
+    }
+    if (b16) {
+        // Which of the 65536 values occur, then the range of those that are data.
+        std::vector<uint8_t> seen(65536, 0);
+        const size_t n = size_t(lpbi->biWidth) * size_t(lpbi->biHeight);
+        const uint8_t* p = doc.GetSamples16();
+        for (size_t i = 0; i < n; ++i)
+            seen[size_t(p[2 * i] | p[2 * i + 1] << 8)] = 1;
+        for (uint32_t v = 0; v < 65536; ++v)
+            if (seen[v])
+                take(v);
+        return {lo, hi};
+    }
+    const std::optional<CSfduValues> values = SfduValues(doc);
+    if (values) {
+        std::vector<uint8_t> seen(256, 0);
+        for (uint8_t v : values->bytes)
+            seen[v] = 1;
+        for (uint32_t v = 0; v < 256; ++v)
+            if (seen[v])
+                take(v);
+    }
+    return {lo, hi};
 }
 
 // The detached label the SFDU reader used, or the file itself.
@@ -130,9 +177,10 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
         return d;
     }
     const CPDSLabel* label = doc.GetLabel();
-    const std::optional<CSfduValues> values = SfduValues(doc);
-    if (!label || !values)
+    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
+    if (!label || !lpbi || lpbi->biWidth <= 0 || lpbi->biHeight <= 0)
         return nullptr;
+    const bool b16 = label->GetSampleBits() == 16 && doc.GetSamples16();
     d["format"] = "pds3-sfdu";
     d["label_file"] = SfduLabelFile(path);
     d["data_file"] = AbsolutePath(path);
@@ -141,9 +189,9 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
                        label->Lookup("RECORD_TYPE") != "VARIABLE_LENGTH";
     d["offset"] =
         fixed ? Json(int64_t(label->GetImageRecord() - 1) * label->GetRecordBytes()) : Json(nullptr);
-    d["sample_type"] = values->b16 ? "uint16" : "uint8";
+    d["sample_type"] = b16 ? "uint16" : "uint8";
     d["byte_order"] =
-        values->b16 ? Json(label->Lookup("SAMPLE_TYPE") == "MSB_INTEGER" ? "msb" : "lsb") : Json(nullptr);
+        b16 ? Json(label->Lookup("SAMPLE_TYPE") == "MSB_INTEGER" ? "msb" : "lsb") : Json(nullptr);
     d["bands"] = 1;
     d["band_storage"] = "bsq";
     d["band"] = 1;
@@ -161,16 +209,7 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
     for (double s : physical.m_vecSpecial)
         specials.push_back(s);
     d["special_values"] = specials;
-    uint32_t lo = UINT32_MAX, hi = 0;
-    const size_t n = size_t(values->width) * values->height;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t v =
-            values->b16 ? uint32_t(values->bytes[2 * i] | values->bytes[2 * i + 1] << 8) : values->bytes[i];
-        if (!physical.m_vecSpecial.empty() && !SfduSpecialName(physical, double(v)).empty())
-            continue;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+    const auto [lo, hi] = SfduValidRange(doc, physical);
     d["valid_range"] = lo <= hi ? Json::array({lo, hi}) : Json(nullptr);
     d["normalized"] = false;
     return d;
