@@ -21,6 +21,9 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -74,8 +77,9 @@ std::optional<CSfduValues> SfduValues(const CKeldanDoc& doc) {
 }
 
 // The smallest and largest stored value that is data, read in place (a copy of a large image costs
-// as much as its decoding): 8-bit values from the histogram counted at the open, 16-bit samples
-// from the kept samples, 4- and 1-bit values from the unpacked copy. lo > hi when there is none.
+// as much as its decoding): 8-bit values from the histogram counted at the open or from the rows,
+// 16-bit samples from the kept samples, 4- and 1-bit values from the unpacked copy. lo > hi when there is
+// none.
 std::pair<uint32_t, uint32_t> SfduValidRange(const CKeldanDoc& doc, const SfduPhysical& physical) {
     uint32_t lo = UINT32_MAX, hi = 0;
     const auto take = [&](uint32_t v) {
@@ -103,6 +107,43 @@ std::pair<uint32_t, uint32_t> SfduValidRange(const CKeldanDoc& doc, const SfduPh
         for (size_t i = 0; i < n; ++i)
             seen[size_t(p[2 * i] | p[2 * i + 1] << 8)] = 1;
         for (uint32_t v = 0; v < 65536; ++v)
+            if (seen[v])
+                take(v);
+        return {lo, hi};
+    }
+    if (lpbi->biBitCount == 8) {
+        // The rows in place: bottom-up, each padded to its stride. Without special values the
+        // smallest and largest byte suffice, sixteen at a time.
+        bool seen[256] = {};
+        const uint32_t width = uint32_t(lpbi->biWidth), stride = DIBStride(lpbi->biWidth, 8);
+        const uint8_t* row = DIBPixels(lpbi);
+        const bool bSpecial = !physical.m_vecSpecial.empty();
+#if defined(__SSE2__)
+        __m128i vmin = _mm_set1_epi8(char(0xFF)), vmax = _mm_setzero_si128();
+#endif
+        for (int32_t y = 0; y < lpbi->biHeight; ++y, row += stride) {
+            uint32_t x = 0;
+#if defined(__SSE2__)
+            if (!bSpecial)
+                for (; x + 16 <= width; x += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                    vmin = _mm_min_epu8(vmin, v);
+                    vmax = _mm_max_epu8(vmax, v);
+                }
+#endif
+            for (; x < width; ++x)
+                seen[row[x]] = true;
+        }
+#if defined(__SSE2__)
+        alignas(16) uint8_t lanes[32];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), vmin);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 16), vmax);
+        for (int i = 0; i < 16; ++i) {
+            if (lanes[i] <= lanes[16 + i]) // a lane that saw no value keeps 255 over 0
+                seen[lanes[i]] = seen[lanes[16 + i]] = true;
+        }
+#endif
+        for (uint32_t v = 0; v < 256; ++v)
             if (seen[v])
                 take(v);
         return {lo, hi};
