@@ -131,7 +131,12 @@ def check_structure(path, name):
 
 # ---- georeference against GDAL's reading of the label --------------------------------------------
 
-georeferenced = [("map_sinusoidal.img", None), ("map_cylindrical.img", None), ("map_polar.img", None),
+# The cylindrical map again with true scale at 30 degrees: the standard parallel apart from the origin.
+cylinder = open(os.path.join(maps, "map_cylindrical.img"), "rb").read()
+assert b"CENTER_LATITUDE = 0.0\r\n" in cylinder
+open(os.path.join(work, "map_cylindrical_30.img"), "wb").write(
+    cylinder.replace(b"CENTER_LATITUDE = 0.0\r\n", b"CENTER_LATITUDE = 30 \r\n"))
+georeferenced = [(os.path.join(work, "map_cylindrical_30.img"), None), ("map_sinusoidal.img", None), ("map_cylindrical.img", None), ("map_polar.img", None),
                  ("map_sinusoidal_pds4.xml", "pds4"), ("map_cylindrical_pds4.xml", "pds4"),
                  ("map_polar_pds4.xml", "pds4")]
 for name, kind in georeferenced:
@@ -237,7 +242,7 @@ for i, (path, options) in enumerate(pictures):
 midrs = [os.path.join(samples, "FF17.IMG")]
 if os.path.exists(os.path.join(big, "FF01.LBL")):
     midrs.append(os.path.join(big, "FF01.LBL"))
-midrs += [os.path.join(maps, n) for n, _ in georeferenced]
+midrs += [os.path.join(maps, n) for n, _ in georeferenced]  # (an absolute name stays as it is)
 for path in midrs:
     name = os.path.basename(path)
     tif = os.path.join(work, name + ".m.tif")
@@ -274,6 +279,24 @@ elif "coordinateSystem" in gdalinfo(os.path.join(work, "lambert.tif")):
 r = run(cli, "export", os.path.join(maps, "map_sinusoidal.img"), os.path.join(work, "none", "x.tif"), ok=False)
 if r.returncode == 0 or os.path.exists(os.path.join(work, "none")):
     fail("a TIFF into a missing folder: succeeded or left something")
+# A full disk (a small file-size limit) during the write keeps the earlier file and leaves no other.
+full = os.path.join(work, "full")
+os.makedirs(full)
+open(os.path.join(full, "old.tif"), "w").write("old")
+for extra in ([], ["--values"]):
+    r = subprocess.run(["bash", "-c", 'ulimit -f 64; exec "$@"', "-", cli, "export",
+                        os.path.join(samples, "C2064910.IMQ"), os.path.join(full, "old.tif"), *extra],
+                       capture_output=True, text=True)
+    if r.returncode != 1 or not r.stderr.strip():
+        fail(f"a TIFF on a full disk {extra}: exit {r.returncode}, told {r.stderr!r}")
+if os.listdir(full) != ["old.tif"] or open(os.path.join(full, "old.tif")).read() != "old":
+    fail(f"a TIFF on a full disk: left {os.listdir(full)}")
+# A FIFO is no file to replace.
+os.mkfifo(os.path.join(full, "fifo.tif"))
+r = run(cli, "export", os.path.join(maps, "map_sinusoidal.img"), os.path.join(full, "fifo.tif"), ok=False)
+if r.returncode != 1 or sorted(os.listdir(full)) != ["fifo.tif", "old.tif"]:
+    fail(f"a TIFF over a FIFO: exit {r.returncode}, left {os.listdir(full)}")
+
 r = run(cli, "export", os.path.join(samples, "C2064910.IMQ"), os.path.join(work, "x.png"), "--values", ok=False)
 if r.returncode != 2:
     fail(f"--values with a PNG: exit {r.returncode}, want the usage error")
