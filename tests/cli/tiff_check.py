@@ -41,6 +41,15 @@ def lon180(v):
     return (v + 180.0) % 360.0 - 180.0
 
 
+# GDAL's own validation program, where the system's Python has GDAL's utilities.
+validator = None
+for python in ("/usr/bin/python3", "python3"):
+    command = [python, "-m", "osgeo_utils.samples.validate_cloud_optimized_geotiff"]
+    if shutil.which(python) and b"No module" not in subprocess.run(command + ["--help"], capture_output=True).stderr:
+        validator = command
+        break
+print("GDAL's validation:", "run" if validator else "not installed")
+
 # ---- the structure ------------------------------------------------------------------------------
 
 
@@ -63,6 +72,8 @@ def check_structure(path, name):
         return fail(f"{name}: no structural block after the header")
     size = int(ghost[30:36])
     block = data[head + 43:head + 43 + size].decode("latin-1")
+    if first != head + 43 + size:
+        fail(f"{name}: the first directory does not follow the structural block")
     for line in ("LAYOUT=IFDS_BEFORE_DATA", "BLOCK_ORDER=ROW_MAJOR", "BLOCK_LEADER=SIZE_AS_UINT4",
                  "BLOCK_TRAILER=LAST_4_BYTES_REPEATED"):
         if line not in block.split("\n"):
@@ -126,6 +137,10 @@ def check_structure(path, name):
         fail(f"{name}: the smallest level ({w} x {h}) is larger than a tile")
     if gdalinfo(path)["metadata"].get("IMAGE_STRUCTURE", {}).get("LAYOUT") != "COG":
         fail(f"{name}: gdalinfo does not say LAYOUT=COG")
+    if validator:
+        r = subprocess.run(validator + ["--full-check=yes", path], capture_output=True, text=True)
+        if r.returncode != 0:
+            fail(f"{name}: GDAL's cloud-optimised GeoTIFF validation says: {r.stdout.strip()} {r.stderr.strip()}")
     return ifds
 
 
