@@ -225,21 +225,34 @@ RasterStatistics ComputeStatistics(const IRasterSource& source, int64_t band, bo
     return stats;
 }
 
+std::vector<uint32_t> FitCounts(const std::vector<uint64_t>& counts) {
+    const uint64_t most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    const uint64_t factor = most <= UINT32_MAX ? 1 : (most + UINT32_MAX - 1) / UINT32_MAX;
+    std::vector<uint32_t> out(counts.size(), 0);
+    for (size_t i = 0; i < counts.size(); ++i)
+        out[i] = uint32_t((counts[i] + factor - 1) / factor);
+    return out;
+}
+
 std::vector<uint32_t> ComputeHistogram(const IRasterSource& source, int64_t band,
                                        const RasterStatistics& stats, const std::optional<RasterRange>& range,
                                        const RasterProgress& progress) {
-    std::vector<uint32_t> counts(256, 0);
+    std::vector<uint64_t> counts(256, 0);
     const CValueMapper mapper(source.GetLayout(), range);
     if (!stats.m_vecPatterns.empty()) {
         mapper.CountPatterns(stats.m_vecPatterns, counts.data());
-        return counts;
+        return FitCounts(counts);
     }
     std::vector<uint16_t> mapped;
+    std::vector<uint32_t> block(256);
     ForEachBlock(source, band, stats.m_nLineStep, progress, 2, 1, [&](const uint8_t* v, uint64_t n) {
         mapped.resize(size_t(n));
-        mapper.Map(v, n, mapped.data(), counts.data());
+        std::fill(block.begin(), block.end(), 0u);
+        mapper.Map(v, n, mapped.data(), block.data());
+        for (size_t i = 0; i < 256; ++i)
+            counts[i] += block[i];
     });
-    return counts;
+    return FitCounts(counts);
 }
 
 std::shared_ptr<IRasterSource> OpenRasterSource(const RasterLayout& layout, uint64_t wholeBelowBytes) {
