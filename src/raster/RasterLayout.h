@@ -59,6 +59,7 @@ struct RasterProductInfo {
     std::string m_strStartTime;
     std::string m_strProductId;
     // PDS4 labels tell these too.
+    std::string m_strProductClass; // Product_Observational, Product_Ancillary ...
     std::string m_strTitle;
     std::string m_strMission;
     std::string m_strStopTime;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # keldan-cli against GDAL on files made here: VICAR band-interleaved-by-pixel (a record per pixel) and
 # a label written `LBLSIZE = `, read to the same values as GDAL reads; VICAR files with BASIC and
-# BASIC2 compressed records (written by GDAL) refused with a message naming COMPRESS.
+# BASIC2 compressed records (written by GDAL) refused with a message naming COMPRESS; a PDS4 array
+# stored sample by sample (values in storage order, the picture as GDAL shows it), a PDS4 label named
+# .lblx, and a Product_Ancillary.
 # Args: $1 keldan-cli, $2 source dir.
 set -u
 cli=$1
@@ -83,6 +85,60 @@ for c in BASIC BASIC2; do
         rm -f "$work/c.pgm"
     done
 done
+
+# PDS4 written by GDAL, then its axes reordered: Band, Sample, Line (samples slower than lines).
+printf 'P5\n4 3\n255\n\001\002\003\004\005\006\007\010\011\012\013\014' >"$work/a.pgm"
+if gdal_translate -q -of PDS4 -ot Int16 "$work/a.pgm" "$work/p.xml" 2>/dev/null; then
+    python3 - "$work" <<'PY'
+import re, sys
+w = sys.argv[1]
+x = open(w + "/p.xml").read()
+def seq(name, n):
+    global x
+    x = re.sub(r"(<axis_name>%s</axis_name>\s*<elements>\d+</elements>\s*<sequence_number>)\d+" % name,
+               r"\g<1>%d" % n, x)
+seq("Sample", 2)
+seq("Line", 3)
+open(w + "/t.xml", "w").write(x.replace("<file_name>p.img<", "<file_name>t.img<"))
+open(w + "/t.img", "wb").write(open(w + "/p.img", "rb").read())
+# The same product named .lblx, and as a Product_Ancillary with its file area.
+p = open(w + "/p.xml").read().replace("<file_name>p.img<", "<file_name>l.img<")
+open(w + "/l.lblx", "w").write(p)
+open(w + "/l.img", "wb").write(open(w + "/p.img", "rb").read())
+anc = p.replace("<file_name>l.img<", "<file_name>anc.img<").replace("Product_Observational", "Product_Ancillary")
+open(w + "/anc.xml", "w").write(anc.replace("File_Area_Observational", "File_Area_Ancillary"))
+open(w + "/anc.img", "wb").write(open(w + "/p.img", "rb").read())
+PY
+    gdal_translate -q -of ENVI "$work/t.xml" "$work/t_gdal.raw" 2>/dev/null || fail "GDAL did not read t.xml"
+    if "$cli" info "$work/t.xml" --json --values "$work/t.npy" --pixels "$work/t.pgm" >"$work/t.json"; then
+        python3 - "$work" <<'PY' || fail "sample-first PDS4 differs from GDAL"
+import json, struct, sys
+w = sys.argv[1]
+b = open(w + "/t.npy", "rb").read()
+n = int.from_bytes(b[8:10], "little")
+assert "'shape': (1, 4, 3)" in b[10:10 + n].decode(), b[10:10 + n]  # storage order: Sample, Line
+stored = struct.unpack("<12h", b[10 + n:])
+assert stored == tuple(range(1, 13)), stored
+gdal = struct.unpack("<12h", open(w + "/t_gdal.raw", "rb").read())
+assert gdal == tuple(stored[s * 3 + l] for l in range(3) for s in range(4)), gdal
+pgm = open(w + "/t.pgm", "rb").read()
+assert pgm.startswith(b"P5\n4 3\n255\n"), pgm[:12]
+pixels = pgm[len(b"P5\n4 3\n255\n"):]
+order = sorted(range(12), key=lambda i: gdal[i])
+assert [pixels[i] for i in order] == sorted(pixels) and pixels[order[0]] == 0 and pixels[order[-1]] == 255
+PY
+    else
+        fail "sample-first PDS4 refused: $(head -c 300 "$work/t.json")"
+    fi
+    for f in l.lblx l.img anc.xml; do
+        "$cli" info "$work/$f" --json --values "$work/l.npy" >"$work/l.json" || fail "$f did not open"
+        npy_payload "$work/l.npy" | cmp -s - "$work/p.img" || fail "$f: --values differ from the data file"
+    done
+    "$cli" info "$work/anc.xml" --json >"$work/anc.json"
+    grep -q 'Product class: Product_Ancillary' "$work/anc.json" || fail "Image Info does not name the class"
+else
+    echo "GDAL cannot write PDS4 here: those cases are skipped"
+fi
 
 [ $failures -eq 0 ] && echo "all GDAL peer checks passed"
 exit $((failures > 0))

@@ -23,7 +23,9 @@ std::string FindPDS4LabelFor(const std::string& dataPath) {
     const std::string stem = p.stem().string();
     if (stem.empty())
         return {};
-    return FindPDS4File(dataPath, stem + ".xml");
+    if (std::string label = FindPDS4File(dataPath, stem + ".xml"); !label.empty())
+        return label;
+    return FindPDS4File(dataPath, stem + ".lblx");
 }
 
 bool LooksLikeXml(std::string_view head) {

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -20,18 +22,85 @@ std::string_view LocalName(const pugi::xml_node& node) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The namespace declarations of a document, gathered in one pass over its attributes: for each element
+// that declares any, its prefixes ("" for the default namespace) and their URIs. A lookup then walks the
+// element's ancestors (at most kMaxDepth) with one hash lookup each, instead of searching every
+// ancestor's attribute list, which made a label with 100 000 declarations and as many elements
+// quadratic.
+class CNamespaceTable {
+public:
+    explicit CNamespaceTable(const pugi::xml_document& doc) {
+        struct CGather : pugi::xml_tree_walker {
+            CNamespaceTable* pTable = nullptr;
+            bool for_each(pugi::xml_node& node) override {
+                if (node.type() == pugi::node_element)
+                    pTable->Gather(node);
+                return true;
+            }
+        } gather;
+        gather.pTable = this;
+        const_cast<pugi::xml_document&>(doc).traverse(gather);
+    }
+    std::optional<std::string_view> Find(const pugi::xml_node& element, std::string_view prefix) const {
+        const auto at = m_declared.find(element.internal_object());
+        if (at == m_declared.end())
+            return std::nullopt;
+        const auto uri = at->second.find(prefix);
+        if (uri == at->second.end())
+            return std::nullopt;
+        return uri->second;
+    }
+
+private:
+    void Gather(const pugi::xml_node& node) {
+        for (const pugi::xml_attribute& a : node.attributes()) {
+            const std::string_view name = a.name();
+            if (name == "xmlns")
+                m_declared[node.internal_object()].emplace(std::string_view(), a.value());
+            else if (name.substr(0, 6) == "xmlns:")
+                m_declared[node.internal_object()].emplace(name.substr(6), a.value());
+        }
+    }
+    std::unordered_map<const void*, std::unordered_map<std::string_view, std::string_view>> m_declared;
+};
+
+// The table of the label being read on this thread; none: attributes are searched directly.
+thread_local const CNamespaceTable* t_pNamespaces = nullptr;
+
 // The URI the element's prefix (or the default namespace) is bound to at that element; empty when
 // the prefix is bound nowhere.
 std::string_view NamespaceOf(const pugi::xml_node& node) {
     const std::string_view name = node.name();
     const size_t colon = name.find(':');
-    std::string attr =
-        colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    if (t_pNamespaces) {
+        for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
+            if (const auto uri = t_pNamespaces->Find(n, prefix))
+                return *uri;
+        return {};
+    }
+    const std::string attr =
+        prefix.empty() && colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(prefix);
     for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
         if (const pugi::xml_attribute a = n.attribute(attr.c_str()))
             return a.value();
     return {};
 }
+
+// Sets the table for the life of the object.
+class CNamespaceScope {
+public:
+    explicit CNamespaceScope(const CNamespaceTable& table) : m_pOuter(t_pNamespaces) {
+        t_pNamespaces = &table;
+    }
+    ~CNamespaceScope() { t_pNamespaces = m_pOuter; }
+    CNamespaceScope(const CNamespaceScope&) = delete;
+    CNamespaceScope& operator=(const CNamespaceScope&) = delete;
+
+private:
+    const CNamespaceTable* m_pOuter;
+};
 
 bool Is(const pugi::xml_node& node, std::string_view local, const char* ns = kPDS4Namespace) {
     return node.type() == pugi::node_element && LocalName(node) == local && NamespaceOf(node) == ns;
@@ -401,16 +470,27 @@ int64_t CPDS4Array::Stride(EPDS4Axis axis) const {
     return stride; // an axis the array lacks (Band of a 2-D array): any stride, its only index is 0
 }
 
+bool CPDS4Array::IsSampleAxisFirst() const {
+    size_t line = m_axes.size(), sample = m_axes.size();
+    for (size_t i = 0; i < m_axes.size(); ++i) {
+        if (m_axes[i].axis == EPDS4Axis::Line)
+            line = i;
+        else if (m_axes[i].axis == EPDS4Axis::Sample)
+            sample = i;
+    }
+    return sample < line;
+}
+
 const char* CPDS4Array::GetBandStorage() const {
-    const int64_t line = Stride(EPDS4Axis::Line), sample = Stride(EPDS4Axis::Sample);
-    const int64_t band = Stride(EPDS4Axis::Band);
+    // Where the band axis stands among the three, slowest first; Line and Sample count alike, so
+    // that the sample-first orders are the same storages with the two exchanged.
     if (m_axes.size() == 2)
-        return sample == 1 ? "bsq" : "";
-    if (sample == 1)
-        return band > line ? "bsq" : "bil";
-    if (band == 1 && line > sample)
-        return "bip";
-    return "";
+        return "bsq";
+    size_t band = m_axes.size();
+    for (size_t i = 0; i < m_axes.size(); ++i)
+        if (m_axes[i].axis == EPDS4Axis::Band)
+            band = i;
+    return band == 0 ? "bsq" : band == 1 ? "bil" : band == 2 ? "bip" : "";
 }
 
 CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
@@ -421,11 +501,14 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
         return {EPDS4Read::NotXml, std::string("The XML is malformed: ") + parsed.description() + " (line " +
                                        std::to_string(LineOf(xml, parsed.offset)) + ")"};
     const pugi::xml_node root = doc.document_element();
-    if (!Is(root, "Product_Observational")) {
-        if (NamespaceOf(root) == kPDS4Namespace)
-            return {EPDS4Read::NotPDS4, "This PDS4 label describes a " + std::string(LocalName(root)) +
-                                            ", not an observational product (Product_Observational)"};
-        if (LocalName(root) == "Product_Observational")
+    const CNamespaceTable namespaces(doc);
+    const CNamespaceScope scope(namespaces);
+    // Any product class of the core namespace (Product_Observational, Product_Ancillary for flat
+    // fields and the like) is read; one without image arrays is refused below.
+    const std::string_view rootName = LocalName(root);
+    const bool bProduct = rootName.substr(0, 8) == "Product_";
+    if (!bProduct || NamespaceOf(root) != kPDS4Namespace) {
+        if (bProduct)
             return {EPDS4Read::NotPDS4,
                     "This XML file is not a PDS4 product: its root element lies outside the "
                     "namespace " +
@@ -441,10 +524,16 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
         return {EPDS4Read::Unusable, walker.m_strError};
     }
     ReadInfo(root, product.m_info);
+    product.m_info.m_strProductClass = std::string(rootName);
 
     try {
         int nArea = 0;
-        ForChildren(root, "File_Area_Observational", [&](const pugi::xml_node& area) {
+        // File_Area_Observational, File_Area_Ancillary ...: every file area of the product.
+        for (pugi::xml_node area = root.first_child(); area; area = area.next_sibling()) {
+            if (area.type() != pugi::node_element || NamespaceOf(area) != kPDS4Namespace ||
+                LocalName(area).substr(0, 10) != "File_Area_")
+                continue;
+            const std::string areaName(LocalName(area));
             const std::string fileName = Text(Child(Child(area, "File"), "file_name"));
             for (pugi::xml_node c = area.first_child(); c; c = c.next_sibling()) {
                 if (c.type() != pugi::node_element || !IsArrayElement(LocalName(c)) ||
@@ -454,16 +543,21 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
                 if (!ReadArray(c, a))
                     continue;
                 if (fileName.empty())
-                    Fail("File_Area_Observational", "File/file_name is missing");
+                    Fail(areaName, "File/file_name is missing");
                 a.m_strFileName = fileName;
                 a.m_nFileArea = nArea;
                 product.m_arrays.push_back(std::move(a));
             }
             ++nArea;
-        });
+        }
     } catch (const CArrayError& e) {
         product.m_arrays.clear();
         return {EPDS4Read::Unusable, e.m_strText};
+    }
+    if (product.m_arrays.empty() && rootName != "Product_Observational") {
+        const std::string kind(rootName);
+        product = CPDS4Product{};
+        return {EPDS4Read::NotPDS4, "This PDS4 label describes a " + kind + ", which holds no image array"};
     }
     if (product.m_arrays.empty())
         return {EPDS4Read::Unusable,
