@@ -9,6 +9,7 @@
 #include "brightness/HeadlessBCDialog.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "formats/Formats.h"
 #include "info/PixelProbe.h"
 #include "raster/RasterFormat.h"
 
