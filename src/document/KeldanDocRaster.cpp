@@ -8,6 +8,7 @@
 #include "platform/Strings.h"
 #include "raster/Raster.h"
 #include "raster/RasterFormat.h"
+#include "raster/RasterSource.h"
 #include "raster/TileCache.h"
 
 #include <algorithm>
@@ -42,6 +43,17 @@ const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, C
     return FindRasterFormat(AbsolutePath(pathName), head);
 }
 
+namespace {
+// Every band of a coded file (a JPEG2000 codestream), decoded through the format's source.
+CRaster ReadThroughSource(const CRasterFormat& format, const RasterLayout& layout) {
+    const std::shared_ptr<IRasterSource> source = format.OpenSource(layout, 0);
+    CRaster raster(layout);
+    for (int64_t b = 0; b < layout.m_nBands; ++b)
+        source->ReadRegion(b, source->Whole(), 1, raster.BandData(b));
+    return raster;
+}
+} // namespace
+
 void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& format) {
     const std::string path = AbsolutePath(pathName);
     // A chosen image holds for this one open; the next file starts with its first again.
@@ -63,7 +75,10 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
     // any image of which only a region or a reduction is asked.
     const uint64_t valueBytes = uint64_t(fitted.m_nLines) * uint64_t(fitted.m_nSamples) *
                                 uint64_t(fitted.m_nBands) * uint64_t(SampleBytes(fitted.m_eType));
-    const bool bLazy = valueBytes > ConfiguredCacheBytes() || valueBytes > kMaxRasterBytes;
+    // A region or a reduction of an image of more than 64 MB reads only what it shows.
+    const bool bPart = m_openWindow || m_nOpenStep > 1;
+    const bool bLazy = valueBytes > ConfiguredCacheBytes() || valueBytes > kMaxRasterBytes ||
+                       (bPart && valueBytes > (uint64_t(64) << 20));
     m_bWindowed = bLazy || m_openWindow || m_nOpenStep > 1 || m_eOpenStatistics == EOpenStatistics::Sampled;
     m_bStatsSampled = m_eOpenStatistics == EOpenStatistics::Sampled ||
                       (m_eOpenStatistics == EOpenStatistics::SampledWhenLazy && bLazy);
@@ -89,7 +104,8 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
             " samples; at most " + std::to_string(kMaxShownSize) + " x " + std::to_string(kMaxShownSize) +
             " can be shown at once" + (m_bWindowed ? " (a region or a reduction of it can)" : ""));
     if (!m_bWindowed) {
-        m_pRaster = std::make_shared<CRaster>(ReadRaster(fitted));
+        m_pRaster = std::make_shared<CRaster>(fitted.m_encoding ? ReadThroughSource(format, fitted)
+                                                                : ReadRaster(fitted));
         m_pSource = std::make_shared<CMemoryRasterSource>(m_pRaster);
     } else {
         // The picture holds the window's values only; the whole image stays with the source.
