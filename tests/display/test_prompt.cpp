@@ -32,10 +32,11 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
     EXPECT_EQ(
         spec.filters,
         (Pairs{
-            {"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx)",
+            {"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx, "
+             "*.jp2, *.j2k)",
              "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO "
              "*.lbl *.LBL "
-             "*.vic *.VIC *.xml *.XML *.lblx *.LBLX"},
+             "*.vic *.VIC *.xml *.XML *.lblx *.LBLX *.jp2 *.JP2 *.j2k *.J2K"},
             {"Compressed Files (*.imq)", "*.imq"},
             {"Browse Files (*.ibg)", "*.ibg"},
             {"Image Files (*.img)", "*.img"},
@@ -47,6 +48,8 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
             {"VICAR Files (*.vic)", "*.vic"},
             {"PDS4 label (*.xml)", "*.xml"},
             {"PDS4 label (*.lblx)", "*.lblx"},
+            {"JPEG2000 Files (*.jp2)", "*.jp2"},
+            {"JPEG2000 Codestreams (*.j2k)", "*.j2k"},
             {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "");
     EXPECT_EQ(spec.nFilterIndex, 1) << "the joined filter, first";

@@ -356,10 +356,11 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    ASSERT_EQ(spec.filters.size(), 13u); // joined, seven templates, PDS3, VICAR, PDS4 (two), all files
-    EXPECT_EQ(
-        spec.filters.front().first,
-        "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx)");
+    // joined, seven templates, PDS3, VICAR, PDS4 (two), JPEG2000 (two), all files
+    ASSERT_EQ(spec.filters.size(), 15u);
+    EXPECT_EQ(spec.filters.front().first,
+              "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, "
+              "*.vic, *.xml, *.lblx, *.jp2, *.j2k)");
     EXPECT_EQ(spec.nFilterIndex, 1);
     EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");
