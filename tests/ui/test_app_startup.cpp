@@ -10,6 +10,7 @@
 #include "shell/FrameProfile.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -412,6 +413,27 @@ TEST_F(AppTest, AnOpenRequestFromAnotherInstanceOpensTheFile) {
     // A second listener on the same profile stands back.
     CSingleInstance second;
     EXPECT_FALSE(second.Listen());
+}
+
+// A name with a line feed reaches the running instance whole: it opens
+// that file, not the one named by the text before the line feed.
+TEST_F(AppTest, AnOpenRequestCarriesAnyNameWhole) {
+    TempDir dir;
+    CopySample("C2064910.IMQ", dir / "nl");
+    const std::string whole = dir / "nl\nname.IMQ";
+    CopySample("C2064910.IMQ", whole);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app->GetSingleInstance()->IsListening());
+    bool bTaken = false;
+    std::thread client(
+        [&] { bTaken = CSingleInstance::SendOpenRequest(QFile::decodeName(whole.c_str()), 5000); });
+    const bool bOpened = PumpUntil([&] { return !Docs().GetDocuments().empty(); }, 100000);
+    client.join();
+    ASSERT_TRUE(bOpened);
+    EXPECT_TRUE(bTaken);
+    ASSERT_EQ(Docs().GetDocuments().size(), 1u);
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(ActiveDoc()->GetPathName(), whole);
 }
 
 TEST_F(AppTest, TheGreyPalettesAreBuilt) {
