@@ -156,6 +156,7 @@ void CKeldanDoc::SetOpenWindow(const std::optional<RasterRect>& rect, int64_t st
 }
 
 void CKeldanDoc::ShowBand(int64_t band) {
+    NewContentSerial(false);
     auto* label = static_cast<CRasterLabel*>(m_pLabel.get());
     const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
     if (!m_hHistogram)
