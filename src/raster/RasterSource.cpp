@@ -183,7 +183,10 @@ namespace {
 template <class F>
 void ForEachBlock(const IRasterSource& source, int64_t band, int64_t lineStep, const RasterProgress& progress,
                   uint64_t passes, uint64_t pass, F&& fn) {
-    const int64_t ns = source.GetSamples(), nl = source.GetLines();
+    // Lines the data file did not hold carry no values: they count in no range and no histogram.
+    const int64_t ns = source.GetSamples(), nl = std::min(source.GetLines(), source.LinesPresent(band));
+    if (nl <= 0)
+        return;
     const uint64_t lineBytes = uint64_t(ns) * uint64_t(SampleBytes(source.GetType()));
     const int64_t perBlock =
         lineStep > 1 ? 1 : std::max<int64_t>(1, int64_t((uint64_t(4) << 20) / lineBytes));
