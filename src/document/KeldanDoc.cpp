@@ -48,8 +48,11 @@ void CKeldanDoc::FreeContents() {
     m_pRaster.reset();
     m_pSource.reset();
     m_info = ImageInfo{};
-    m_pEngineeringTable = nullptr;
-    m_pLineHeaderTable = nullptr;
+    m_bWindowed = false;
+    m_bStatsSampled = false;
+    m_window = RasterRect{};
+    m_nWindowStep = 1;
+    m_vecBandStats.clear();
     m_sizeImage = CSize{1, 1};
     NewContentSerial(true);
 }
@@ -82,6 +85,8 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
     // A detached SFDU label opened itself opens its image, as the modern labels do.
     if (const std::string image = FindSfduImageOfLabel(pathName); !image.empty())
         return OnOpenDocument(image);
+    m_bWindowRefused = false;
+    m_bCancelled = false;
     CFile file;
     CFileException fe;
     if (!file.Open(pathName, CFile::modeRead | CFile::shareDenyNone, &fe)) {
@@ -133,9 +138,9 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
             if (m_pLabel->GetEncodingHistogramRecord() != 0)
                 m_pEncodingHistogram = ReadEncodingHistogram(&file);
             if (m_pLabel->GetEngineeringTableRecord() != 0)
-                m_pEngineeringTable = ReadEngineeringTable(&file);
+                SkipEngineeringTable(&file);
             if (m_pLabel->GetLineHeaderTableRecord() != 0)
-                m_pLineHeaderTable = ReadLineHeaderTable(&file);
+                SkipLineHeaderTable(&file);
 
             m_lpbi = CreateDIB(m_pLabel.get());
             ReadImage(&file, m_pLabel.get(), m_lpbi, m_pEncodingHistogram);
@@ -154,6 +159,12 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
                 ApplyTransfer(dialog->GetTransferTable().data(), dialog->GetNegative());
             }
         }
+    } catch (const CRasterCancelled&) {
+        // The user stopped the reading: nothing to tell.
+        cleanUp();
+        m_bCancelled = true;
+        AfxSetStatusText(strStatus);
+        return false;
     } catch (const CRasterError& e) {
         // The modern path took the file and tells why it cannot be shown.
         cleanUp();
@@ -421,12 +432,8 @@ uint32_t* CKeldanDoc::ComputeHistogram(const BITMAPINFOHEADER* lpbi) {
 uint32_t* CKeldanDoc::ReadImageHistogram(CFile*) {
     return nullptr;
 }
-void* CKeldanDoc::ReadEngineeringTable(CFile*) {
-    return nullptr;
-}
-void* CKeldanDoc::ReadLineHeaderTable(CFile*) {
-    return nullptr;
-}
+void CKeldanDoc::SkipEngineeringTable(CFile*) {}
+void CKeldanDoc::SkipLineHeaderTable(CFile*) {}
 uint32_t* CKeldanDoc::ReadEncodingHistogram(CFile*) {
     return nullptr;
 }

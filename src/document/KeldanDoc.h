@@ -91,8 +91,9 @@ public:
     virtual const CPalette* DefaultPaletteFor(const BITMAPINFOHEADER* lpbi);
     virtual uint32_t* ReadImageHistogram(CFile* pFile);
     virtual uint32_t* ComputeHistogram(const BITMAPINFOHEADER* lpbi);
-    virtual void* ReadEngineeringTable(CFile* pFile);
-    virtual void* ReadLineHeaderTable(CFile* pFile);
+    // The engineering and line-header tables are passed over: nothing shown or saved comes from them.
+    virtual void SkipEngineeringTable(CFile* pFile);
+    virtual void SkipLineHeaderTable(CFile* pFile);
     virtual uint32_t* ReadEncodingHistogram(CFile* pFile);
     virtual void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
                            uint32_t* pEncodingHistogram);
@@ -118,6 +119,26 @@ public:
     std::shared_ptr<const IRasterSource> GetSharedSource() const { return m_pSource; }
     // What the open learnt about the image, for every kind (SFDU included).
     const ImageInfo& GetImageInfo() const { return m_info; }
+
+    // The part of a modern-path image that the next opens put in the display buffer: a rectangle of
+    // stored lines and samples (none: the whole image) read at a reduction step (1: every sample).
+    // The picture, the 16-bit samples, the raster (GetRaster) and the label store then describe that
+    // window; the range and histogram stay the whole band's, from GetSource().
+    void SetOpenWindow(const std::optional<RasterRect>& rect, int64_t step);
+    // Where the statistics of an image read by window come from: every line, a sample of lines, or a
+    // sample only when the image is larger than the cache.
+    enum class EOpenStatistics { Exact, Sampled, SampledWhenLazy };
+    void SetOpenStatistics(EOpenStatistics e) { m_eOpenStatistics = e; }
+    // Told while the statistics read the whole file; returning FALSE cancels the open.
+    void SetProgress(RasterProgress progress) { m_progress = std::move(progress); }
+    // TRUE when the display buffer holds a window (asked, or because the image is read on demand).
+    bool IsWindowed() const { return m_bWindowed; }
+    const RasterRect& GetWindow() const { return m_window; }
+    int64_t GetWindowStep() const { return m_nWindowStep; }
+    // The last open failed because the window asked lies outside the image.
+    bool IsWindowRefused() const { return m_bWindowRefused; }
+    // The last open was cancelled through the progress callback.
+    bool IsCancelled() const { return m_bCancelled; }
     const CRasterLabel* GetRasterLabel() const;
     // The shown band, 0-based.
     int64_t GetBand() const;
@@ -154,8 +175,6 @@ protected:
     CMemBlock m_hSamples16;
     uint8_t* m_pSamples16 = nullptr;
     uint32_t* m_pEncodingHistogram = nullptr;
-    void* m_pEngineeringTable = nullptr;
-    void* m_pLineHeaderTable = nullptr;
     CSize m_sizeImage{1, 1};
     CMemBlock m_hDIB;
     BITMAPINFOHEADER* m_lpbi = nullptr;
@@ -174,6 +193,19 @@ protected:
     std::shared_ptr<CRaster> m_pRaster;
     std::shared_ptr<const IRasterSource> m_pSource;
     ImageInfo m_info;
+    std::optional<RasterRect> m_openWindow;
+    int64_t m_nOpenStep = 1;
+    EOpenStatistics m_eOpenStatistics = EOpenStatistics::Exact;
+    RasterProgress m_progress;
+    bool m_bWindowed = false;
+    bool m_bStatsSampled = false;
+    bool m_bWindowRefused = false;
+    bool m_bCancelled = false;
+    RasterRect m_window;
+    int64_t m_nWindowStep = 1;
+    std::vector<std::optional<RasterStatistics>> m_vecBandStats;
+    // The whole band's statistics of a windowed image, read once per band.
+    const RasterStatistics& BandStatistics(int64_t band);
     // Fills m_info from the SFDU label store after the SFDU open.
     void FillSfduInfo(bool bHistogramFromFile);
     // Fills m_info from the source's layout, band shown.
@@ -220,8 +252,8 @@ public:
     int ReadLabelLine(CFile* pFile, char* buffer, int nMax) override;
     bool HasLabelMarker(CFile* pFile, unsigned nIDMarker) override;
     uint32_t* ReadImageHistogram(CFile* pFile) override;
-    void* ReadEngineeringTable(CFile* pFile) override;
-    void* ReadLineHeaderTable(CFile* pFile) override;
+    void SkipEngineeringTable(CFile* pFile) override;
+    void SkipLineHeaderTable(CFile* pFile) override;
     uint32_t* ReadEncodingHistogram(CFile* pFile) override;
     void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
                    uint32_t* pEncodingHistogram) override;

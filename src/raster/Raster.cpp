@@ -140,10 +140,6 @@ std::optional<uint64_t> EffectiveMask(const RasterLayout& l) {
     return *l.m_nBitMask & all;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-
 } // namespace
 
 float VaxFToFloat(uint32_t bits) {
@@ -515,10 +511,10 @@ void CValueMapper::Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_
     });
 }
 
-void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const {
+void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint64_t* pCounts) const {
     for (size_t u = 0; u < m_vecTable.size() && u < patterns.size(); ++u)
         if (m_vecTable[u] != kSpecial)
-            pCounts[m_vecTable[u] >> 8] += uint32_t(patterns[u]);
+            pCounts[m_vecTable[u] >> 8] += patterns[u];
 }
 
 bool CValueMapper::HasPatternTable(ESampleType type) {
@@ -606,7 +602,7 @@ CRaster ReadRaster(const RasterLayout& layout) {
         raster.SetLinesPresent(b, 0); // counted as they are read
     // Only a regular file, never waited on: a label may point at a FIFO or a device.
     std::string reason;
-    std::unique_ptr<std::FILE, FileCloser> fp(OpenRegularFile(layout.m_strDataFile, &reason));
+    const CStdioFile fp = OpenRegularFile(layout.m_strDataFile, &reason);
     if (!fp)
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be opened" +
                            (reason.empty() ? "" : ": " + reason));

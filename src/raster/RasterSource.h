@@ -155,6 +155,10 @@ std::vector<uint32_t> ComputeHistogram(const IRasterSource& source, int64_t band
                                        const RasterStatistics& stats, const std::optional<RasterRange>& range,
                                        const RasterProgress& progress = {});
 
+// 256 counts as the display path keeps them (32 bits each): unchanged when they fit, else all divided
+// by one factor (rounded up where not 0), so that the proportions the stretch works from hold.
+std::vector<uint32_t> FitCounts(const std::vector<uint64_t>& counts);
+
 // The source a file's layout opens: the whole raster in memory when its values fit in
 // wholeBelowBytes, else the lazy raw source.
 std::shared_ptr<IRasterSource> OpenRasterSource(const RasterLayout& layout, uint64_t wholeBelowBytes);

@@ -53,6 +53,13 @@ TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
         {{"-x"}, R::BadOption, {}},
         {{"-edit"}, R::BadOption, {}},
         {{"A.IMQ", "--bogus"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom", "0.125", "--at", "7", "9"}, R::Open, {"A.IMQ"}},
+        {{"--zoom", "fit", "A.IMQ"}, R::Open, {"A.IMQ"}},
+        {{"A.IMQ", "--zoom", "0"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom", "65"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom"}, R::BadOption, {}},
+        {{"A.IMQ", "--at", "1"}, R::BadOption, {}},
+        {{"A.IMQ", "--at", "0", "4"}, R::BadOption, {}},
     };
     for (const CommandLineCase& c : cases) {
         const CCommandLineRequest request = ParseCommandLine(c.args);
@@ -63,6 +70,11 @@ TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
         EXPECT_EQ(request.paths, c.paths) << line;
     }
     EXPECT_EQ(ParseCommandLine({"A.IMQ", "--bogus"}).strOption, "--bogus");
+    const CViewPlacement p = ParseCommandLine({"A.IMQ", "--zoom", "0.125", "--at", "7", "9"}).placement;
+    EXPECT_FALSE(p.bFit);
+    EXPECT_EQ(p.zoom, 0.125f);
+    EXPECT_EQ(p.at, (std::pair<int64_t, int64_t>{7, 9}));
+    EXPECT_TRUE(ParseCommandLine({"--zoom", "fit", "A.IMQ"}).placement.bFit);
 }
 
 // --- Profile rules -----------------------------------------------------------------------------
@@ -256,7 +268,7 @@ TEST_F(AppTest, ACommandLinePathOpensInADocumentWindow) {
     EXPECT_EQ(pDoc->GetPathName(), fs::weakly_canonical(sample).string());
     ASSERT_EQ(Frame().GetMdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(Frame().GetMdiArea()->subWindowList().front()->windowTitle(), "C2064910.IMQ");
-    EXPECT_EQ(Frame().windowTitle(), "C2064910.IMQ — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "C2064910.IMQ — samples — KELDAN");
     EXPECT_EQ(Frame().GetShownMenu(), 3u);
     // At 1, or fitted when the frame is smaller than the 800 x 800 frame of Europa.
     auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
@@ -272,7 +284,7 @@ TEST_F(AppTest, EveryFileOnTheCommandLineOpensInItsWindow) {
                        QString::fromStdString(SamplePath("F427A03.IMQ"))}));
     ASSERT_EQ(Docs().GetDocuments().size(), 2u);
     EXPECT_EQ(Frame().GetMdiArea()->subWindowList().size(), 2);
-    EXPECT_EQ(Frame().windowTitle(), "F427A03.IMQ — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "F427A03.IMQ — samples — KELDAN");
 }
 
 TEST_F(AppTest, TheShellsOpenRequestOpensTheFileWhenNoInstanceRuns) {

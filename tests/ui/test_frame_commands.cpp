@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -289,6 +290,32 @@ TEST_F(AppTest, ADocumentWindowSwitchesMenuTitleAndZoomPane) {
     EXPECT_EQ(Frame().GetZoomPaneText(), "");
 }
 
+TEST_F(AppTest, AfterTheLastImageClosesTheToolWindowsShowNothingOfIt) {
+    Profile("Control", "LabelDialog", "TRUE");
+    Profile("Control", "BrightDialog", "TRUE");
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    CImageInfoDlg* pInfo = Frame().GetInfoDialog();
+    CBCDialog* pBright = Frame().GetBrightnessDialog();
+    ASSERT_TRUE(PumpUntil([&] { return !pInfo->GetInfoField()->toPlainText().isEmpty(); }));
+    auto* pField = pBright->findChild<QLineEdit*>();
+    ASSERT_NE(pField, nullptr);
+    EXPECT_TRUE(pField->isEnabled());
+    const QSize infoSize = pInfo->size();
+
+    Execute(ID_FILE_CLOSE);
+    ASSERT_TRUE(Docs().GetDocuments().empty());
+    Pump();
+    EXPECT_EQ(pInfo->GetInfoField()->toPlainText(), "");
+    EXPECT_FALSE(pInfo->GetInfoField()->isEnabled());
+    EXPECT_EQ(pInfo->size(), infoSize);
+    EXPECT_FALSE(pField->isEnabled());
+    // A new image brings them back.
+    ASSERT_NE(Docs().OpenDocumentFile(SamplePath("C2064910.IMQ")), nullptr);
+    Pump();
+    EXPECT_TRUE(pField->isEnabled());
+    EXPECT_TRUE(pInfo->GetInfoField()->isEnabled());
+}
+
 TEST_F(AppTest, ANewWindowOnTheDocumentNumbersTheTitles) {
     ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
     Execute(ID_WINDOW_NEW);
@@ -319,13 +346,21 @@ TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
     Docs().OpenDocumentFile(dir / "B.IMQ");
     Docs().CloseFrame(Docs().GetActiveFrame());
     EXPECT_EQ(ActiveDoc(), pA);
-    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
+    // The name, its folder's name, the program's.
+    const QString folder = QString::fromStdString(std::filesystem::path(dir.Path()).filename().string());
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — " + folder + " — KELDAN");
     Docs().GetActiveFrame()->showMaximized();
     Pump();
-    EXPECT_EQ(Frame().windowTitle(), "[A.IMQ] — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "[A.IMQ] — " + folder + " — KELDAN");
     Docs().GetActiveFrame()->showNormal();
     Pump();
-    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — " + folder + " — KELDAN");
+    // Two files of one name in two folders: the titles tell them apart.
+    std::filesystem::create_directory(dir / "other");
+    CopySample("C2064910.IMQ", dir / "other/A.IMQ");
+    Docs().OpenDocumentFile(dir / "other/A.IMQ");
+    Pump();
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — other — KELDAN");
 }
 
 TEST_F(AppTest, TheBrightnessDialogsChangeReachesTheActiveDocument) {

@@ -1,4 +1,4 @@
-// keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]: opens FILE through the
+// keldan-cli info FILE [--json] [--checksums] [--pixels OUT.pgm] [--samples OUT.pgm]: opens FILE through the
 // document open sequence, with the document class its extension selects and auto-bright off, and
 // tells what the open produced: label, layout, display buffer, histogram, the Image Info text and what
 // the automatic stretch would make of it.
@@ -6,6 +6,7 @@
 #include "app/cli/CliData.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
+#include "app/cli/CliWindow.h"
 #include "app/cli/Commands.h"
 #include "app/cli/Digest.h"
 #include "brightness/HeadlessBCDialog.h"
@@ -71,8 +72,10 @@ const char* ProductName(PDSProduct p) {
 
 int Usage() {
     std::fputs(
-        "usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm] [--values OUT.npy]\n"
-        "                       [--band N] [--array N]\n",
+        "usage: keldan-cli info FILE [--json] [--checksums] [--pixels OUT.pgm] [--samples OUT.pgm] "
+        "[--values OUT.npy]\n"
+        "                       [--band N] [--array N] [--region LINE SAMPLE HEIGHT WIDTH] [--reduce F]\n"
+        "                       [--sampled]\n",
         stderr);
     return 2;
 }
@@ -267,8 +270,10 @@ void PrintText(const Json& j) {
     std::printf("image:             %s x %s, %s bits, stride %s, %s colours\n", Text(image["width"]).c_str(),
                 Text(image["height"]).c_str(), Text(image["bit_count"]).c_str(),
                 Text(image["stride"]).c_str(), Text(image["colors_used"]).c_str());
-    std::printf("pixels sha256:     %s\n", Text(image["pixels_sha256"]).c_str());
-    std::printf("samples16 sha256:  %s\n", Text(image["samples16_sha256"]).c_str());
+    if (image.contains("pixels_sha256")) {
+        std::printf("pixels sha256:     %s\n", Text(image["pixels_sha256"]).c_str());
+        std::printf("samples16 sha256:  %s\n", Text(image["samples16_sha256"]).c_str());
+    }
     std::printf("histogram source:  %s\n", Text(j["histogram"]["source"]).c_str());
     PrintNumbers("histogram counts", j["histogram"]["counts"]);
     const Json& stretch = j["auto_stretch"];
@@ -300,9 +305,16 @@ int CmdInfo(int argc, char** argv) {
     std::optional<long long> band;
     std::optional<long long> array;
     bool json = false;
+    CWindowOptions window;
+    bool checksums = false;
     for (int i = 0; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--json")) {
+        if (const int taken = ParseWindowOption(argc, argv, i, window)) {
+            if (taken < 0)
+                return Usage();
+        } else if (!std::strcmp(argv[i], "--json")) {
             json = true;
+        } else if (!std::strcmp(argv[i], "--checksums")) {
+            checksums = true;
         } else if (!std::strcmp(argv[i], "--pixels") || !std::strcmp(argv[i], "--samples")) {
             if (i + 1 >= argc)
                 return Usage();
@@ -336,7 +348,22 @@ int CmdInfo(int argc, char** argv) {
     CHeadlessBCDialog dialog;
     const CDocTemplateInfo& tmpl = FindTemplateForPath(path);
     std::unique_ptr<CKeldanDoc> doc = CreateDocument(tmpl.docClass);
+    CancelOnInterrupt();
+    ApplyWindowOptions(*doc, window);
     bool ok = doc->OnOpenDocument(path) && doc->GetDIB();
+    if (doc->IsWindowRefused())
+        return 2;
+    if (doc->IsCancelled()) {
+        std::fprintf(stderr, "keldan-cli: cancelled: %s\n", path);
+        return 130;
+    }
+    if (ok && !doc->GetRaster() && (window.region || window.reduce > 1)) {
+        std::fprintf(stderr,
+                     "keldan-cli: --region and --reduce need an image of the modern path; %s is an "
+                     "SFDU product, shown whole\n",
+                     path);
+        return 1;
+    }
     if (ok && array) {
         const EArrayOption shown = ApplyArrayOption(*doc, *array);
         if (shown == EArrayOption::UsageError)
@@ -398,22 +425,30 @@ int CmdInfo(int argc, char** argv) {
     j["label"] = doc->GetRaster() ? LabelItemsJson(*doc).value_or(Json(nullptr)) : entries;
     j["layout"] = doc->GetRaster() ? Json(nullptr) : LayoutJson(label);
     j["product_name"] = ProductName(label.GetProduct());
-    j["image"] = {
-        {"width", lpbi->biWidth},
-        {"height", lpbi->biHeight},
-        {"bit_count", lpbi->biBitCount},
-        {"stride", pixels->stride},
-        {"colors_used", lpbi->biClrUsed},
-        {"pixels_sha256", Sha256Hex(pixels->data, pixels->Size())},
-        {"samples16_sha256", samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr)}};
-    j["histogram"] = {{"source", label.GetImageHistogramRecord() != 0 ? "file" : "computed"},
-                      {"counts", ArrayJson(doc->GetHistogram(), 256)}};
+    j["image"] = {{"width", lpbi->biWidth},
+                  {"height", lpbi->biHeight},
+                  {"bit_count", lpbi->biBitCount},
+                  {"stride", pixels->stride},
+                  {"colors_used", lpbi->biClrUsed}};
+    // Hashing every pixel costs as much as the rest of a large open: only when asked for, or in JSON.
+    if (json || checksums) {
+        j["image"]["pixels_sha256"] = Sha256Hex(pixels->data, pixels->Size());
+        j["image"]["samples16_sha256"] =
+            samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr);
+    }
+    // "file", "computed" (every value) or "sampled" (a sample of lines).
+    const std::string histogramSource = doc->GetRaster()
+                                            ? doc->GetImageInfo().m_strHistogramSource
+                                            : (label.GetImageHistogramRecord() != 0 ? "file" : "computed");
+    j["histogram"] = {{"source", histogramSource}, {"counts", ArrayJson(doc->GetHistogram(), 256)}};
     j["summary"] = BuildLabelSummary(&label);
     const CStretchResult stretch = RunAutoStretch(dialog, *doc);
     j["auto_stretch"] =
         stretch.ends ? Json{{"low", stretch.ends->first}, {"high", stretch.ends->second}} : Json(nullptr);
     j["transfer_table"] = ArrayJson(stretch.table.data(), stretch.table.size());
     j["data"] = DataJson(*doc, doc->GetPathName().empty() ? std::string(path) : doc->GetPathName());
+    if (j["data"].is_object())
+        j["data"]["histogram_source"] = histogramSource;
     // The dialog goes before the document it now holds.
     dialog.SetDocument(nullptr, false);
 
