@@ -51,7 +51,7 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
                            std::to_string(kMaxShownSize) + " x " + std::to_string(kMaxShownSize) +
                            " can be shown");
     m_pRaster = std::make_unique<CRaster>(ReadRaster(layout));
-    const bool normalized = layout.m_eType != ESampleType::UInt8;
+    const bool normalized = layout.m_eType != ESampleType::UInt8 || layout.m_bNormalize8;
     m_pLabel = CRasterLabel::Make(layout, normalized);
     if (!m_pLabel)
         throw CRasterError("The image cannot be shown");

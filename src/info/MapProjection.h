@@ -35,6 +35,9 @@ public:
     // The point at 1-based line and sample (their centre for whole numbers); none off the map.
     std::optional<CGeoPoint> PointAt(double line, double sample) const;
 
+    // Longitudes in -180 ... 180 (ISIS LongitudeDomain = 180) rather than 0 ... 360.
+    void SetDomain180(bool bDomain180) { m_bDomain180 = bDomain180; }
+
     EMapProjectionKind GetKind() const { return m_kind; }
     bool IsPositiveWest() const { return m_bPositiveWest; }
 
@@ -42,6 +45,7 @@ private:
     EMapProjectionKind m_kind = MAP_SINUSOIDAL;
     bool m_bCatalogue = false;
     bool m_bPositiveWest = false;
+    bool m_bDomain180 = false;
     double m_fRadius = 0.0;    // metres
     double m_fCenterLat = 0.0; // degrees
     double m_fCenterLon = 0.0; // degrees, in the label's positive direction

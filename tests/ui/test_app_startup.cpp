@@ -351,9 +351,9 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    ASSERT_EQ(spec.filters.size(), 12u); // joined, seven templates, PDS3, VICAR, PDS4, all files
+    ASSERT_EQ(spec.filters.size(), 13u); // joined, seven templates, PDS3, VICAR, PDS4, ISIS3, all files
     EXPECT_EQ(spec.filters.front().first,
-              "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml)");
+              "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.cub)");
     EXPECT_EQ(spec.nFilterIndex, 1);
     EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");
