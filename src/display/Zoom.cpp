@@ -1,5 +1,6 @@
 #include "display/Zoom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,7 +12,8 @@ std::string ZoomText(float fZoom) {
 }
 
 int ZoomedExtent(float fZoom, int nExtent) {
-    return static_cast<int>(fZoom * static_cast<float>(nExtent));
+    const int n = static_cast<int>(fZoom * static_cast<float>(nExtent));
+    return nExtent > 0 && fZoom > 0.0f ? std::max(n, 1) : n;
 }
 
 float WideningFactor(int nShownWidth, int nMinWidth) {
@@ -35,26 +37,35 @@ int AnchoredScrollPosition(int nPoint, int nScroll, int nOffset, float fFactor) 
     return static_cast<int>(std::lround(spot * double(fFactor) - double(nPoint) - 0.5));
 }
 
-float SmallestZoom(int nWidth, int nMinWidth) {
-    float z = kZoomMin;
-    while (nWidth > 0 && ZoomedExtent(z, nWidth) < nMinWidth)
-        z *= 2.0f;
-    return z;
+float ZoomStep(float fZoom, bool bIn) {
+    if (!(fZoom > 0.0f))
+        return fZoom;
+    // The power of two at or below fZoom; fZoom itself when it is one.
+    int exponent = 0;
+    const float mantissa = std::frexp(fZoom, &exponent); // fZoom = mantissa x 2^exponent, 0.5 <= m < 1
+    const float below = std::ldexp(1.0f, exponent - 1);
+    const bool bPower = mantissa == 0.5f;
+    if (bIn)
+        return below * 2.0f;
+    return bPower ? below / 2.0f : below;
 }
 
-bool CanZoomTo(float fZoom, float fFactor, int nWidth, int nMinWidth) {
-    const float z = fZoom * fFactor;
-    return z >= kZoomMin && z <= kZoomMax && nWidth > 0 && ZoomedExtent(z, nWidth) >= nMinWidth;
+bool CanZoomStep(float fZoom, bool bIn, int nWidth) {
+    if (nWidth <= 0 || !(fZoom > 0.0f))
+        return false;
+    const float z = ZoomStep(fZoom, bIn);
+    return bIn ? z <= kZoomMax : z >= kZoomMin;
 }
 
-float ActualSizeZoom(int nWidth, int nMinWidth) {
-    return WideningFactor(nWidth, nMinWidth);
-}
-
-float FitZoom(int nWidth, int nHeight, int nAreaWidth, int nAreaHeight, int nMinWidth) {
-    const float fSmallest = SmallestZoom(nWidth, nMinWidth);
-    for (float z = kZoomMax; z > fSmallest; z /= 2.0f)
-        if (ZoomedExtent(z, nWidth) <= nAreaWidth && ZoomedExtent(z, nHeight) <= nAreaHeight)
-            return z;
-    return fSmallest;
+float FitZoom(int nWidth, int nHeight, int nAreaWidth, int nAreaHeight) {
+    if (nWidth <= 0 || nHeight <= 0)
+        return 0.0f;
+    const double ratio =
+        std::min(double(std::max(nAreaWidth, 0)) / nWidth, double(std::max(nAreaHeight, 0)) / nHeight);
+    const float fFloor = 1.0f / static_cast<float>(std::max(nWidth, nHeight));
+    float z = std::min(static_cast<float>(ratio), kZoomMax);
+    // The product is taken in single precision: step down past any rounding that would add a pixel.
+    while (z > fFloor && (ZoomedExtent(z, nWidth) > nAreaWidth || ZoomedExtent(z, nHeight) > nAreaHeight))
+        z = std::nextafter(z, 0.0f);
+    return std::max(z, fFloor);
 }

@@ -1,4 +1,5 @@
-// The image view's zoom arithmetic: factors are screen pixels per image pixel and powers of two.
+// The image view's zoom arithmetic: factors are screen pixels per image pixel. The commands step in
+// powers of two; Fit to Window takes any factor.
 // Kept apart from the window so that every rule can be checked with plain numbers.
 #pragma once
 
@@ -12,7 +13,8 @@ inline constexpr float kZoomMax = 64.0f;
 // "Zoom=%-5.2f" cut to its first 10 characters: "Zoom=1.00 ", "Zoom=16.00", "Zoom=128.0".
 std::string ZoomText(float fZoom);
 
-// An image extent at a zoom factor: trunc(fZoom x nExtent), the product in single precision.
+// An image extent at a zoom factor: trunc(fZoom x nExtent), the product in single precision, and at
+// least 1 for an extent of at least 1 (a one-line image fitted below 1 still shows its line).
 int ZoomedExtent(float fZoom, int nExtent);
 
 // The one doubling rule: the power of two (1, 2, 4, ...) by which a shown width has to grow until it
@@ -29,17 +31,16 @@ int CentredScrollPosition(int nPoint, int nScroll, float fFactor, int nClient);
 // area before (it is centred when smaller than the area). Not clamped to the scroll range.
 int AnchoredScrollPosition(int nPoint, int nScroll, int nOffset, float fFactor);
 
-// The smallest factor of the commands' range at which an image nWidth wide is still at least the
-// minimum image width: kZoomMin, or the power of two that widens it enough.
-float SmallestZoom(int nWidth, int nMinWidth);
+// Zoom In and Zoom Out, and one notch of Ctrl+wheel: the next power of two above (bIn) or below fZoom.
+// From a fitted factor between two powers it goes to the nearer power in that direction.
+float ZoomStep(float fZoom, bool bIn);
 
-// Whether the zoom commands may go from fZoom to fZoom x fFactor: inside the range, and the image no
-// narrower than the minimum image width.
-bool CanZoomTo(float fZoom, float fFactor, int nWidth, int nMinWidth);
+// Whether Zoom In (bIn) or Zoom Out may go from fZoom to ZoomStep: there is an image, and the step stays
+// inside the range. A picture opened below the range (fitted) may always zoom in towards it.
+bool CanZoomStep(float fZoom, bool bIn, int nWidth);
 
-// Actual Size: 1, unless the image would be narrower than the minimum width there (then the doubling).
-float ActualSizeZoom(int nWidth, int nMinWidth);
-
-// Fit to Window: the largest power of two of the range at which the whole image (nWidth x nHeight)
-// fits an area nAreaWidth x nAreaHeight; SmallestZoom when it fits at none.
-float FitZoom(int nWidth, int nHeight, int nAreaWidth, int nAreaHeight, int nMinWidth);
+// Fit to Window, and a large image's first zoom: the largest factor, of any ratio and at most kZoomMax,
+// at which the whole image (nWidth x nHeight) fits an area nAreaWidth x nAreaHeight, its zoomed extents
+// (ZoomedExtent) never larger than the area. Never below the factor that shows the longer side as one
+// pixel; 0 without an image.
+float FitZoom(int nWidth, int nHeight, int nAreaWidth, int nAreaHeight);

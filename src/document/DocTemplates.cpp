@@ -77,6 +77,7 @@ CFileFilters TemplateFilters() {
     filters.filters.emplace_back("PDS3 Labels (*.lbl)", "*.lbl");
     filters.filters.emplace_back("VICAR Files (*.vic)", "*.vic");
     filters.filters.emplace_back("PDS4 label (*.xml)", "*.xml");
+    filters.filters.emplace_back("PDS4 label (*.lblx)", "*.lblx");
     filters.filters.emplace_back("ISIS3 Cubes (*.cub)", "*.cub");
     filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;

@@ -34,6 +34,8 @@ void CKeldanDoc::FreeContents() {
     m_pSamples16 = nullptr;
     m_pLabel.reset();
     m_pRaster.reset();
+    m_pSource.reset();
+    m_info = ImageInfo{};
     m_pEngineeringTable = nullptr;
     m_pLineHeaderTable = nullptr;
     m_sizeImage = CSize{1, 1};
@@ -111,6 +113,7 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
             // The compressed reader takes the objects in this order, straight after the label.
             if (m_pLabel->GetImageHistogramRecord() != 0)
                 m_pHistogram = ReadImageHistogram(&file);
+            FillSfduInfo(m_pHistogram != nullptr);
             if (m_pLabel->GetEncodingHistogramRecord() != 0)
                 m_pEncodingHistogram = ReadEncodingHistogram(&file);
             if (m_pLabel->GetEngineeringTableRecord() != 0)
@@ -218,8 +221,18 @@ std::unique_ptr<CPDSLabel> CKeldanDoc::ReadLabel(const std::string& pathName, CF
 
     auto label = std::make_unique<CPDSLabel>();
     char buffer[512];
+    // The modern readers' cap on a PDS3 label: a file whose label runs on past it (no END line) is
+    // refused there instead of growing a label store of its whole length.
+    constexpr int64_t kMaxSfduLabelBytes = int64_t(4) << 20;
+    const int64_t labelStart = pLabelFile->GetPosition();
     for (;;) {
         const int64_t before = pLabelFile->GetPosition();
+        if (before - labelStart > kMaxSfduLabelBytes) {
+            AfxMessageBox(pLabelFile->GetFilePath() + "\nThe label has no END line within its first " +
+                              std::to_string(kMaxSfduLabelBytes >> 20) + " MB",
+                          MB_OK | MB_ICONEXCLAMATION);
+            AfxThrowFileException(CFileException::generic, pLabelFile->GetFilePath());
+        }
         ReadLabelLine(pLabelFile, buffer, static_cast<int>(sizeof buffer));
         // A reader that consumed nothing would repeat the same line for ever.
         if (pLabelFile->GetPosition() == before)
@@ -417,4 +430,23 @@ void CKeldanDoc::ReadBytes(CFile* pFile, void* buffer, int count) {
             AfxThrowFileException(CFileException::invalidFile, pFile->GetFilePath());
         done += n;
     }
+}
+
+void CKeldanDoc::FillSfduInfo(bool bHistogramFromFile) {
+    m_info = ImageInfo{};
+    m_info.m_strFormat = "pds3-sfdu";
+    m_info.m_nLines = m_pLabel->GetLines();
+    m_info.m_nSamples = m_pLabel->GetLineSamples();
+    m_info.m_nLinesPresent = m_info.m_nLines;
+    m_info.m_nShownBits = m_pLabel->GetSampleBits() == 16 ? 16 : 8;
+    m_info.m_eType = m_info.m_nShownBits == 16 ? ESampleType::UInt16 : ESampleType::UInt8;
+    m_info.m_strHistogramSource = bHistogramFromFile ? "file" : "computed";
+    m_info.m_product.m_strDataSetId = m_pLabel->Lookup("DATA_SET_ID");
+    m_info.m_product.m_strSpacecraft = m_pLabel->Lookup("SPACECRAFT_NAME");
+    m_info.m_product.m_strInstrument = m_pLabel->Lookup("INSTRUMENT_NAME");
+    m_info.m_product.m_strTarget = m_pLabel->Lookup("TARGET_NAME");
+    m_info.m_product.m_strStartTime = m_pLabel->Lookup("START_TIME");
+    m_info.m_product.m_strProductId = m_pLabel->Lookup("PRODUCT_ID");
+    for (const auto& e : m_pLabel->GetEntries())
+        m_info.m_vecLabelItems.emplace_back(e->GetKeyword(), e->GetValue());
 }

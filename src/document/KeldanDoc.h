@@ -2,6 +2,7 @@
 // display buffer, histogram, 16-bit samples, display settings). Subclasses supply the reading steps.
 #pragma once
 
+#include "document/ImageInfo.h"
 #include "label/PDSLabel.h"
 #include "platform/Document.h"
 #include "platform/File.h"
@@ -9,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/Types.h"
 #include "raster/Raster.h"
+#include "raster/RasterSource.h"
 
 #include <memory>
 #include <optional>
@@ -29,6 +31,14 @@ public:
     bool OnOpenDocument(const std::string& pathName) override;
     void DeleteContents() override;
     virtual bool OnSaveDocument(const std::string& pathName);
+    // Every file this open read: the path itself, a detached label beside it, the data file its label
+    // names. No output is ever written over one of them.
+    std::vector<std::string> GetFilesRead() const;
+    // The one of GetFilesRead() that path is or leads to (through symbolic or hard links); empty when
+    // none.
+    std::string FindFileRead(const std::string& path) const;
+    // The message that refuses an output over a file that was read.
+    static std::string OutputIsInputMessage(const std::string& output, const std::string& input);
     const std::string& GetPathName() const override { return m_strPathName; }
     // Records the path; the host updates the title and the recent-file list.
     virtual void SetPathName(const std::string& pathName);
@@ -88,6 +98,12 @@ public:
     // Images opened on the modern path (PDS3 without the SFDU line, VICAR, PDS4): the values of every
     // band as read, and the label store that describes the shown band. None for SFDU files.
     const CRaster* GetRaster() const { return m_pRaster.get(); }
+    // Where the values of a modern-path image come from (the raster above, as a source); none for SFDU
+    // files. Readers by region (export of a region, probe, plots) ask it rather than the raster.
+    const IRasterSource* GetSource() const { return m_pSource.get(); }
+    std::shared_ptr<const IRasterSource> GetSharedSource() const { return m_pSource; }
+    // What the open learnt about the image, for every kind (SFDU included).
+    const ImageInfo& GetImageInfo() const { return m_info; }
     const CRasterLabel* GetRasterLabel() const;
     // The shown band, 0-based.
     int64_t GetBand() const;
@@ -132,9 +148,16 @@ protected:
     bool m_bModified = false;
     IDocumentHost* m_pHost = nullptr;
 
-    std::unique_ptr<CRaster> m_pRaster;
+    std::shared_ptr<CRaster> m_pRaster;
+    std::shared_ptr<const IRasterSource> m_pSource;
+    ImageInfo m_info;
+    // Fills m_info from the SFDU label store after the SFDU open.
+    void FillSfduInfo(bool bHistogramFromFile);
+    // Fills m_info from the source's layout, band shown.
+    void FillRasterInfo(int64_t band);
     // The image the next open of the modern path shows (SelectArray); -1: the format's first.
     int m_nOpenArray = -1;
+    std::string m_strPresenceNotice; // how the data file fell short of the label, when it was cut to fit
 
     // Frees the four blocks and the label store, as DeleteContents and the destructor both do.
     void FreeContents();

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -50,15 +52,26 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
                            std::to_string(layout.m_nLines) + " samples; at most " +
                            std::to_string(kMaxShownSize) + " x " + std::to_string(kMaxShownSize) +
                            " can be shown");
-    m_pRaster = std::make_unique<CRaster>(ReadRaster(layout));
-    const bool normalized = layout.m_eType != ESampleType::UInt8 || layout.m_bNormalize8;
-    m_pLabel = CRasterLabel::Make(layout, normalized);
+    // Sized by what the data file holds, not by what the label claims.
+    RasterLayout fitted = layout;
+    m_strPresenceNotice.clear();
+    if (const std::string problem = CheckRasterLayout(fitted); !problem.empty())
+        throw CRasterError(problem);
+    if (struct stat st{}; stat(fitted.m_strDataFile.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (const std::string problem = CheckRasterPresence(fitted, uint64_t(st.st_size)); !problem.empty())
+            throw CRasterError(problem);
+        m_strPresenceNotice = FitLayoutToFile(fitted, uint64_t(st.st_size));
+    }
+    m_pRaster = std::make_shared<CRaster>(ReadRaster(fitted));
+    m_pSource = std::make_shared<CMemoryRasterSource>(m_pRaster);
+    const bool normalized = fitted.m_eType != ESampleType::UInt8 || fitted.m_bNormalize8;
+    m_pLabel = CRasterLabel::Make(fitted, normalized);
     if (!m_pLabel)
         throw CRasterError("The image cannot be shown");
     m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
     m_lpbi = CreateDIB(m_pLabel.get());
     if (normalized) {
-        m_hSamples16.Allocate(static_cast<size_t>(layout.m_nLines) * static_cast<size_t>(layout.m_nSamples) *
+        m_hSamples16.Allocate(static_cast<size_t>(fitted.m_nLines) * static_cast<size_t>(fitted.m_nSamples) *
                               2);
         m_pSamples16 = m_hSamples16.Data();
     }
@@ -87,9 +100,11 @@ void CKeldanDoc::ShowBand(int64_t band) {
         return static_cast<size_t>(layout.m_bBottomToTop ? x : shownH - 1 - x);
     };
 
+    FillRasterInfo(band);
     if (!label->IsNormalized()) {
         // 8-bit unsigned data as it is.
         label->SetShown(band, m_pRaster->ValidRange(band));
+        m_info.m_range = label->GetRange();
         std::vector<uint8_t> line(layout.m_bTransposed ? static_cast<size_t>(w) : 0);
         for (int64_t k = 0; k < h; ++k) {
             if (!layout.m_bTransposed) {
@@ -107,6 +122,7 @@ void CKeldanDoc::ShowBand(int64_t band) {
     }
     const CDisplayMapper mapper(*m_pRaster, band);
     label->SetShown(band, mapper.GetRange());
+    m_info.m_range = mapper.GetRange();
     // 8- and 16-bit values are counted by their bit patterns, others while they are mapped.
     const bool bCounted = mapper.HasPatternCounts();
     if (bCounted)
@@ -139,6 +155,24 @@ void CKeldanDoc::ShowBand(int64_t band) {
         for (int64_t x = 0; x < w; ++x)
             row[x] = static_cast<uint8_t>(line[size_t(x)] >> 8);
     }
+}
+
+void CKeldanDoc::FillRasterInfo(int64_t band) {
+    const RasterLayout& layout = m_pSource->GetLayout();
+    m_info = ImageInfo{};
+    m_info.m_strFormat = layout.m_strFormat;
+    m_info.m_nLines = layout.m_nLines;
+    m_info.m_nSamples = layout.m_nSamples;
+    m_info.m_nBands = layout.m_nBands;
+    m_info.m_nBand = band;
+    m_info.m_eType = layout.m_eType;
+    m_info.m_nShownBits = layout.m_eType == ESampleType::UInt8 ? 8 : 16;
+    m_info.m_strHistogramSource = "computed";
+    m_info.m_nLinesPresent = layout.m_nLines;
+    for (int64_t b = 0; b < layout.m_nBands; ++b)
+        m_info.m_nLinesPresent = std::min(m_info.m_nLinesPresent, m_pSource->LinesPresent(b));
+    m_info.m_product = layout.m_info;
+    m_info.m_vecLabelItems = layout.m_vecLabelItems;
 }
 
 bool CKeldanDoc::SelectBand(int64_t band) {
@@ -199,6 +233,12 @@ bool CKeldanDoc::SelectArray(int nArray) {
 void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
     if (!m_pRaster)
         return;
+    if (!m_strPresenceNotice.empty()) {
+        std::string notice = m_strPresenceNotice;
+        notice[0] = char(std::toupper(static_cast<unsigned char>(notice[0])));
+        AfxMessageBox(pathName + "\n" + notice, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     int64_t present = m_pRaster->GetLines();
     for (int64_t b = 0; b < m_pRaster->GetBands(); ++b)
         present = std::min(present, m_pRaster->LinesPresent(b));

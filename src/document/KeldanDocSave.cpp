@@ -2,7 +2,9 @@
 #include "display/BitmapFile.h"
 #include "display/FilePrompt.h"
 #include "document/KeldanDoc.h"
+#include "document/RasterLabel.h"
 #include "files/FileHelpers.h"
+#include "files/Path.h"
 #include "platform/AtomicFile.h"
 #include "platform/Strings.h"
 
@@ -21,10 +23,41 @@ std::string ProposedSaveName(const std::string& docPath) {
 
 } // namespace
 
+std::vector<std::string> CKeldanDoc::GetFilesRead() const {
+    std::vector<std::string> files;
+    if (m_strPathName.empty())
+        return files;
+    files.push_back(m_strPathName);
+    if (const CRasterLabel* label = GetRasterLabel()) {
+        files.push_back(label->GetLayout().m_strLabelFile);
+        files.push_back(label->GetLayout().m_strDataFile);
+    }
+    // NAME.LBL or NAME.lbl, as the SFDU and PDS3 readers look for them.
+    const size_t nameStart = m_strPathName.size() - PathFileName(m_strPathName).size();
+    const size_t dot = m_strPathName.rfind('.');
+    const std::string stem = (dot != std::string::npos && dot >= nameStart) ? m_strPathName.substr(0, dot + 1)
+                                                                            : m_strPathName + ".";
+    for (const char* ext : {"LBL", "lbl"})
+        files.push_back(stem + ext);
+    return files;
+}
+
+std::string CKeldanDoc::FindFileRead(const std::string& path) const {
+    for (const std::string& f : GetFilesRead())
+        if (IsSameFile(path, f))
+            return f;
+    return {};
+}
+
+std::string CKeldanDoc::OutputIsInputMessage(const std::string& output, const std::string& input) {
+    return "Cannot write " + output + ": it is " + input + ", which the image was read from";
+}
+
 bool CKeldanDoc::OnSaveDocument(const std::string& pathName) {
-    // The image file the document was read from is never overwritten by a bitmap.
-    if (IsSameFile(pathName, m_strPathName)) {
-        AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
+    // No file the document was read from (the image, its label, its data file) is overwritten by a
+    // bitmap, also where the chosen name is a link to one of them.
+    if (const std::string input = FindFileRead(pathName); !input.empty()) {
+        AfxMessageBox(OutputIsInputMessage(pathName, input), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     // The bitmap is written beside the destination and renamed over it once complete: a failed save

@@ -20,10 +20,11 @@ std::string Stem(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// A label that may stand apart from its data: PDS3 (.lbl) or PDS4 (.xml).
+// A label that may stand apart from its data: PDS3 (.lbl) or PDS4 (.xml, .lblx).
 bool IsDetachedLabel(const std::string& name) {
     const std::string ext = PathExtension(name);
-    return strcasecmp(ext.c_str(), "lbl") == 0 || strcasecmp(ext.c_str(), "xml") == 0;
+    return strcasecmp(ext.c_str(), "lbl") == 0 || strcasecmp(ext.c_str(), "xml") == 0 ||
+           strcasecmp(ext.c_str(), "lblx") == 0;
 }
 
 // Drops NAME.LBL (or NAME.XML) when another file of the level, no label itself, is NAME.EXT.

@@ -210,6 +210,7 @@ std::string BuildRasterSummary(const CRasterLabel& label) {
     if (l.m_strFormat == "pds4") {
         // A PDS4 label's elements are no ODL keywords: its fields come from the layout.
         const RasterProductInfo& i = l.m_info;
+        AppendLine(text, "Product class: ", i.m_strProductClass);
         AppendLine(text, "Title: ", i.m_strTitle);
         AppendLine(text, "Target: ", i.m_strTarget);
         AppendLine(text, "Mission: ", i.m_strMission);

@@ -115,7 +115,6 @@ std::optional<CMapProjection> CMapProjection::FromKeywords(const Lookup& lookup,
 
     CMapProjection p;
     p.m_kind = *kind;
-    p.m_bCatalogue = bCatalogue;
     p.m_fCenterLat = ParseLabelNumber(lookup("CENTER_LATITUDE")).value_or(0.0);
     p.m_fCenterLon = ParseLabelNumber(lookup("CENTER_LONGITUDE")).value_or(0.0);
     p.m_bPositiveWest = Upper(Unquoted(lookup("POSITIVE_LONGITUDE_DIRECTION"))) == "WEST";
@@ -132,16 +131,25 @@ std::optional<CMapProjection> CMapProjection::FromKeywords(const Lookup& lookup,
         auto sampleOffset = ParseLabelNumber(lookup("Y_AXIS_PROJECTION_OFFSET"));
         if (!lineOffset || !sampleOffset)
             return std::nullopt;
-        p.m_fLineOffset = *lineOffset;
-        p.m_fSampleOffset = *sampleOffset;
+        double pixelsPerDegree = resolution ? *resolution : 0.0;
         if (scale) {
             double radius = std::fabs(p.m_fRadius - kMagellanReferenceRadius) < 5000.0
                                 ? kMagellanReferenceRadius
                                 : p.m_fRadius;
-            p.m_fPixelsPerDegree = 2.0 * kPi * radius / (360.0 * *scale);
-        } else {
-            p.m_fPixelsPerDegree = *resolution;
+            pixelsPerDegree = 2.0 * kPi * radius / (360.0 * *scale);
+            p.m_fCatalogueMetres = *scale;
+        } else if (p.m_fRadius > 0 && pixelsPerDegree > 0) {
+            p.m_fCatalogueMetres = 2.0 * kPi * p.m_fRadius / (360.0 * pixelsPerDegree);
         }
+        // The catalogue's equations (latitude = (offset + 1 - line) / scale, longitude along the
+        // parallel = (sample - offset - 0.5) / (scale cos latitude)) are the sinusoidal projection of
+        // the label's sphere with pixels of 2 pi R / (360 scale) metres: the outer corner of line 1,
+        // sample 1 lies at x = -sample offset, y = line offset + 0.5 pixels.
+        p.m_kind = MAP_SINUSOIDAL;
+        const double metres = 2.0 * kPi * p.m_fRadius / (360.0 * pixelsPerDegree);
+        p.m_fResX = p.m_fResY = metres;
+        p.m_fX0 = -*sampleOffset * metres;
+        p.m_fY0 = (*lineOffset + 0.5) * metres;
         return p;
     }
 
@@ -175,57 +183,56 @@ CMapProjection CMapProjection::FromCorner(EMapProjectionKind kind, double radius
     return p;
 }
 
+std::optional<std::pair<double, double>> CMapProjection::PixelSizeMetres() const {
+    // The catalogue's own scale: its plane's metres lie on the label's sphere, not its reference one.
+    if (m_fCatalogueMetres > 0)
+        return m_fCatalogueMetres > 0 ? std::optional(std::pair{m_fCatalogueMetres, m_fCatalogueMetres})
+                                      : std::nullopt;
+    const double x = std::fabs(m_fResX), y = std::fabs(m_fResY);
+    if (!(x > 0) || !(y > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+    return std::pair{x, y};
+}
+
 std::optional<CGeoPoint> CMapProjection::PointAt(double line, double sample) const {
     double lat = 0.0;
     double dlon = 0.0; // degrees east of the centre longitude
-    if (m_bCatalogue) {
-        if (m_fPixelsPerDegree <= 0)
-            return std::nullopt;
-        lat = (m_fLineOffset + 1.0 - line) / m_fPixelsPerDegree;
+    if (m_fRadius <= 0)
+        return std::nullopt;
+    const double x = m_fX0 + (sample - 0.5) * m_fResX;
+    const double y = m_fY0 - (line - 0.5) * m_fResY;
+    const double R = m_fRadius;
+    switch (m_kind) {
+    case MAP_SINUSOIDAL: {
+        lat = Degrees(y / R);
         double c = std::cos(Radians(lat));
         if (std::fabs(lat) > 90.0 || c <= 0.0)
             return std::nullopt;
-        dlon = (sample - m_fSampleOffset - 0.5) / (m_fPixelsPerDegree * c);
+        dlon = Degrees(x / (R * c));
         if (std::fabs(dlon) > 180.0)
             return std::nullopt;
-    } else {
-        if (m_fRadius <= 0)
+        break;
+    }
+    case MAP_EQUIRECTANGULAR: {
+        lat = Degrees(y / R);
+        double c = std::cos(Radians(m_fCenterLat));
+        if (std::fabs(lat) > 90.0 || c <= 0.0)
             return std::nullopt;
-        const double x = m_fX0 + (sample - 0.5) * m_fResX;
-        const double y = m_fY0 - (line - 0.5) * m_fResY;
-        const double R = m_fRadius;
-        switch (m_kind) {
-        case MAP_SINUSOIDAL: {
-            lat = Degrees(y / R);
-            double c = std::cos(Radians(lat));
-            if (std::fabs(lat) > 90.0 || c <= 0.0)
-                return std::nullopt;
-            dlon = Degrees(x / (R * c));
-            if (std::fabs(dlon) > 180.0)
-                return std::nullopt;
-            break;
+        dlon = Degrees(x / (R * c));
+        break;
+    }
+    case MAP_POLAR_STEREOGRAPHIC: {
+        const double rho = std::hypot(x, y);
+        const double colat = Degrees(2.0 * std::atan(rho / (2.0 * R)));
+        if (m_fCenterLat >= 0) {
+            lat = 90.0 - colat;
+            dlon = Degrees(std::atan2(x, -y));
+        } else {
+            lat = -90.0 + colat;
+            dlon = Degrees(std::atan2(x, y));
         }
-        case MAP_EQUIRECTANGULAR: {
-            lat = Degrees(y / R);
-            double c = std::cos(Radians(m_fCenterLat));
-            if (std::fabs(lat) > 90.0 || c <= 0.0)
-                return std::nullopt;
-            dlon = Degrees(x / (R * c));
-            break;
-        }
-        case MAP_POLAR_STEREOGRAPHIC: {
-            const double rho = std::hypot(x, y);
-            const double colat = Degrees(2.0 * std::atan(rho / (2.0 * R)));
-            if (m_fCenterLat >= 0) {
-                lat = 90.0 - colat;
-                dlon = Degrees(std::atan2(x, -y));
-            } else {
-                lat = -90.0 + colat;
-                dlon = Degrees(std::atan2(x, y));
-            }
-            break;
-        }
-        }
+        break;
+    }
     }
     // The map's x grows eastwards; a west-positive label counts its longitudes the other way.
     double lon = m_bPositiveWest ? m_fCenterLon - dlon : m_fCenterLon + dlon;
@@ -236,4 +243,20 @@ std::optional<CGeoPoint> CMapProjection::PointAt(double line, double sample) con
     if (m_bDomain180 && lon > 180.0)
         lon -= 360.0;
     return CGeoPoint{lat, lon};
+}
+
+CMapPlane CMapProjection::GetPlane() const {
+    CMapPlane plane;
+    plane.kind = m_kind;
+    plane.radius = m_fRadius;
+    plane.centerLatitude = m_fCenterLat;
+    // lon = centre - dlon counted westwards is -centre + dlon counted eastwards.
+    plane.centerLongitude = Wrap360(m_bPositiveWest ? -m_fCenterLon : m_fCenterLon);
+    plane.geoTransform[0] = m_fX0;
+    plane.geoTransform[1] = m_fResX;
+    plane.geoTransform[2] = 0.0;
+    plane.geoTransform[3] = m_fY0;
+    plane.geoTransform[4] = 0.0;
+    plane.geoTransform[5] = -m_fResY;
+    return plane;
 }

@@ -130,8 +130,14 @@ std::optional<CMapProjection> OdlProjection(const COdlObject& root) {
             const COdlValue* v = o->Find(key);
             return v ? OdlValueText(*v) : std::string();
         };
-        if (auto p = CMapProjection::FromKeywords(lookup, bCatalogue))
+        if (auto p = CMapProjection::FromKeywords(lookup, bCatalogue)) {
+            const COdlValue* target = root.Find("TARGET_NAME");
+            if (!target)
+                target = o->Find("TARGET_NAME");
+            if (target)
+                p->SetBody(target->AsText());
             return p;
+        }
     }
     return std::nullopt;
 }
@@ -235,7 +241,11 @@ std::optional<CMapProjection> CartographyProjection(const pugi::xml_node& root) 
     for (char& c : direction)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool west = direction.find("WEST") != std::string::npos;
-    return CMapProjection::FromCorner(kind, *radius, centerLat, centerLon, *ulx, *uly, *resx, *resy, west);
+    CMapProjection p =
+        CMapProjection::FromCorner(kind, *radius, centerLat, centerLon, *ulx, *uly, *resx, *resy, west);
+    if (const pugi::xml_node target = Descendant(root, "Target_Identification"))
+        p.SetBody(Trimmed(Descendant(target, "name").child_value()));
+    return p;
 }
 
 } // namespace
@@ -274,7 +284,41 @@ std::optional<CMapProjection> DocumentProjection(const CKeldanDoc& doc) {
     // SFDU labels are one list of keywords: the catalogue form has its axis offsets.
     auto lookup = [label](const std::string& key) { return label->Lookup(key.c_str()); };
     const bool bCatalogue = !label->Lookup("X_AXIS_PROJECTION_OFFSET").empty();
-    return CMapProjection::FromKeywords(lookup, bCatalogue);
+    std::optional<CMapProjection> p = CMapProjection::FromKeywords(lookup, bCatalogue);
+    if (p)
+        p->SetBody(label->Lookup("TARGET_NAME"));
+    return p;
+}
+
+std::string DocumentProjectionName(const CKeldanDoc& doc) {
+    const CPDSLabel* label = doc.GetLabel();
+    if (!label)
+        return {};
+    if (const CRasterLabel* raster = doc.GetRasterLabel()) {
+        const std::string& path = raster->GetLayout().m_strLabelFile;
+        if (IsPds4(doc)) {
+            pugi::xml_document xml;
+            const std::string text = ReadFileHead(path, kMaxLabelBytes);
+            if (!xml.load_buffer(text.data(), text.size()))
+                return {};
+            const pugi::xml_node cart = Descendant(xml.document_element(), "Cartography");
+            const pugi::xml_node projection = cart ? Descendant(cart, "Map_Projection") : pugi::xml_node();
+            return projection ? Trimmed(Descendant(projection, "map_projection_name").child_value())
+                              : std::string();
+        }
+        if (raster->GetLayout().m_map)
+            return raster->GetLayout().m_map->m_strProjection;
+        if (HasOdlLabel(doc)) {
+            const COdlObject root = ParseOdl(ReadFileHead(path, kMaxLabelBytes));
+            for (const char* cls : {"IMAGE_MAP_PROJECTION", "IMAGE_MAP_PROJECTION_CATALOG"})
+                if (const COdlObject* o = FindObjectDeep(root, cls)) {
+                    const COdlValue* v = o->Find("MAP_PROJECTION_TYPE");
+                    return v ? v->AsText() : std::string(cls);
+                }
+        }
+        return {};
+    }
+    return label->Lookup("MAP_PROJECTION_TYPE");
 }
 
 std::vector<CLabelEntry> DocumentLabelEntries(const CKeldanDoc& doc) {
@@ -373,11 +417,15 @@ std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const 
         r.raw = raster->Value(band, i);
         r.bRawInteger = IsIntegerType(layout.m_eType);
         const double v = raster->DisplayValue(band, i);
-        if (raster->IsSpecial(v)) {
+        if (raster->IsMissingLine(band, k)) {
+            r.raw = 0;
+            r.bNoValue = true;
+            r.special = "MISSING LINE";
+        } else if (raster->IsSpecial(v)) {
             r.special = "INVALID";
             for (size_t j = 0; j < layout.m_vecSpecial.size(); ++j)
-                if (layout.m_vecSpecial[j] == v && j < layout.m_vecSpecialNames.size() &&
-                    !layout.m_vecSpecialNames[j].empty())
+                if (InSampleType(layout.m_vecSpecial[j], layout.m_eType) == v &&
+                    j < layout.m_vecSpecialNames.size() && !layout.m_vecSpecialNames[j].empty())
                     r.special = layout.m_vecSpecialNames[j];
         } else if (layout.m_fScalingFactor || layout.m_fOffsetValue) {
             r.scaled = v * layout.m_fScalingFactor.value_or(1.0) + layout.m_fOffsetValue.value_or(0.0);
@@ -402,7 +450,7 @@ std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const 
 
 std::string ProbeText(const CProbeResult& r) {
     std::string text = "L " + std::to_string(r.line) + " S " + std::to_string(r.sample);
-    text += "  raw " + FormatNumber(r.raw, r.bRawInteger);
+    text += "  raw " + (r.bNoValue ? std::string("none") : FormatNumber(r.raw, r.bRawInteger));
     if (r.scaled) {
         text += "  scaled " + FormatNumber(*r.scaled, false);
         if (!r.unit.empty())

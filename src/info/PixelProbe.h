@@ -22,7 +22,9 @@ struct CProbeResult {
     bool bRawInteger = true;
     std::optional<double> scaled; // stored value x factor + offset, when the label scales
     std::string unit;             // of the scaled value; may be empty
-    std::string special;          // "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION"
+    std::string special;          // "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION",
+                                  // "MISSING LINE" (a line the data file did not hold: no raw value)
+    bool bNoValue = false;        // no stored value at all (a missing line); raw means nothing
     int level = 0;                // grey level 0 ... 255 under the grey palette, as displayed now
     std::optional<CGeoPoint> geo;
     bool bPositiveWest = false; // the longitude counts westwards
@@ -53,6 +55,10 @@ std::string ProbeText(const CProbeResult& r);
 // The map projection the document's label describes: the IMAGE_MAP_PROJECTION object (or the Magellan
 // IMAGE_MAP_PROJECTION_CATALOG) of SFDU and PDS3 labels, PDS4 Cartography; none otherwise.
 std::optional<CMapProjection> DocumentProjection(const CKeldanDoc& doc);
+
+// The name of the map projection the label describes, also one CMapProjection cannot hold
+// ("LAMBERT_CONFORMAL"); empty when the label describes none.
+std::string DocumentProjectionName(const CKeldanDoc& doc);
 
 // PDS4 Cartography of an XML label file (Equirectangular, Polar Stereographic, Sinusoidal with its
 // Geo_Transformation); none when the label has none of them, or cannot be read.

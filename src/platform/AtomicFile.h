@@ -47,6 +47,27 @@ public:
     // when it is none). FALSE with errno set for a loop of links.
     static bool ResolveLinks(const std::string& path, std::string& target);
 
+    // For its life, every Open on the calling thread of a path below root creates the file without
+    // following a symbolic link in any component below root: each folder is opened with O_NOFOLLOW from
+    // the one above (made when missing), the file and its temporary are made and renamed relative to
+    // the last. A link on the way, or at the file's own name, is refused (ELOOP with a reason), so a
+    // link planted in an output tree cannot send a write elsewhere. root itself is taken as named.
+    class CBeneath {
+    public:
+        explicit CBeneath(std::string root);
+        ~CBeneath();
+        CBeneath(const CBeneath&) = delete;
+        CBeneath& operator=(const CBeneath&) = delete;
+        const std::string& GetRoot() const { return m_strRoot; }
+
+    private:
+        std::string m_strRoot;
+        const CBeneath* m_pOuter;
+    };
+    // Makes the folders of path below root (as CBeneath opens them, never through a link). 0, or the
+    // system error (ELOOP where a component is a symbolic link).
+    static int MakeFoldersBeneath(const std::string& root, const std::string& path);
+
 private:
     std::vector<char> m_buffer; // outlives the stream that uses it
     CFile m_file;
@@ -56,4 +77,9 @@ private:
     gid_t m_gid = 0;
     bool m_bExisted = false;
     bool m_bSync = false;
+    // Opened below a CBeneath root: the folder of the file, and the names in it.
+    int m_nDirFd = -1;
+    std::string m_strLeaf, m_strTempLeaf;
+    bool OpenBeneath(const std::string& root, CFileException* pError);
+    void RemoveTemporary();
 };

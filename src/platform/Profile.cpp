@@ -2,12 +2,14 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <strings.h>
 #include <sys/file.h>
@@ -29,21 +31,41 @@ bool SameText(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// No profile is larger than this; whatever follows is not read.
-constexpr size_t kMaxProfileBytes = 1 << 20;
+// The profile is the user's file and is read whole, however long; only one beyond this size (no profile
+// of settings comes near it) is read in part, and is then never written over.
+constexpr size_t kMaxProfileBytes = size_t(64) << 20;
 
 // The profile's lines. Only a regular file is read: a FIFO, a device or a directory at its path counts
-// as no profile at all (and is never waited on).
-std::vector<std::string> ReadLines(const std::string& path) {
+// as no profile at all (and is never waited on). *pWhole: FALSE when the file could not be read to its
+// end.
+std::vector<std::string> ReadLines(const std::string& path, bool* pWhole = nullptr) {
     std::vector<std::string> lines;
+    if (pWhole)
+        *pWhole = true;
     std::FILE* fp = OpenRegularFile(path);
-    if (!fp)
+    if (!fp) {
+        if (pWhole)
+            *pWhole = errno == ENOENT;
         return lines;
-    struct stat st {};
-    const size_t size = fstat(fileno(fp), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-    std::string text(std::min(size, kMaxProfileBytes), '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), fp));
+    }
+    std::string text;
+    char buffer[65536];
+    bool whole = false;
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, kMaxProfileBytes - text.size()), fp);
+        text.append(buffer, n);
+        if (n == 0) {
+            whole = std::feof(fp) != 0;
+            break;
+        }
+        if (text.size() >= kMaxProfileBytes) {
+            whole = std::fgetc(fp) == EOF && std::feof(fp);
+            break;
+        }
+    }
     std::fclose(fp);
+    if (pWhole)
+        *pWhole = whole;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -188,8 +210,20 @@ bool AfxWriteProfileString(const std::string& section, const std::string& key, c
     CProfileLock lock(path);
     if (!lock.Held())
         return false;
-    // Read under the lock: what another viewer wrote a moment ago is kept.
-    std::vector<std::string> lines = ReadLines(path);
+    // Read under the lock: what another viewer wrote a moment ago is kept. A profile that could not be
+    // read to its end is never rewritten from the part that was: it stays as it is, and that is told once.
+    bool whole = true;
+    std::vector<std::string> lines = ReadLines(path, &whole);
+    if (!whole) {
+        static std::once_flag told;
+        std::call_once(told, [&] {
+            AfxMessageBox("The profile " + path + " could not be read to its end (it is larger than " +
+                              std::to_string(kMaxProfileBytes >> 20) +
+                              " MB, or unreadable); settings are not saved in it",
+                          MB_OK | MB_ICONEXCLAMATION);
+        });
+        return false;
+    }
     bool inSection = false, sectionSeen = false, done = false;
     size_t insertAt = lines.size();
     for (size_t i = 0; i < lines.size() && !done; ++i) {

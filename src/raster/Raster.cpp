@@ -105,14 +105,15 @@ template <class T> double Masked(T v, uint64_t mask) {
     }
 }
 
-// The tests of IsSpecial in a form the per-band loops can inline.
+// The tests of IsSpecial in a form the per-band loops can inline; the constants and limits as the
+// sample type holds them.
 struct SpecialTest {
-    const std::vector<double>* pSpecial;
+    std::vector<double> special;
     double lo, hi;
     bool operator()(double v) const {
         if (!std::isfinite(v) || v < lo || v > hi)
             return true;
-        for (double s : *pSpecial)
+        for (double s : special)
             if (v == s)
                 return true;
         return false;
@@ -120,8 +121,12 @@ struct SpecialTest {
 };
 
 SpecialTest MakeSpecialTest(const RasterLayout& l) {
-    return {&l.m_vecSpecial, l.m_fValidMin.value_or(-std::numeric_limits<double>::infinity()),
-            l.m_fValidMax.value_or(std::numeric_limits<double>::infinity())};
+    SpecialTest t{{},
+                  InSampleType(l.m_fValidMin.value_or(-std::numeric_limits<double>::infinity()), l.m_eType),
+                  InSampleType(l.m_fValidMax.value_or(std::numeric_limits<double>::infinity()), l.m_eType)};
+    for (double s : l.m_vecSpecial)
+        t.special.push_back(InSampleType(s, l.m_eType));
+    return t;
 }
 
 // The mask counts only for integers, and only when it leaves out some bit of the type.
@@ -195,7 +200,7 @@ CRaster::CRaster(const RasterLayout& layout) : m_layout(layout) {
     if (const std::string problem = CheckRasterLayout(layout); !problem.empty())
         throw CRasterError(problem);
     m_values.Allocate(BandValues() * uint64_t(layout.m_nBands) * uint64_t(SampleBytes(layout.m_eType)));
-    m_vecLinesPresent.assign(size_t(layout.m_nBands), 0);
+    m_vecLinesPresent.assign(size_t(layout.m_nBands), layout.m_nLines);
 }
 
 uint8_t* CRaster::BandData(int64_t band) {
@@ -262,7 +267,7 @@ uint32_t PatternAt(const uint8_t* data, int width, uint64_t i) {
 std::optional<RasterRange> CRaster::ValidRange(int64_t band) const {
     const auto mask = EffectiveMask(m_layout);
     const SpecialTest special = MakeSpecialTest(m_layout);
-    const uint64_t n = BandValues();
+    const uint64_t n = PresentValues(band); // missing lines hold no value
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     if (HasPatternTable(m_layout.m_eType)) {
         // Which bit patterns occur, then the range of the valid ones among them.
@@ -305,7 +310,7 @@ CDisplayMapper::CDisplayMapper(const CRaster& raster, int64_t band) : m_raster(r
     const int width = SampleBytes(raster.GetType());
     m_vecPatterns.assign(size_t(1) << (8 * width), 0);
     const uint8_t* data = raster.BandData(band);
-    const uint64_t n = raster.BandValues();
+    const uint64_t n = raster.PresentValues(band); // missing lines hold no value
     if (width == 1) {
         for (uint64_t i = 0; i < n; ++i)
             ++m_vecPatterns[data[i]];
@@ -366,6 +371,10 @@ uint32_t CDisplayMapper::Sample(double v) const {
 void CDisplayMapper::Line(int64_t line, uint16_t* out, uint32_t* pCounts) const {
     const uint64_t n = uint64_t(m_raster.GetSamples());
     const uint64_t first = uint64_t(line) * n;
+    if (m_raster.IsMissingLine(m_nBand, line)) {
+        std::fill(out, out + n, uint16_t(0));
+        return;
+    }
     if (!m_vecTable.empty()) {
         const uint32_t* table = m_vecTable.data();
         const int width = SampleBytes(m_raster.GetType());
@@ -405,7 +414,7 @@ void CDisplayMapper::CountHistogram(uint32_t* pCounts) const {
         if (m_vecPatterns.empty()) {
             const int width = SampleBytes(m_raster.GetType());
             const uint8_t* data = m_raster.BandData(m_nBand);
-            for (uint64_t i = 0; i < m_raster.BandValues(); ++i)
+            for (uint64_t i = 0; i < m_raster.PresentValues(m_nBand); ++i)
                 if (const uint32_t t = m_vecTable[PatternAt(data, width, i)]; t != kSpecial)
                     ++pCounts[t >> 8];
             return;
@@ -417,7 +426,7 @@ void CDisplayMapper::CountHistogram(uint32_t* pCounts) const {
     }
     const auto mask = EffectiveMask(m_raster.GetLayout());
     const SpecialTest special = MakeSpecialTest(m_raster.GetLayout());
-    const uint64_t n = m_raster.BandValues();
+    const uint64_t n = m_raster.PresentValues(m_nBand);
     VisitBand(m_raster.GetType(), m_raster.BandData(m_nBand), [&](auto* p) {
         for (uint64_t i = 0; i < n; ++i) {
             const double v = mask ? Masked(p[i], *mask) : double(p[i]);
@@ -437,6 +446,10 @@ void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* ou
     const auto mask = EffectiveMask(raster.GetLayout());
     const SpecialTest special = MakeSpecialTest(raster.GetLayout());
     const uint8_t* p = raster.BandData(band) + uint64_t(line) * n;
+    if (raster.IsMissingLine(band, line)) {
+        std::memset(out, 0, size_t(n));
+        return;
+    }
     for (uint64_t i = 0; i < n; ++i) {
         const uint8_t v = mask ? uint8_t(p[i] & *mask) : p[i];
         out[i] = v;
@@ -453,6 +466,133 @@ std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
     for (int64_t l = 0; l < raster.GetLines(); ++l)
         mapper.Line(l, out.data() + uint64_t(l) * n);
     return out;
+}
+
+CValueMapper::CValueMapper(const RasterLayout& layout, const std::optional<RasterRange>& range)
+    : m_layout(layout), m_range(range) {
+    if (!HasPatternTable(layout.m_eType))
+        return;
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    m_vecTable.resize(size_t(1) << (8 * SampleBytes(layout.m_eType)));
+    for (uint32_t u = 0; u < m_vecTable.size(); ++u) {
+        const double v = PatternValue(layout.m_eType, u, mask);
+        m_vecTable[u] = special(v) ? kSpecial : Sample(v);
+    }
+}
+
+uint32_t CValueMapper::Sample(double v) const {
+    if (!m_range || m_range->m_fHi == m_range->m_fLo)
+        return 0;
+    const double s = std::trunc((v - m_range->m_fLo) * 65535.0 / (m_range->m_fHi - m_range->m_fLo) + 0.5);
+    return uint16_t(std::clamp(s, 0.0, 65535.0));
+}
+
+void CValueMapper::Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_t* pCounts) const {
+    if (!m_vecTable.empty()) {
+        const int width = SampleBytes(m_layout.m_eType);
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint32_t t = m_vecTable[PatternAt(values, width, i)];
+            out[i] = uint16_t(t);
+            if (pCounts && t != kSpecial)
+                ++pCounts[t >> 8];
+        }
+        return;
+    }
+    const auto mask = EffectiveMask(m_layout);
+    const SpecialTest special = MakeSpecialTest(m_layout);
+    VisitBand(m_layout.m_eType, values, [&](auto* p) {
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (special(v)) {
+                out[i] = 0;
+                continue;
+            }
+            out[i] = uint16_t(Sample(v));
+            if (pCounts)
+                ++pCounts[out[i] >> 8];
+        }
+    });
+}
+
+void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const {
+    for (size_t u = 0; u < m_vecTable.size() && u < patterns.size(); ++u)
+        if (m_vecTable[u] != kSpecial)
+            pCounts[m_vecTable[u] >> 8] += uint32_t(patterns[u]);
+}
+
+bool CValueMapper::HasPatternTable(ESampleType type) {
+    return ::HasPatternTable(type);
+}
+
+void CValueMapper::CountBitPatterns(ESampleType type, const uint8_t* values, uint64_t n,
+                                    std::vector<uint64_t>& patterns) {
+    const int width = SampleBytes(type);
+    patterns.resize(size_t(1) << (8 * width), 0);
+    if (width == 1) {
+        for (uint64_t i = 0; i < n; ++i)
+            ++patterns[values[i]];
+        return;
+    }
+    for (uint64_t i = 0; i < n; ++i)
+        ++patterns[PatternAt(values, 2, i)];
+}
+
+std::optional<RasterRange> CValueMapper::RangeOfPatterns(const RasterLayout& layout,
+                                                         const std::vector<uint64_t>& patterns) {
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (uint32_t u = 0; u < patterns.size(); ++u) {
+        if (!patterns[u])
+            continue;
+        const double v = PatternValue(layout.m_eType, u, mask);
+        if (special(v))
+            continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (lo > hi)
+        return std::nullopt;
+    return RasterRange{lo, hi};
+}
+
+void CValueMapper::ExtendRange(const RasterLayout& layout, const uint8_t* values, uint64_t n, double& lo,
+                               double& hi) {
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    VisitBand(layout.m_eType, values, [&](auto* p) {
+        for (uint64_t i = 0; i < n; ++i) {
+            const double v = mask ? Masked(p[i], *mask) : double(p[i]);
+            if (special(v))
+                continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    });
+}
+
+double CValueMapper::DisplayValueOf(const RasterLayout& layout, const uint8_t* value) {
+    const auto mask = EffectiveMask(layout);
+    double out = 0;
+    VisitBand(layout.m_eType, value, [&](auto* p) { out = mask ? Masked(p[0], *mask) : double(p[0]); });
+    return out;
+}
+
+bool CValueMapper::IsSpecialValue(const RasterLayout& layout, double displayValue) {
+    return MakeSpecialTest(layout)(displayValue);
+}
+
+void DisplayValues8(const RasterLayout& layout, const uint8_t* values, uint64_t n, uint8_t* out,
+                    uint32_t* pCounts) {
+    const auto mask = EffectiveMask(layout);
+    const SpecialTest special = MakeSpecialTest(layout);
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint8_t v = mask ? uint8_t(values[i] & *mask) : values[i];
+        out[i] = v;
+        if (pCounts && !special(double(v)))
+            ++pCounts[v];
+    }
 }
 
 double LevelToValue(const RasterLayout& layout, const RasterRange& range, int level) {
@@ -569,6 +709,8 @@ void ReadSteps(const RasterLayout& layout, CRaster& raster, std::FILE* fp, uint6
 
 CRaster ReadRaster(const RasterLayout& layout) {
     CRaster raster(layout);
+    for (int64_t b = 0; b < layout.m_nBands; ++b)
+        raster.SetLinesPresent(b, 0); // counted as they are read
     // Only a regular file, never waited on: a label may point at a FIFO or a device.
     std::string reason;
     std::unique_ptr<std::FILE, FileCloser> fp(OpenRegularFile(layout.m_strDataFile, &reason));
@@ -579,10 +721,8 @@ CRaster ReadRaster(const RasterLayout& layout) {
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be read");
     const long end = std::ftell(fp.get());
     const uint64_t fileSize = end < 0 ? 0 : uint64_t(end);
-    if (layout.m_nOffset >= fileSize)
-        throw CRasterError("The image starts at byte " + std::to_string(layout.m_nOffset) +
-                           ", past the end of " + layout.m_strDataFile + " (" + std::to_string(fileSize) +
-                           " bytes)");
+    if (const std::string problem = CheckRasterPresence(layout, fileSize); !problem.empty())
+        throw CRasterError(problem);
 
     const uint64_t width = uint64_t(SampleBytes(layout.m_eType));
     const uint64_t ns = uint64_t(layout.m_nSamples), nl = uint64_t(layout.m_nLines);
@@ -605,7 +745,7 @@ CRaster ReadRaster(const RasterLayout& layout) {
 
     // Band-sequential without frames: each band is one block of the file, read in place.
     if ((layout.m_eStorage == EBandStorage::Bsq || nb == 1) && layout.m_nLinePrefix == 0 &&
-        layout.m_nLineSuffix == 0) {
+        layout.m_nLineSuffix == 0 && layout.m_nPixelRecord == 0) {
         for (uint64_t b = 0; b < nb; ++b) {
             uint8_t* dst = raster.BandData(int64_t(b));
             const uint64_t start = layout.LineStart(int64_t(b), 0);
@@ -632,11 +772,30 @@ CRaster ReadRaster(const RasterLayout& layout) {
     // record of every band otherwise) and each band's samples are gathered from them.
     const bool bsq = layout.m_eStorage == EBandStorage::Bsq;
     const uint64_t unit = layout.LineStride();
-    const uint64_t perRun = std::max<uint64_t>(1, (uint64_t(4) << 20) / unit);
-    std::vector<uint8_t> buffer(size_t(std::min(perRun, nl) * unit));
     const uint64_t step = layout.SampleStep();
     const uint64_t need = (ns - 1) * step + width; // bytes from a line's sample 0 to its end
     const uint64_t passes = bsq ? nb : 1;
+    constexpr uint64_t kRunBytes = uint64_t(4) << 20;
+    std::vector<uint8_t> buffer;
+    if (unit > kRunBytes) {
+        // Records far larger than their samples (a prefix or suffix of gigabytes): only each line's
+        // samples are read, so the buffer is one line's span whatever the record claims.
+        buffer.resize(size_t(need));
+        for (uint64_t b = 0; b < nb; ++b) {
+            for (uint64_t l = 0; l < nl; ++l) {
+                const uint64_t pos = layout.LineStart(int64_t(b), int64_t(l));
+                if (pos > fileSize || fileSize - pos < need || !seek(pos) ||
+                    std::fread(buffer.data(), 1, buffer.size(), fp.get()) != buffer.size())
+                    break;
+                DecodeSamples(buffer.data(), step, raster.BandData(int64_t(b)) + l * lineBytes, ns,
+                              layout.m_eType, layout.m_eOrder);
+                raster.SetLinesPresent(int64_t(b), int64_t(l + 1));
+            }
+        }
+        return raster;
+    }
+    const uint64_t perRun = std::max<uint64_t>(1, kRunBytes / unit);
+    buffer.resize(size_t(std::min(perRun, nl) * unit));
     for (uint64_t pass = 0; pass < passes; ++pass) {
         const uint64_t first =
             bsq ? layout.LineStart(int64_t(pass), 0) - uint64_t(layout.m_nLinePrefix) : layout.m_nOffset;

@@ -61,8 +61,16 @@ public:
     // The valid range of a band, or none when no value is valid.
     std::optional<RasterRange> ValidRange(int64_t band) const;
 
-    // Lines of each band that the data file held completely (the rest stayed zero).
+    // Lines of each band that the data file held completely (the rest stayed zero). A new raster has
+    // every line present; ReadRaster counts them.
     int64_t LinesPresent(int64_t band) const { return m_vecLinesPresent[size_t(band)]; }
+    // A line the data file did not hold: drawn black, in no histogram bin and no range, named in the
+    // readout ("MISSING LINE").
+    bool IsMissingLine(int64_t band, int64_t line) const { return line >= LinesPresent(band); }
+    // Values of the band's present lines, which come first in its C order.
+    uint64_t PresentValues(int64_t band) const {
+        return uint64_t(LinesPresent(band)) * uint64_t(m_layout.m_nSamples);
+    }
     void SetLinesPresent(int64_t band, int64_t n) { m_vecLinesPresent[size_t(band)] = n; }
 
 private:
@@ -83,7 +91,7 @@ float VaxFToFloat(uint32_t logicalBits);
 double VaxDToDouble(uint64_t logicalBits);
 
 // The display samples of a band: s = trunc((v - lo) * 65535 / (hi - lo) + 0.5) over its valid range,
-// special values 0, all 0 when hi = lo or no value is valid. C order, top line first.
+// special values and missing lines 0, all 0 when hi = lo or no value is valid. C order, top line first.
 std::vector<uint16_t> NormalizeBand(const CRaster& raster, int64_t band,
                                     const std::optional<RasterRange>& range);
 // The normalisation of one band, line by line: 8- and 16-bit integers through a table of every bit
@@ -121,6 +129,45 @@ void NormalizeLine(const CRaster& raster, int64_t band, int64_t line, const std:
                    uint16_t* out, uint32_t* pCounts);
 // 8-bit unsigned data as it is (bit mask applied): value = level; pCounts as above.
 void DisplayLine8(const CRaster& raster, int64_t band, int64_t line, uint8_t* out, uint32_t* pCounts);
+
+// The same mapping over values already read (host order, as stored, packed), for rasters read by
+// region: the 16-bit display samples over a range, special values 0, and the valid range and counts
+// of a block of values. 8- and 16-bit integers go through a table of every bit pattern.
+class CValueMapper {
+public:
+    CValueMapper(const RasterLayout& layout, const std::optional<RasterRange>& range);
+    const std::optional<RasterRange>& GetRange() const { return m_range; }
+    // n display samples into out; pCounts, when given, counts each valid value at its high byte.
+    void Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_t* pCounts = nullptr) const;
+    // The histogram of bit-pattern counts (HasPatternTable types) through the table.
+    void CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const;
+
+    // 8- and 16-bit integers: few enough bit patterns to count them instead of the values.
+    static bool HasPatternTable(ESampleType type);
+    // Adds how often each bit pattern occurs among n values to patterns (sized 2^bits).
+    static void CountBitPatterns(ESampleType type, const uint8_t* values, uint64_t n,
+                                 std::vector<uint64_t>& patterns);
+    // The valid range of the values whose patterns were counted.
+    static std::optional<RasterRange> RangeOfPatterns(const RasterLayout& layout,
+                                                      const std::vector<uint64_t>& patterns);
+    // Widens [lo, hi] by the valid values among n.
+    static void ExtendRange(const RasterLayout& layout, const uint8_t* values, uint64_t n, double& lo,
+                            double& hi);
+    // The value the display, range and readout use (bit mask applied) and whether it is special.
+    static double DisplayValueOf(const RasterLayout& layout, const uint8_t* value);
+    static bool IsSpecialValue(const RasterLayout& layout, double displayValue);
+
+private:
+    static constexpr uint32_t kSpecial = 0x10000;
+    uint32_t Sample(double v) const;
+    const RasterLayout& m_layout; // the source's or raster's, which outlives the mapper
+    std::optional<RasterRange> m_range;
+    std::vector<uint32_t> m_vecTable;
+};
+
+// 8-bit unsigned values as they are shown (bit mask applied); pCounts counts the valid ones.
+void DisplayValues8(const RasterLayout& layout, const uint8_t* values, uint64_t n, uint8_t* out,
+                    uint32_t* pCounts);
 
 // The level a 16-bit display sample's high byte stands for, as a physical value:
 // lo + level * (hi - lo) / 255, then scaled with the layout's factor and offset.

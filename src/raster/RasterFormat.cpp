@@ -31,6 +31,11 @@ RasterLayout CRasterFormat::ReadArrayLayout(const std::string& path, const std::
     return ReadLayout(path, head);
 }
 
+std::shared_ptr<IRasterSource> CRasterFormat::OpenSource(const RasterLayout& layout,
+                                                         uint64_t wholeBelowBytes) const {
+    return OpenRasterSource(layout, wholeBelowBytes);
+}
+
 std::string AbsolutePath(const std::string& path) {
     std::error_code ec;
     auto p = std::filesystem::absolute(path, ec);
@@ -49,7 +54,31 @@ bool NameStaysBeside(const std::string& name) {
     return true;
 }
 
-std::string FindFileBeside(const std::string& labelPath, const std::string& name) {
+namespace {
+
+// The found file with its links followed, when it lies in the label's folder (links followed) or below.
+std::string Beside(const std::filesystem::path& dir, const std::filesystem::path& found,
+                   const std::string& name, std::string* pLeadsOutside) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path realDir = fs::canonical(dir.empty() ? fs::path(".") : dir, ec);
+    if (ec)
+        return {};
+    const fs::path real = fs::canonical(found, ec);
+    if (ec)
+        return {};
+    const std::string d = realDir.string(), r = real.string();
+    if (r.size() > d.size() && r.compare(0, d.size(), d) == 0 && (d == "/" || r[d.size()] == '/'))
+        return r;
+    if (pLeadsOutside)
+        *pLeadsOutside = "The data file " + name + " leads outside the label's folder (to " + r + ")";
+    return {};
+}
+
+} // namespace
+
+std::string FindFileBeside(const std::string& labelPath, const std::string& name,
+                           std::string* pLeadsOutside) {
     namespace fs = std::filesystem;
     if (name.empty())
         return {};
@@ -59,7 +88,7 @@ std::string FindFileBeside(const std::string& labelPath, const std::string& name
     std::error_code ec;
     const fs::path exact = dir / name;
     if (fs::is_regular_file(exact, ec))
-        return AbsolutePath(exact.string());
+        return Beside(dir, exact, name, pLeadsOutside);
     // Only the file-name part is matched without regard to case.
     const fs::path named(name);
     const fs::path where = dir / named.parent_path();
@@ -69,7 +98,7 @@ std::string FindFileBeside(const std::string& labelPath, const std::string& name
         const std::string entry = it->path().filename().string();
         if (entry.size() == leaf.size() && strcasecmp(entry.c_str(), leaf.c_str()) == 0 &&
             it->is_regular_file(ec))
-            return AbsolutePath(it->path().string());
+            return Beside(dir, it->path(), name, pLeadsOutside);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "raster/RasterLayout.h"
+#include "raster/RasterSource.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ public:
     // nArray, 0-based; CRasterError when there is no such image.
     virtual RasterLayout ReadArrayLayout(const std::string& path, const std::string& head, int nArray) const;
 
+    // The source of the layout's values (raster/RasterSource.h): by default the whole raster in memory
+    // when its values fit in wholeBelowBytes, else line records read on demand. Readers whose values
+    // are not raw bytes (tiles, codestreams) return their own.
+    virtual std::shared_ptr<IRasterSource> OpenSource(const RasterLayout& layout,
+                                                      uint64_t wholeBelowBytes) const;
+
     static constexpr size_t kProbeBytes = 4096;
 };
 
@@ -37,8 +44,14 @@ const CRasterFormat* FindRasterFormat(const std::string& path, const std::string
 
 // A file named by a label, looked up in the label's directory: the exact name first, then without
 // regard to case (archives copied from CD-ROM change the case of names). Empty when neither exists, and
-// for a name that would leave the label's folder (absolute, or with a ".." step).
-std::string FindFileBeside(const std::string& labelPath, const std::string& name);
+// for a name that would leave the label's folder (absolute, or with a ".." step), and for a file that
+// leads out of it through a symbolic link (of the file or of a folder on the way): the file, all links
+// followed, must lie in the label's folder or below it, that folder too taken with its links followed
+// (so a label reached through a linked folder finds its data beside the folder's real place). The path
+// returned is the file with its links followed, so that what is read is what was checked. When the file
+// leads outside, *pLeadsOutside (if given) gets the user's message.
+std::string FindFileBeside(const std::string& labelPath, const std::string& name,
+                           std::string* pLeadsOutside = nullptr);
 // FALSE for a name that would leave the label's folder: absolute, or with a ".." step.
 bool NameStaysBeside(const std::string& name);
 

@@ -1,6 +1,8 @@
 #include "raster/RasterLayout.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 int SampleBytes(ESampleType type) {
@@ -87,7 +89,7 @@ static uint64_t LayoutRecord(const RasterLayout& l) {
     case EBandStorage::Bil:
         return l.m_bPrefixPerBandLine ? nb * (frame + ns * b) : frame + nb * ns * b;
     case EBandStorage::Bip:
-        return frame + ns * nb * b;
+        return l.m_nPixelRecord > 0 ? ns * uint64_t(l.m_nPixelRecord) : frame + ns * nb * b;
     }
     return 0;
 }
@@ -138,6 +140,8 @@ uint64_t RasterLayout::LineStart(int64_t band, int64_t line) const {
             return m_nOffset + ul * rec + ub * (rec / uint64_t(m_nBands)) + p;
         return m_nOffset + ul * rec + p + ub * uint64_t(m_nSamples) * b;
     case EBandStorage::Bip:
+        if (m_nPixelRecord > 0)
+            return m_nOffset + ul * rec + uint64_t(m_nPixelPrefix) + ub * b;
         return m_nOffset + ul * rec + p + ub * b;
     }
     return 0;
@@ -147,7 +151,9 @@ uint64_t RasterLayout::SampleStep() const {
     const uint64_t b = uint64_t(SampleBytes(m_eType));
     if (m_steps)
         return m_steps->m_nSample;
-    return m_eStorage == EBandStorage::Bip ? b * uint64_t(m_nBands) : b;
+    if (m_eStorage != EBandStorage::Bip)
+        return b;
+    return m_nPixelRecord > 0 ? uint64_t(m_nPixelRecord) : b * uint64_t(m_nBands);
 }
 
 uint64_t RasterLayout::DataBytes() const {
@@ -173,6 +179,10 @@ bool MulFits(uint64_t a, uint64_t b, uint64_t limit, uint64_t& out) {
 } // namespace
 
 std::string CheckRasterLayout(const RasterLayout& l) {
+    return CheckRasterLayout(l, kMaxRasterBytes);
+}
+
+std::string CheckRasterLayout(const RasterLayout& l, uint64_t nMaxValueBytes) {
     if (l.m_nLines <= 0)
         return "LINES is missing or not positive";
     if (l.m_nSamples <= 0)
@@ -187,10 +197,15 @@ std::string CheckRasterLayout(const RasterLayout& l) {
         uint64_t(l.m_nLineSuffix) > kMaxDim)
         return "the image sizes are too large";
     const uint64_t b = uint64_t(SampleBytes(l.m_eType));
+    if (l.m_nPixelRecord < 0 || l.m_nPixelPrefix < 0 || uint64_t(l.m_nPixelRecord) > kMaxDim ||
+        (l.m_nPixelRecord > 0 &&
+         (l.m_eStorage != EBandStorage::Bip ||
+          uint64_t(l.m_nPixelPrefix) + uint64_t(l.m_nBands) * b > uint64_t(l.m_nPixelRecord))))
+        return "a pixel's record is smaller than its bands";
     uint64_t samples = 0, bytes = 0;
     if (!MulFits(uint64_t(l.m_nLines), uint64_t(l.m_nSamples), UINT64_MAX, samples) ||
         !MulFits(samples, uint64_t(l.m_nBands), UINT64_MAX, samples) ||
-        !MulFits(samples, b, kMaxRasterBytes, bytes))
+        !MulFits(samples, b, nMaxValueBytes, bytes))
         return "the image needs more memory than can be had (" + std::to_string(l.m_nBands) + " x " +
                std::to_string(l.m_nLines) + " x " + std::to_string(l.m_nSamples) + " samples of " +
                std::to_string(b) + " bytes)";
@@ -201,6 +216,8 @@ std::string CheckRasterLayout(const RasterLayout& l) {
         return "the image sizes are too large";
     rec = line + uint64_t(l.m_nLinePrefix) * uint64_t(l.m_nBands) +
           uint64_t(l.m_nLineSuffix) * uint64_t(l.m_nBands);
+    if (l.m_nPixelRecord > 0 && !MulFits(uint64_t(l.m_nSamples), uint64_t(l.m_nPixelRecord), UINT64_MAX, rec))
+        return "the image sizes are too large";
     if (!MulFits(rec, uint64_t(l.m_nLines), UINT64_MAX / 2, extent) || l.m_nOffset > UINT64_MAX / 2)
         return "the image sizes are too large";
     if (l.m_tiling) {
@@ -231,6 +248,104 @@ std::string CheckRasterLayout(const RasterLayout& l) {
             return "the image sizes are too large";
     }
     return {};
+}
+
+double InSampleType(double v, ESampleType type) {
+    if (type != ESampleType::Float32 || !std::isfinite(v))
+        return v;
+    // Beyond the largest float by half a unit or more the number rounds to infinity.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kHalfUnit = 0x1p103;
+    if (std::fabs(v) > kMax)
+        return std::fabs(v) < kMax + kHalfUnit ? std::copysign(kMax, v)
+                                               : std::copysign(std::numeric_limits<double>::infinity(), v);
+    return double(float(v));
+}
+
+RasterPresence FindRasterPresence(const RasterLayout& l, uint64_t fileSize) {
+    RasterPresence p;
+    const uint64_t nl = uint64_t(l.m_nLines), nb = uint64_t(l.m_nBands), ns = uint64_t(l.m_nSamples);
+    p.m_nClaimedBandLines = nl * nb;
+    const uint64_t stride = l.LineStride();
+    // Bytes from a line's sample 0 to the end of its last sample.
+    const uint64_t need = (ns - 1) * l.SampleStep() + uint64_t(SampleBytes(l.m_eType));
+    // Whole lines of a band whose line 0 starts at start, lines stride bytes apart.
+    auto lines = [&](uint64_t start) -> uint64_t {
+        if (start > fileSize || fileSize - start < need)
+            return 0;
+        return std::min<uint64_t>(nl, (fileSize - start - need) / stride + 1);
+    };
+    if (l.m_tiling || l.m_steps) {
+        // Tiles: the lines of the rows of tiles held whole. Steps: the lines whose last sample is held.
+        auto bandLines = [&](int64_t b) -> uint64_t {
+            if (l.m_steps)
+                return lines(l.LineStart(b, 0));
+            uint64_t rows = 0;
+            while (rows < uint64_t(l.TilesDown()) &&
+                   l.TileStart(b, int64_t(rows), l.TilesAcross() - 1) + l.TileBytes() <= fileSize)
+                ++rows;
+            return std::min<uint64_t>(nl, rows * uint64_t(l.m_tiling->m_nLines));
+        };
+        p.m_nLines = int64_t(bandLines(0));
+        for (int64_t b = 0; b < l.m_nBands; ++b) {
+            const uint64_t n = p.m_nLines == 0 ? 0 : bandLines(b);
+            if (n == 0)
+                break;
+            p.m_nBands = b + 1;
+            p.m_nBandLines += n;
+        }
+        return p;
+    }
+    const uint64_t first = l.LineStart(0, 0);
+    p.m_nLines = int64_t(lines(first));
+    if (p.m_nLines == 0)
+        return p;
+    if (l.m_eStorage == EBandStorage::Bsq) {
+        const uint64_t bandBytes = nl * stride;
+        const uint64_t bands = std::min<uint64_t>(nb, (fileSize - first - need) / bandBytes + 1);
+        p.m_nBands = int64_t(bands);
+        p.m_nBandLines = (bands - 1) * nl + lines(l.LineStart(int64_t(bands - 1), 0));
+    } else {
+        p.m_nBands = l.LineStart(int64_t(nb - 1), 0) + need <= fileSize ? int64_t(nb) : 1;
+        p.m_nBandLines = uint64_t(p.m_nLines) * nb;
+    }
+    return p;
+}
+
+std::string CheckRasterPresence(const RasterLayout& l, uint64_t fileSize) {
+    if (l.m_nOffset >= fileSize)
+        return "The image starts at byte " + std::to_string(l.m_nOffset) + ", past the end of " +
+               l.m_strDataFile + " (" + std::to_string(fileSize) + " bytes)";
+    if (FindRasterPresence(l, fileSize).m_nLines == 0)
+        return "The data file " + l.m_strDataFile + " holds not one line of the image (" +
+               std::to_string(fileSize) + " bytes; the first line ends at byte " +
+               std::to_string(l.LineStart(0, 0) + (uint64_t(l.m_nSamples) - 1) * l.SampleStep() +
+                              uint64_t(SampleBytes(l.m_eType))) +
+               ")";
+    return {};
+}
+
+std::string FitLayoutToFile(RasterLayout& l, uint64_t fileSize) {
+    const RasterPresence p = FindRasterPresence(l, fileSize);
+    if (p.m_nLines == 0 || p.m_nBandLines * 2 >= p.m_nClaimedBandLines)
+        return {};
+    const int64_t claimedLines = l.m_nLines, claimedBands = l.m_nBands;
+    std::string notice;
+    if (l.m_eStorage == EBandStorage::Bsq && p.m_nBands > 1) {
+        l.m_nBands = p.m_nBands;
+        notice = "the data file holds " + std::to_string(p.m_nBands) + " of the " +
+                 std::to_string(claimedBands) + " bands the label claims; only those are shown";
+    } else {
+        if (l.m_eStorage == EBandStorage::Bsq)
+            l.m_nBands = 1;
+        l.m_nLines = p.m_nLines;
+        notice = std::to_string(claimedLines - p.m_nLines) + " of " + std::to_string(claimedLines) +
+                 " lines are missing from the data file; only the " + std::to_string(p.m_nLines) +
+                 " lines it holds are shown";
+        if (l.m_nBands != claimedBands)
+            notice += " (band 1 of " + std::to_string(claimedBands) + ")";
+    }
+    return notice;
 }
 
 std::string SpecialValueName(const std::string& keyword) {

@@ -59,6 +59,7 @@ struct RasterProductInfo {
     std::string m_strStartTime;
     std::string m_strProductId;
     // PDS4 labels tell these too.
+    std::string m_strProductClass; // Product_Observational, Product_Ancillary ...
     std::string m_strTitle;
     std::string m_strMission;
     std::string m_strStopTime;
@@ -71,13 +72,13 @@ struct RasterArrayEntry {
     std::vector<int64_t> m_vecShape; // axis lengths in storage order
 };
 
-// What a label tells about one band: its wavelength (centre and width, in unit) and its name; each
-// part may be missing.
+// What a label tells about one band of a multi-band product (PDS3 BAND_BIN_CENTER, BAND_BIN_WIDTH,
+// BAND_BIN_UNIT; ISIS BandBin Center, Width; PDS4 spectral characteristics): the x axis of a spectrum.
 struct RasterBandInfo {
-    std::optional<double> m_fCenter;
+    std::optional<double> m_fCenter; // wavelength (or frequency) of the band's centre
     std::optional<double> m_fWidth;
-    std::string m_strUnit;
-    std::string m_strName;
+    std::string m_strUnit; // of the centre and width, as the label writes it ("MICROMETER", "nm")
+    std::string m_strName; // the band's name, where the label gives one
 };
 
 // A map projection given by the outer corner of the first pixel and the pixel size (ISIS Mapping
@@ -128,6 +129,11 @@ struct RasterLayout {
     // BIL only: TRUE when every band's line is a record with its own prefix and suffix (VICAR NBB),
     // FALSE when one prefix and suffix frame the group of band lines (PDS3).
     bool m_bPrefixPerBandLine = false;
+    // BIP only: when positive, every sample's bands are a record of their own of this many bytes,
+    // m_nPixelPrefix of them before the bands (VICAR BIP: a record per pixel, NBB bytes first); the
+    // line prefix and suffix are then 0. When 0, the bands of successive samples follow each other.
+    int64_t m_nPixelRecord = 0;
+    int64_t m_nPixelPrefix = 0;
 
     std::optional<uint64_t> m_nBitMask;     // applied to integer values for display, range, readout
     std::optional<double> m_fScalingFactor; // physical = stored * factor + offset
@@ -157,9 +163,9 @@ struct RasterLayout {
     // Tiled storage, or storage by explicit steps, in place of m_eStorage and the line frames.
     std::optional<RasterTiling> m_tiling;
     std::optional<RasterSteps> m_steps;
-    // Per band (empty, or one entry per band) as the label tells them.
-    std::vector<RasterBandInfo> m_vecBandInfo;
     std::optional<RasterMap> m_map;
+    // One entry per band when the label describes its bands, else empty.
+    std::vector<RasterBandInfo> m_vecBandInfo;
 
     RasterProductInfo m_info;
     // The label's statements in order (key as written, value as display text), for the label store
@@ -188,8 +194,35 @@ struct RasterLayout {
 // ignored: "MISSING", "INVALID", "NULL", "LOW SATURATION", "HIGH SATURATION", or empty.
 std::string SpecialValueName(const std::string& keyword);
 
+// A label's number as a sample of the type holds it: a float32 image holds the float nearest to
+// MISSING_CONSTANT = -1.0E32, not -1e32 itself, so constants and limits are compared in this form.
+// Integers and float64 keep the number (a fraction then matches no integer sample).
+double InSampleType(double v, ESampleType type);
+
 // Largest value block the open accepts; a label claiming more is refused before any allocation.
 constexpr uint64_t kMaxRasterBytes = uint64_t(8) << 30;
 
 // Empty when the layout is usable, else the user's message (sizes, overflow, memory).
 std::string CheckRasterLayout(const RasterLayout& layout);
+// The same with another bound on the values' bytes (a source read on demand holds no whole copy).
+std::string CheckRasterLayout(const RasterLayout& layout, uint64_t nMaxValueBytes);
+
+// What of a checked layout's image a data file of fileSize bytes holds: whole lines only, worked out
+// from the sizes alone (nothing is read).
+struct RasterPresence {
+    int64_t m_nBands = 0;      // bands with at least one whole line
+    int64_t m_nLines = 0;      // whole lines of band 0
+    uint64_t m_nBandLines = 0; // whole lines summed over the bands (at most, for BIL and BIP)
+    uint64_t m_nClaimedBandLines = 0;
+};
+RasterPresence FindRasterPresence(const RasterLayout& layout, uint64_t fileSize);
+
+// Empty when the data file holds at least one whole line of the image, else the user's message (an
+// image that starts past the end, a file that holds not one line of it).
+std::string CheckRasterPresence(const RasterLayout& layout, uint64_t fileSize);
+
+// A data file that holds less than half of what its label claims is taken for what it holds: the layout
+// is cut to the bands (band-sequential) or lines present, so that no buffer, table or output is sized by
+// a claim the file does not back; the missing lines of a file that holds at least half stay black, as
+// before. Returns the user's notice when the layout was cut, else empty. Call after CheckRasterLayout.
+std::string FitLayoutToFile(RasterLayout& layout, uint64_t fileSize);

@@ -31,7 +31,10 @@ CPopupDef ViewWithBand() {
 }
 
 CPopupDef OptionsPopup() {
-    return {"&Options", {{ID_OPTIONS_AUTOBRIGHT, "&Auto-Bright"}, {ID_OPTIONS_SCANPAUSE, "&Scan pause..."}}};
+    return {"&Options",
+            {{ID_OPTIONS_AUTOBRIGHT, "&Auto-Bright"},
+             {ID_OPTIONS_FITLARGE, "&Fit Large Images on Open"},
+             {ID_OPTIONS_SCANPAUSE, "&Scan pause..."}}};
 }
 
 CPopupDef HelpPopup() {

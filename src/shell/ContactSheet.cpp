@@ -111,8 +111,12 @@ CThumbnail MakeThumbnail(const std::string& path, int px) {
     CThumbnail t;
     try {
         std::unique_ptr<CKeldanDoc> doc = CreateDocument(FindTemplateForPath(path).docClass);
-        if (doc->OnOpenDocument(path) && doc->GetDIB())
+        const bool bOpened = doc->OnOpenDocument(path) && doc->GetDIB();
+        if (bOpened)
             t = ScaleToThumbnail(doc->GetDIB(), px);
+        t.filesRead = doc->GetFilesRead();
+        if (t.filesRead.empty())
+            t.filesRead.push_back(path);
         else if (ui.m_messages.empty())
             ui.Report("cannot open " + path);
     } catch (const std::bad_alloc&) {

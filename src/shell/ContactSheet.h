@@ -12,9 +12,10 @@
 #include <vector>
 
 struct CThumbnail {
-    int width = 0, height = 0;         // 0 x 0 when the file did not open
-    std::vector<uint8_t> rgb;          // rows top first, width * 3 bytes each
-    std::vector<std::string> messages; // what the open said
+    int width = 0, height = 0;          // 0 x 0 when the file did not open
+    std::vector<uint8_t> rgb;           // rows top first, width * 3 bytes each
+    std::vector<std::string> messages;  // what the open said
+    std::vector<std::string> filesRead; // every file the open read (CKeldanDoc::GetFilesRead)
     bool Ok() const { return width > 0; }
 };
 

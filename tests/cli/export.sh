@@ -285,7 +285,8 @@ for out in in.bmp in.png; do
     cp "$imq" "$work/$out"
     "$cli" export "$work/$out" "$work/$out" 2>"$work/err"
     [ $? -eq 1 ] || fail "export over its input ($out)"
-    grep -qxF "keldan-cli: Invalid filename." "$work/err" || fail "over its input message ($out)"
+    grep -qxF "keldan-cli: Cannot write $work/$out: it is $work/$out, which the image was read from" "$work/err" ||
+        fail "over its input message ($out)"
     cmp -s "$imq" "$work/$out" || fail "export wrote over its input ($out)"
 done
 "$cli" export "$imq" "$work/x.gif" 2>/dev/null

@@ -192,5 +192,43 @@ head -c 250 "$m/pds4/float32.img" >"$work/data.img"
 "$cli" info "$work/plain.xml" --json >"$work/short.json" || fail "short data file did not open"
 grep -q '4 of 10 lines are missing' "$work/short.json" || fail "short data file message"
 
+# Missing lines are black in --pixels and --samples, in no histogram bin, and the probe names them:
+# int16 LSB (whose 0 would map to mid grey), 10 of 16 lines present.
+python3 - "$work" <<'PY'
+import struct, sys
+w = sys.argv[1]
+open(w + "/part.img", "wb").write(struct.pack("<40h", *[-100 + 5 * i for i in range(40)]))
+open(w + "/part.xml", "w").write(
+    "<Product_Observational xmlns='http://pds.nasa.gov/pds4/pds/v1'><File_Area_Observational><File>"
+    "<file_name>part.img</file_name></File><Array_2D_Image><offset unit='byte'>0</offset><axes>2</axes>"
+    "<axis_index_order>Last Index Fastest</axis_index_order><Element_Array><data_type>SignedLSB2</data_type>"
+    "</Element_Array><Axis_Array><axis_name>Line</axis_name><elements>16</elements><sequence_number>1"
+    "</sequence_number></Axis_Array><Axis_Array><axis_name>Sample</axis_name><elements>4</elements>"
+    "<sequence_number>2</sequence_number></Axis_Array></Array_2D_Image></File_Area_Observational>"
+    "</Product_Observational>")
+PY
+"$cli" info "$work/part.xml" --json --pixels "$work/part.pgm" --samples "$work/part16.pgm" >"$work/part.json" ||
+    fail "short int16 product did not open"
+"$cli" probe "$work/part.xml" 12 2 --json >"$work/probe_missing.json" || fail "probe of a missing line failed"
+"$cli" probe "$work/part.xml" 10 2 --json >"$work/probe_present.json" || fail "probe of a present line failed"
+python3 - "$work" <<'PY' || fail "missing lines not black or counted"
+import json, sys
+w = sys.argv[1]
+j = json.load(open(w + "/part.json"))
+assert any("6 of 16 lines are missing" in m["text"] for m in j["messages"]), j["messages"]
+assert sum(j["histogram"]["counts"]) == 40, j["histogram"]["counts"]
+assert j["data"]["valid_range"] == [-100.0, 95.0], j["data"]["valid_range"]
+def body(path, n):
+    b = open(path, "rb").read()
+    return b[len(b) - n:]
+pixels, samples = body(w + "/part.pgm", 64), body(w + "/part16.pgm", 128)
+assert pixels[40:] == bytes(24) and samples[80:] == bytes(48), (pixels, samples)
+assert pixels[0] == 0 and pixels[39] == 255
+p = json.load(open(w + "/probe_missing.json"))
+assert p["special"] == "MISSING LINE" and p["raw"] is None and p["level"] == 0, p
+q = json.load(open(w + "/probe_present.json"))
+assert q["special"] is None and q["raw"] == -100 + 5 * 37, q
+PY
+
 [ $failures -eq 0 ] && echo "all PDS4 checks passed"
 exit $((failures > 0))

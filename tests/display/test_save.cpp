@@ -224,7 +224,29 @@ TEST_F(SaveAs, NeverWritesOverTheImageItWasReadFrom) {
     EXPECT_FALSE(doc.DoSave("", false));
     EXPECT_EQ(ReadAll(image).size(), 15u);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Invalid filename.");
+    EXPECT_EQ(ui.messages[0].text,
+              "Cannot write " + image + ": it is " + image + ", which the image was read from");
+}
+
+// Save As follows a chosen name that is a link (or a hard link) to the image or to its detached label
+// no further than to refuse it: neither is replaced.
+TEST_F(SaveAs, NeverWritesThroughALinkToAFileItWasReadFrom) {
+    const std::string image = dir / "C1.IMG", label = dir / "C1.LBL";
+    WriteText(image, "PDS image bytes");
+    WriteText(label, "label");
+    doc.Layout(4, 4, 8, nullptr);
+    doc.SetPathForTest(image);
+    std::filesystem::create_symlink(image, dir / "to_image.bmp");
+    std::filesystem::create_symlink(label, dir / "to_label.bmp");
+    std::filesystem::create_hard_link(image, dir / "hard.bmp");
+    for (const char* name : {"to_image.bmp", "to_label.bmp", "hard.bmp"}) {
+        ui.messages.clear();
+        EXPECT_FALSE(doc.OnSaveDocument(dir / name)) << name;
+        ASSERT_EQ(ui.messages.size(), 1u) << name;
+        EXPECT_NE(ui.messages[0].text.find("which the image was read from"), std::string::npos) << name;
+    }
+    EXPECT_EQ(ReadAll(image).size(), 15u);
+    EXPECT_EQ(ReadAll(label).size(), 5u);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // pointer's anchor, the command range and Fit to Window.
 #include "display/Zoom.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -18,7 +20,8 @@ TEST(Zoom, TextIsTenCharacters) {
 
 TEST(Zoom, ExtentsTruncate) {
     EXPECT_EQ(ZoomedExtent(0.5f, 801), 400);
-    EXPECT_EQ(ZoomedExtent(0.0625f, 15), 0);
+    EXPECT_EQ(ZoomedExtent(0.0625f, 15), 1); // an image never shrinks to nothing
+    EXPECT_EQ(ZoomedExtent(0.9f, 1), 1);
     EXPECT_EQ(ZoomedExtent(64.0f, 800), 51200);
     EXPECT_EQ(ZoomedExtent(2.0f, 0), 0);
 }
@@ -72,47 +75,60 @@ TEST(Zoom, PointerAnchorKeepsTheSpotUnderThePointer) {
     EXPECT_EQ(AnchoredScrollPosition(321, s, 0, 0.5f), 1000);
 }
 
-TEST(Zoom, CommandsStayInTheirRangeAndAboveTheMinimumWidth) {
+TEST(Zoom, StepsGoToTheNextPowerOfTwoAndStayInTheirRange) {
     struct Case {
-        float zoom, factor;
-        int width, minWidth;
+        float zoom;
+        bool bIn;
+        float step;
         bool allowed;
     } cases[] = {
-        {32.0f, 2.0f, 800, 120, true},   {64.0f, 2.0f, 800, 120, false},    // 64 is the top
-        {0.125f, 0.5f, 4000, 120, true}, {0.0625f, 0.5f, 4000, 120, false}, // 1/16 is the bottom
-        {1.0f, 0.5f, 200, 120, false}, // 100 pixels would be narrower than the minimum
-        {1.0f, 0.5f, 240, 120, true},    {128.0f, 2.0f, 1, 120, false}, // opened above the range
-        {128.0f, 0.5f, 1, 120, false},   {1.0f, 2.0f, 0, 120, false},   // no image
+        {1.0f, true, 2.0f, true},       {1.0f, false, 0.5f, true},
+        {32.0f, true, 64.0f, true},     {64.0f, true, 128.0f, false},      // 64 is the top
+        {0.125f, false, 0.0625f, true}, {0.0625f, false, 0.03125f, false}, // 1/16 is the bottom
+        {0.23f, true, 0.25f, true},     {0.23f, false, 0.125f, true},      // from a fit: the nearer power
+        {0.7f, true, 1.0f, true},       {3.0f, false, 2.0f, true},
+        {0.01f, true, 0.015625f, true}, {0.01f, false, 0.0078125f, false}, // fitted below the range
+        {128.0f, true, 256.0f, false},  {128.0f, false, 64.0f, true},      // opened above the range
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CanZoomTo(c.zoom, c.factor, c.width, c.minWidth), c.allowed) << c.zoom << " x " << c.factor;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZoomStep(c.zoom, c.bIn), c.step) << c.zoom << (c.bIn ? " in" : " out");
+        EXPECT_EQ(CanZoomStep(c.zoom, c.bIn, 100), c.allowed) << c.zoom << (c.bIn ? " in" : " out");
+    }
+    // A narrow image zooms as any other: below its minimum width it stands centred in its window.
+    EXPECT_TRUE(CanZoomStep(16.0f, false, 10));
+    EXPECT_TRUE(CanZoomStep(1.0f, false, 10));
+    EXPECT_FALSE(CanZoomStep(1.0f, true, 0)); // no image
 }
 
-TEST(Zoom, SmallestAndActualSize) {
-    EXPECT_EQ(SmallestZoom(16384, 120), 0.0625f);
-    EXPECT_EQ(SmallestZoom(800, 120), 0.25f); // 200 wide; at 1/8 it would be 100
-    EXPECT_EQ(SmallestZoom(30, 120), 4.0f);
-    EXPECT_EQ(ActualSizeZoom(800, 120), 1.0f);
-    EXPECT_EQ(ActualSizeZoom(30, 120), 4.0f); // narrow images stay wide enough
-}
-
-TEST(Zoom, FitTakesTheLargestPowerOfTwoThatShowsTheWholeImage) {
+TEST(Zoom, FitTakesTheLargestFactorThatShowsTheWholeImage) {
     struct Case {
         int width, height, areaWidth, areaHeight;
         float zoom;
     } cases[] = {
-        {800, 800, 1000, 700, 0.5f},       // the height decides
-        {800, 800, 1600, 1600, 2.0f},      // exactly fits at 2
-        {800, 800, 1599, 1600, 1.0f},      // one pixel short of 2
-        {10, 10, 5000, 5000, 64.0f},       // never above the range
-        {16384, 16384, 900, 700, 0.0625f}, // 1/16 is the smallest; it fits there
-        {65000, 100, 900, 700, 0.0625f},   // fits at none: the smallest allowed
-        {800, 800, 100, 100, 0.25f},       // the minimum width stops it at 0.25
-        {30, 30, 200, 200, 4.0f},          // narrow: its widening is the floor
+        {800, 800, 1000, 700, 0.875f},      // the height decides
+        {800, 800, 1600, 1600, 2.0f},       // exactly fits at 2
+        {10, 10, 5000, 5000, 64.0f},        // never above the range
+        {384, 288, 768, 500, 500.0f / 288}, // any ratio
+        {0, 10, 100, 100, 0.0f},            // no image
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FitZoom(c.width, c.height, c.areaWidth, c.areaHeight, 120), c.zoom)
+        EXPECT_FLOAT_EQ(FitZoom(c.width, c.height, c.areaWidth, c.areaHeight), c.zoom)
             << c.width << "x" << c.height << " in " << c.areaWidth << "x" << c.areaHeight;
+    // Whatever the sizes, the zoomed image fits and fills the area in one direction.
+    const int sizes[][4] = {{1024, 3200, 1200, 740},   {800, 800, 1599, 1600},  {3, 7, 100, 99},
+                            {65000, 100, 900, 700},    {1204, 1056, 1403, 811}, {16384, 16384, 900, 700},
+                            {80000, 150000, 1500, 900}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
+        const float z = FitZoom(s[0], s[1], s[2], s[3]);
+        EXPECT_LE(ZoomedExtent(z, s[0]), s[2]);
+        EXPECT_LE(ZoomedExtent(z, s[1]), s[3]);
+        EXPECT_TRUE(ZoomedExtent(z, s[0]) == s[2] || ZoomedExtent(z, s[1]) == s[3]);
+    }
+    // The tall image fits at about 0.23, not 1/8.
+    EXPECT_NEAR(FitZoom(1024, 3200, 1200, 740), 740.0f / 3200, 1e-4);
+    // An area of nothing still shows the longer side as one pixel.
+    EXPECT_EQ(FitZoom(400, 200, 0, 0), 1.0f / 400);
 }
 
 } // namespace

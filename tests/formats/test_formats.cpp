@@ -280,8 +280,23 @@ TEST(Vicar, LabelItemsAndLayout) {
               EByteOrder::Vax)
         << "REALFMT defaults to VAX";
     for (const char* bad :
-         {"LBLSIZE=60 FORMAT='COMP' NL=1 NS=1", "LBLSIZE=60 NL=1 NS=4 RECSIZE=2", "LBLSIZE=60 NS=4"})
+         {"LBLSIZE=60 FORMAT='COMP' NL=1 NS=1", "LBLSIZE=60 NL=1 NS=4 RECSIZE=2", "LBLSIZE=60 NS=4",
+          "LBLSIZE=60 NL=1 NS=4 COMPRESS='BASIC'", "LBLSIZE=60 NL=1 NS=4 COMPRESS='BASIC2'",
+          "LBLSIZE=60 ORG='BIP' NB=3 NL=1 NS=4 RECSIZE=2"})
         EXPECT_THROW(VicarLayoutFromLabel(ParseVicarLabel(bad), "/tmp/v"), CRasterError) << bad;
+    // Blanks around the first item's `=` as some writers put them.
+    for (const char* head : {"LBLSIZE=60 ", "LBLSIZE = 60 ", "LBLSIZE  =60\0"}) {
+        EXPECT_TRUE(IsVicarLabelStart(head)) << head;
+        EXPECT_EQ(VicarLabelSize(head), 60) << head;
+    }
+    for (const char* head : {"LBLSIZEX=60", "LBLSIZE 60", " LBLSIZE=60"})
+        EXPECT_FALSE(IsVicarLabelStart(head)) << head;
+    // BIP: a record holds one pixel's bands, here after a 2-byte prefix and with 2 bytes of padding.
+    const RasterLayout bip = VicarLayoutFromLabel(
+        ParseVicarLabel("LBLSIZE=100 FORMAT='HALF' ORG='BIP' NB=2 NS=3 NL=2 NBB=2 RECSIZE=8"), "/tmp/v");
+    EXPECT_EQ(bip.SampleStep(), 8u);
+    EXPECT_EQ(bip.LineStride(), 24u);
+    EXPECT_EQ(bip.LineStart(1, 1), 100u + 24u + 2u + 2u);
 }
 
 // ---- Real samples, against the independent reader ---------------------------------------------------

@@ -147,13 +147,33 @@ TEST(PDS4Format, FurtherArraysByNumber) {
     }
 }
 
+// Stored sample by sample (Sample has sequence_number 1): read as stored, the values in the label's
+// storage order, the picture turned so that lines run down the screen as the display direction says.
+TEST(PDS4Format, SampleFirstArrayIsReadAsStored) {
+    TempDir dir;
+    std::string bytes;
+    for (int s = 0; s < 4; ++s)
+        for (int l = 0; l < 3; ++l)
+            bytes += char(10 * s + l);
+    dir.Write("image.img", bytes);
+    const std::string array = "<Array_2D_Image><offset>0</offset><axes>2</axes><Element_Array><data_type>"
+                              "UnsignedByte</data_type></Element_Array>" +
+                              PDS4Axis("Sample", 4, 1) + PDS4Axis("Line", 3, 2) + "</Array_2D_Image>";
+    const std::string label = dir.Write("turned.xml", PDS4Product(array));
+    const RasterLayout l = CPDS4Format().ReadLayout(label, ReadProbeBytes(label));
+    EXPECT_EQ(l.m_nLines, 4); // the slower axis
+    EXPECT_EQ(l.m_nSamples, 3);
+    EXPECT_TRUE(l.m_bTransposed);
+    EXPECT_FALSE(l.m_bRightToLeft || l.m_bBottomToTop);
+    const CRaster raster = ReadRaster(l);
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(raster.Value(0, uint64_t(s * 3 + k)), 10 * s + k);
+}
+
 TEST(PDS4Format, RefusedWithTheReason) {
     TempDir dir;
     dir.Write("image.img", std::string(16, '\0'));
-    const std::string transposed =
-        "<Array_2D_Image><offset>0</offset><axes>2</axes><Element_Array><data_type>"
-        "UnsignedByte</data_type></Element_Array>" +
-        PDS4Axis("Sample", 4, 1) + PDS4Axis("Line", 4, 2) + "</Array_2D_Image>";
     struct {
         std::string name, xml;
         const char* message;
@@ -163,8 +183,6 @@ TEST(PDS4Format, RefusedWithTheReason) {
          "The XML is malformed"},
         {"missing.xml", PDS4Product(PDS4Array2D("UnsignedByte", 4, 4), "", "gone.img"),
          "The data file gone.img is missing"},
-        {"transposed.xml", PDS4Product(transposed),
-         "Array_2D_Image: the axis order Sample, Line cannot be shown (samples must vary faster than lines)"},
         {"huge.xml", PDS4Product(PDS4Array2D("IEEE754MSBDouble", 100000, 100000)),
          "more memory than can be had"},
     };

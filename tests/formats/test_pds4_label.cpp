@@ -207,14 +207,17 @@ TEST(PDS4Label, AxisOrderDecidesTheStorage) {
         std::string axes;
         const char* storage;
         int64_t lineStride, sampleStride, bandStride;
+        bool sampleFirst = false;
     } cases[] = {
         {PDS4Axis("Band", 3, 1) + PDS4Axis("Line", 4, 2) + PDS4Axis("Sample", 5, 3), "bsq", 5, 1, 20},
         {PDS4Axis("Line", 4, 1) + PDS4Axis("Band", 3, 2) + PDS4Axis("Sample", 5, 3), "bil", 15, 1, 5},
         {PDS4Axis("Line", 4, 1) + PDS4Axis("Sample", 5, 2) + PDS4Axis("Band", 3, 3), "bip", 15, 3, 1},
         // Written out of order, and named in another case: the sequence numbers count.
         {PDS4Axis("sample", 5, 3) + PDS4Axis("BAND", 3, 1) + PDS4Axis("Line", 4, 2), "bsq", 5, 1, 20},
-        // Samples slower than lines: no band storage of the usual three.
-        {PDS4Axis("Sample", 5, 1) + PDS4Axis("Line", 4, 2) + PDS4Axis("Band", 3, 3), "", 3, 12, 1},
+        // Samples slower than lines: the same storages with the two image axes exchanged.
+        {PDS4Axis("Sample", 5, 1) + PDS4Axis("Line", 4, 2) + PDS4Axis("Band", 3, 3), "bip", 3, 12, 1, true},
+        {PDS4Axis("Sample", 5, 1) + PDS4Axis("Band", 3, 2) + PDS4Axis("Line", 4, 3), "bil", 1, 12, 4, true},
+        {PDS4Axis("Band", 3, 1) + PDS4Axis("Sample", 5, 2) + PDS4Axis("Line", 4, 3), "bsq", 1, 4, 20, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.axes);
@@ -230,6 +233,7 @@ TEST(PDS4Label, AxisOrderDecidesTheStorage) {
         EXPECT_EQ(a.Stride(EPDS4Axis::Line), c.lineStride);
         EXPECT_EQ(a.Stride(EPDS4Axis::Sample), c.sampleStride);
         EXPECT_EQ(a.Stride(EPDS4Axis::Band), c.bandStride);
+        EXPECT_EQ(a.IsSampleAxisFirst(), c.sampleFirst);
     }
 }
 
@@ -394,7 +398,7 @@ TEST(PDS4Label, RefusedWithTheReason) {
         {"<Product_Observational><File_Area_Observational/></Product_Observational>", EPDS4Read::NotPDS4,
          "not a PDS4 product: its root element lies outside the namespace http://pds.nasa.gov/pds4/pds/v1"},
         {"<Product_Browse xmlns='http://pds.nasa.gov/pds4/pds/v1'/>", EPDS4Read::NotPDS4,
-         "describes a Product_Browse, not an observational product"},
+         "describes a Product_Browse, which holds no image array"},
         {PDS4Product(""), EPDS4Read::Unusable, "holds no image array"},
         {PDS4Product(good, "", ""), EPDS4Read::Unusable, "File/file_name is missing"},
         {replace("<offset unit=\"byte\">0</offset>", ""), EPDS4Read::Unusable,

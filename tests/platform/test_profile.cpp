@@ -2,6 +2,7 @@
 
 #include "platform/Profile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -69,4 +70,40 @@ TEST(Profile, IntegersParseLeadingDigits) {
         AfxWriteProfileString("Options", "Scan_Pause", c.text);
         EXPECT_EQ(AfxGetProfileInt("Options", "Scan_Pause", 99), c.expected) << c.text;
     }
+}
+
+// A profile of more than a megabyte (a section and thousands of keys past the first megabyte, the last
+// value long) is read whole: a write changes its one line and keeps every other byte.
+TEST(Profile, ALongProfileIsReadWholeAndKeptWhole) {
+    ScopedProfile profile;
+    std::string text = "[Control]\r\nToolBar=1\r\n";
+    for (int s = 0; text.size() < 1'300'000; ++s) {
+        text += "[Section" + std::to_string(s) + "]\r\n";
+        for (int k = 0; k < 100; ++k)
+            text += "Key" + std::to_string(k) + "=value " + std::to_string(s * 100 + k) + "\r\n";
+    }
+    text += "[Last]\r\nTail=" + std::string(5000, 'x') + "\r\n";
+    {
+        std::ofstream out(profile.Path(), std::ios::binary);
+        out << text;
+    }
+    EXPECT_EQ(AfxGetProfileString("Last", "Tail", "", 10000), std::string(5000, 'x'));
+    ASSERT_TRUE(AfxWriteProfileString("Control", "ToolBar", "0"));
+    std::string expected = text;
+    expected.replace(expected.find("ToolBar=1"), 9, "ToolBar=0");
+    EXPECT_EQ(ReadAll(profile.Path()), expected);
+}
+
+// One beyond what is ever read whole is left as it is: a write is refused instead of cutting it.
+TEST(Profile, AProfileTooLargeToReadWholeIsNeverRewritten) {
+    ScopedProfile profile;
+    {
+        std::ofstream out(profile.Path(), std::ios::binary);
+        out << "[Control]\r\nToolBar=1\r\n";
+    }
+    std::filesystem::resize_file(profile.Path(), (uint64_t(64) << 20) + 1); // sparse: no disk space
+    EXPECT_EQ(AfxGetProfileInt("Control", "ToolBar", 7), 1);
+    EXPECT_FALSE(AfxWriteProfileString("Control", "ToolBar", "0"));
+    EXPECT_EQ(std::filesystem::file_size(profile.Path()), (uint64_t(64) << 20) + 1);
+    EXPECT_EQ(AfxGetProfileInt("Control", "ToolBar", 7), 1);
 }

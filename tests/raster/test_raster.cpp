@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -346,4 +347,145 @@ TEST(FindFileBeside, NamesThatLeaveTheFolder) {
         EXPECT_TRUE(NameStaysBeside(name)) << name;
     for (const char* name : {"../X.IMG", "DATA/../../X.IMG", "/etc/passwd", ".."})
         EXPECT_FALSE(NameStaysBeside(name)) << name;
+}
+
+// A data file that holds 2 of 4 lines: the missing lines are black for every type, in no histogram bin,
+// outside the valid range, whatever the value 0 of the type would map to.
+class MissingLineTest : public ::testing::TestWithParam<ESampleType> {};
+
+TEST_P(MissingLineTest, BlackAndCountedNowhere) {
+    const ESampleType type = GetParam();
+    const int width = SampleBytes(type);
+    // Two lines of three samples: 5 ... 10 (-5 ... 0 for signed types), little-endian.
+    const bool sign = IsSignedType(type);
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 6; ++i) {
+        const double v = (sign ? -5 : 5) + i;
+        uint8_t b[8] = {};
+        switch (type) {
+        case ESampleType::Float32: {
+            const float f = float(v);
+            std::memcpy(b, &f, 4);
+            break;
+        }
+        case ESampleType::Float64:
+            std::memcpy(b, &v, 8);
+            break;
+        default: {
+            const int64_t n = int64_t(v);
+            std::memcpy(b, &n, 8); // the low bytes on this little-endian host
+        }
+        }
+        bytes.insert(bytes.end(), b, b + width);
+    }
+    RasterLayout l;
+    l.m_strDataFile = WriteFile(std::string("missing_") + SampleTypeName(type), bytes);
+    l.m_eType = type;
+    l.m_eOrder = EByteOrder::Lsb;
+    l.m_nLines = 4;
+    l.m_nSamples = 3;
+    const CRaster r = ReadRaster(l);
+    ASSERT_EQ(r.LinesPresent(0), 2);
+    EXPECT_FALSE(r.IsMissingLine(0, 1));
+    EXPECT_TRUE(r.IsMissingLine(0, 2));
+    const auto range = r.ValidRange(0);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->m_fLo, sign ? -5 : 5);
+    EXPECT_EQ(range->m_fHi, sign ? 0 : 10);
+
+    uint32_t counts[256] = {};
+    if (type == ESampleType::UInt8) {
+        uint8_t line[3];
+        for (int k = 0; k < 4; ++k) {
+            DisplayLine8(r, 0, k, line, counts);
+            if (k >= 2) {
+                EXPECT_EQ(line[0] | line[1] | line[2], 0) << k;
+            }
+        }
+    } else {
+        const CDisplayMapper mapper(r, 0);
+        ASSERT_TRUE(mapper.GetRange());
+        EXPECT_EQ(mapper.GetRange()->m_fLo, range->m_fLo);
+        uint16_t line[3];
+        for (int k = 0; k < 4; ++k) {
+            mapper.Line(k, line, mapper.HasPatternCounts() ? nullptr : counts);
+            if (k >= 2) {
+                EXPECT_EQ(line[0] | line[1] | line[2], 0) << k;
+            }
+        }
+        if (mapper.HasPatternCounts())
+            mapper.CountHistogram(counts);
+        const std::vector<uint16_t> all = NormalizeBand(r, 0, mapper.GetRange());
+        for (size_t i = 6; i < all.size(); ++i)
+            EXPECT_EQ(all[i], 0) << i;
+    }
+    uint64_t total = 0;
+    for (uint32_t c : counts)
+        total += c;
+    EXPECT_EQ(total, 6u) << "only the present values are counted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, MissingLineTest,
+                         ::testing::Values(ESampleType::UInt8, ESampleType::Int8, ESampleType::UInt16,
+                                           ESampleType::Int16, ESampleType::Int32, ESampleType::UInt32,
+                                           ESampleType::Float32, ESampleType::Float64),
+                         [](const auto& info) { return std::string(SampleTypeName(info.param)); });
+
+// The label's decimal constant names the float32 nearest to it (-1.0E32 is stored as
+// -1.0000000331813535e32): constants and valid limits are compared as the sample type holds them.
+struct PrecisionCase {
+    const char* name;
+    std::vector<double> special;
+    std::optional<double> validMin, validMax;
+    double lo, hi;  // the valid range that remains
+    uint32_t valid; // values counted in the histogram
+};
+
+class SpecialPrecisionTest : public ::testing::TestWithParam<PrecisionCase> {};
+
+TEST_P(SpecialPrecisionTest, ConstantRoundedToTheSampleType) {
+    const PrecisionCase& c = GetParam();
+    const float values[] = {-1.0e32f, 0.1f, 2.5f, 3.4028235e38f};
+    RasterLayout l;
+    l.m_strDataFile =
+        WriteFile(std::string("precision_") + c.name,
+                  std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(values),
+                                       reinterpret_cast<const uint8_t*>(values) + sizeof values));
+    l.m_eType = ESampleType::Float32;
+    l.m_eOrder = EByteOrder::Lsb;
+    l.m_nLines = 1;
+    l.m_nSamples = 4;
+    l.m_vecSpecial = c.special;
+    l.m_vecSpecialNames.assign(c.special.size(), "MISSING");
+    l.m_fValidMin = c.validMin;
+    l.m_fValidMax = c.validMax;
+    const CRaster r = ReadRaster(l);
+    const auto range = r.ValidRange(0);
+    ASSERT_TRUE(range) << c.name;
+    EXPECT_EQ(range->m_fLo, c.lo) << c.name;
+    EXPECT_EQ(range->m_fHi, c.hi) << c.name;
+    uint32_t counts[256] = {};
+    CDisplayMapper(r, 0).CountHistogram(counts);
+    uint32_t total = 0;
+    for (uint32_t n : counts)
+        total += n;
+    EXPECT_EQ(total, c.valid) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, SpecialPrecisionTest,
+    ::testing::Values(
+        PrecisionCase{"missing", {-1.0e32, 3.4028235e38}, {}, {}, double(0.1f), 2.5, 2},
+        PrecisionCase{"high_saturation", {0.1, -1.0e32}, {}, {}, 2.5, double(3.4028235e38f), 2},
+        PrecisionCase{"valid_limits", {}, 0.1, 2.5, double(0.1f), 2.5, 2},
+        PrecisionCase{"valid_max_tenth", {-1.0e32, 3.4028235e38}, {}, 0.1, double(0.1f), double(0.1f), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InSampleType, RoundsOnlyFloat32AndKeepsTheEdges) {
+    EXPECT_EQ(InSampleType(-1.0e32, ESampleType::Float32), double(-1.0e32f));
+    EXPECT_EQ(InSampleType(-1.0e32, ESampleType::Float64), -1.0e32);
+    EXPECT_EQ(InSampleType(7, ESampleType::Int16), 7);
+    // -3.40282347E+38 as labels write -FLT_MAX, just past it; 1e300 is no float at all.
+    EXPECT_EQ(InSampleType(-3.40282347e38, ESampleType::Float32), -double(std::numeric_limits<float>::max()));
+    EXPECT_EQ(InSampleType(1e300, ESampleType::Float32), std::numeric_limits<double>::infinity());
 }

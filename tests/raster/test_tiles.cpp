@@ -125,10 +125,14 @@ TEST(SteppedRead, AnyAxisOrderWithSuffixPlanes) {
         for (int64_t line = 0; line < nl; ++line)
             for (int64_t s = 0; s < ns; ++s)
                 ASSERT_EQ(r.Value(b, uint64_t(line * ns + s)), Pattern(b, line, s));
-    // Cut before the last sample column: no line is whole.
+    // Cut inside the last sample column: the lines before the cut are whole.
+    file.resize(size_t((ns - 1) * sampleStep + 2));
+    l.m_strDataFile = WriteTemp(file);
+    EXPECT_EQ(ReadRaster(l).LinesPresent(0), 2);
+    // Cut before it: no line is whole, and the read says so.
     file.resize(size_t((ns - 1) * sampleStep));
     l.m_strDataFile = WriteTemp(file);
-    EXPECT_EQ(ReadRaster(l).LinesPresent(0), 0);
+    EXPECT_THROW(ReadRaster(l), CRasterError);
     std::remove(l.m_strDataFile.c_str());
 }
 

@@ -126,12 +126,13 @@ TEST(ProfileSharing, OnlyARegularFileIsAProfile) {
     EXPECT_TRUE(std::filesystem::is_symlink(profile.Path()));
 }
 
-TEST(ProfileSharing, ReadsNoFurtherThanOneMegabyte) {
+// The profile is the user's file: a section after a comment of a megabyte is read like the first.
+TEST(ProfileSharing, ReadsPastTheFirstMegabyte) {
     ScopedProfile profile;
     std::string text = "[A]\r\nEarly=1\r\n;" + std::string(1 << 20, 'x') + "\r\n[B]\r\nLate=1\r\n";
     Spit(profile.Path(), text);
     EXPECT_EQ(AfxGetProfileInt("A", "Early", 0), 1);
-    EXPECT_EQ(AfxGetProfileInt("B", "Late", 0), 0);
+    EXPECT_EQ(AfxGetProfileInt("B", "Late", 0), 1);
 }
 
 } // namespace

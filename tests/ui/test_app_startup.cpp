@@ -3,6 +3,7 @@
 #include "FrameTestSupport.h"
 
 #include "brightness/ui/BCDialog.h"
+#include "display/ui/KeldanView.h"
 #include "info/ui/ImageInfoDlg.h"
 #include "platform/ui/SingleInstance.h"
 #include "shell/CommandLine.h"
@@ -256,7 +257,11 @@ TEST_F(AppTest, ACommandLinePathOpensInADocumentWindow) {
     EXPECT_EQ(Frame().GetMdiArea()->subWindowList().front()->windowTitle(), "C2064910.IMQ");
     EXPECT_EQ(Frame().windowTitle(), "C2064910.IMQ — KELDAN");
     EXPECT_EQ(Frame().GetShownMenu(), 3u);
-    EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == "Zoom=1.00 "; }));
+    // At 1, or fitted when the frame is smaller than the 800 x 800 frame of Europa.
+    auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    const QString zoom = CKeldanView::ZoomText(pView->GetZoom());
+    EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == zoom; }));
     EXPECT_EQ(ProfileValue("Recent File List", "File1"), pDoc->GetPathName());
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -351,9 +356,10 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    ASSERT_EQ(spec.filters.size(), 13u); // joined, seven templates, PDS3, VICAR, PDS4, ISIS3, all files
-    EXPECT_EQ(spec.filters.front().first,
-              "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.cub)");
+    ASSERT_EQ(spec.filters.size(), 14u); // joined, seven templates, PDS3, VICAR, PDS4 (two), ISIS3, all files
+    EXPECT_EQ(
+        spec.filters.front().first,
+        "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx, *.cub)");
     EXPECT_EQ(spec.nFilterIndex, 1);
     EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");

@@ -71,9 +71,11 @@ TEST_F(E2ETest, EverySampleOpensInItsOwnWindowShowingTheDecodedPixels) {
         EXPECT_EQ(nWrong, 0);
         // And that is what reaches the screen, at the zoom the window chose.
         const float z = pView->GetZoom();
+        // (a screen pixel shows the image pixel under its centre; the view may have fitted the image)
         const QPoint at(3, 0);
-        const int x = static_cast<int>(at.x() / z);
-        EXPECT_EQ(Painted(pView, at), BufferColour(pDoc, x, 0));
+        const int x = static_cast<int>((at.x() + 0.5) / z);
+        const int y = static_cast<int>(0.5 / z);
+        EXPECT_EQ(Painted(pView, at), BufferColour(pDoc, x, std::min(y, pgm.h - 1)));
         EXPECT_EQ(Frame().windowTitle(), s.file + QStringLiteral(" — KELDAN"))
             << Frame().windowTitle().toStdString();
         EXPECT_NE(InfoText().indexOf("pixels"), -1) << InfoText().toStdString();

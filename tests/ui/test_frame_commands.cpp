@@ -84,7 +84,9 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
                                        {32769, "&Image Info"},
                                        {32770, "&Brightness"},
                                        {32810, "&Label"}}));
-    EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"}, {32779, "&Scan pause..."}}));
+    EXPECT_EQ(
+        ItemsOf(main[2]),
+        (Items{{32778, "&Auto-Bright"}, {32780, "&Fit Large Images on Open"}, {32779, "&Scan pause..."}}));
     EXPECT_EQ(ItemsOf(main[3]),
               (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
 
@@ -267,6 +269,7 @@ TEST_F(AppTest, ToolWindowsShowAndHideAndTheirStateIsSaved) {
 }
 
 TEST_F(AppTest, ADocumentWindowSwitchesMenuTitleAndZoomPane) {
+    Profile("Options", "FitLargeImages", "FALSE");
     ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
     EXPECT_EQ(Frame().GetShownMenu(), 3u);
     EXPECT_TRUE(PumpUntil([&] { return Frame().GetZoomPaneText() == "Zoom=1.00 "; }));

@@ -56,6 +56,7 @@ TEST(GrabRequest, OnlyALeadingSwitchCounts) {
 
 TEST_F(GrabAppTest, PictureHasTheImageAndTheToolWindowsAtTheirPlaces) {
     ShowTools(true);
+    Profile("Options", "FitLargeImages", "FALSE"); // at zoom 1, as the comparison below needs
     ASSERT_EQ(Grab({Sample("C2064910.IMQ")}), 0);
     EXPECT_TRUE(grabUI.m_messages.empty());
     const QImage png(out, "PNG");

@@ -1,5 +1,6 @@
 // The image view: first-update zoom, clicking, scrolling to the clicked spot, fitting the frame.
 #include "ViewTestDoc.h"
+#include "display/ViewOptions.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -9,6 +10,8 @@ namespace {
 
 class ViewTest : public ::testing::Test {
 protected:
+    ViewTest() { SetFitLargeOnOpen(false); } // these cases open large images at 1
+    ScopedProfile profile;
     FakeUI ui;
     FakeBCDialog dialog; // outlive the document, whose destructor tells the frame's dialog
     FakeInfoWindow info;
@@ -128,21 +131,20 @@ TEST_F(ViewTest, LeftClickZoomsInUpToEight) {
     EXPECT_EQ(zoomTexts.back(), "Zoom=4.00 ");
 }
 
-TEST_F(ViewTest, RightClickRefusedWhenTheHalvedImageIsTooNarrow) {
+TEST_F(ViewTest, RightClickHalvesANarrowImageTooWhichThenStandsCentred) {
     frame.zoomMode = 1;
-    doc.MakeGrey(minWidth + 10, 200); // half of it is narrower than the minimum
+    doc.MakeGrey(minWidth + 10, 200); // half of it is narrower than the window can be
     auto host = Open();
-    QSize total = host->view->GetTotalSize();
-    Click(host->view, Qt::RightButton);
-    EXPECT_EQ(host->view->GetZoom(), 1.0f);
-    EXPECT_EQ(host->view->GetTotalSize(), total);
-    EXPECT_TRUE(zoomTexts.empty());
-    EXPECT_FALSE(host->view->IsButtonDown()); // the attempt disarms
-    doc.MakeGrey(2 * minWidth + 10, 200);
-    host->view->OnUpdate(1);
     Click(host->view, Qt::RightButton);
     EXPECT_EQ(host->view->GetZoom(), 0.5f);
+    EXPECT_EQ(host->view->GetTotalSize(), QSize((minWidth + 10) / 2, 100));
     EXPECT_EQ(zoomTexts.back(), "Zoom=0.50 ");
+    EXPECT_FALSE(host->view->IsButtonDown());
+    MdiHost::Settle();
+    // The window keeps its narrowest width; the picture stands in the middle of it.
+    const QSize client = host->view->viewport()->size();
+    EXPECT_GE(client.width(), (minWidth + 10) / 2);
+    EXPECT_EQ(host->view->GetContentOffset().x(), (client.width() - (minWidth + 10) / 2) / 2);
 }
 
 TEST_F(ViewTest, ClickWithoutZoomModeNeitherZoomsNorArms) {

@@ -3,10 +3,13 @@
 // and 2; skipped on any other platform.
 #include "FrameTestSupport.h"
 
+#include "display/Zoom.h"
 #include "display/ui/KeldanView.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -46,6 +49,7 @@ TEST_F(XZoomTest, ZoomKeysAndCtrlWheelWorkOnARealDisplay) {
         GTEST_SKIP() << "xdotool missing";
     Profile("Control", "LabelDialog", "FALSE");
     Profile("Control", "BrightDialog", "FALSE");
+    Profile("Options", "FitLargeImages", "FALSE"); // the steps below start at 1
     ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
     Frame().activateWindow();
     Frame().raise();
@@ -68,6 +72,17 @@ TEST_F(XZoomTest, ZoomKeysAndCtrlWheelWorkOnARealDisplay) {
     Xdo({QStringLiteral("key"), QStringLiteral("ctrl+9")});
     ASSERT_TRUE(WaitFor([&] { return pView->viewport()->size() == pView->GetTotalSize(); }))
         << pView->viewport()->width() << "x" << pView->viewport()->height();
+    // ... at the largest zoom there is room for: the picture meets the workspace in one direction.
+    {
+        QMdiSubWindow* child = Frame().GetMdiArea()->activeSubWindow();
+        ASSERT_NE(child, nullptr);
+        const QSize room =
+            Frame().GetMdiArea()->viewport()->size() - (child->size() - pView->viewport()->size());
+        const float z = pView->GetZoom();
+        EXPECT_EQ(z, FitZoom(800, 800, room.width(), room.height()));
+        EXPECT_TRUE(ZoomedExtent(z, 800) == room.width() || ZoomedExtent(z, 800) == room.height())
+            << z << " in " << room.width() << "x" << room.height();
+    }
     const QString text = CKeldanView::ZoomText(pView->GetZoom());
     EXPECT_TRUE(WaitFor([&] { return Frame().GetZoomPaneText() == text; }))
         << Frame().GetZoomPaneText().toStdString() << " for " << text.toStdString();

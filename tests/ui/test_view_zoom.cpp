@@ -2,6 +2,7 @@
 // commands and their range, Fit to Window, window sizes given back per zoom, and a small image centred
 // on the workspace's grey.
 #include "ViewTestDoc.h"
+#include "display/ViewOptions.h"
 #include "display/Zoom.h"
 #include "resources/CommandIds.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 class ViewZoomTest : public ::testing::Test {
 protected:
+    ViewZoomTest() { SetFitLargeOnOpen(false); } // large images open at 1 unless a case says so
+    ScopedProfile profile;
     FakeUI ui;
     FakeFrame frame;
     ScopedServices services{&ui, &frame};
@@ -107,49 +110,78 @@ TEST_F(ViewZoomTest, CommandsStepInPowersOfTwoFromASixteenthTo64) {
     EXPECT_EQ(zoomTexts.back(), "Zoom=0.06 ");
 }
 
-TEST_F(ViewZoomTest, ZoomingOutStopsAtTheMinimumWidthAndNarrowImagesStayWideEnough) {
-    doc.MakeGrey(2 * minWidth + 10, 100);
+TEST_F(ViewZoomTest, ATinyImageOpensEnlargedAndGoesToOneAndBelowAsAnyImage) {
+    // 10 x 10 opens doubled up to the window's narrowest width, and Actual Size and Zoom Out are there.
+    doc.MakeGrey(10, 10);
     auto host = Open();
     CKeldanView* view = host->view;
-    Run(view, ID_VIEW_ZOOMOUT);
-    ASSERT_EQ(view->GetZoom(), 0.5f);
-    EXPECT_FALSE(Enabled(view, ID_VIEW_ZOOMOUT)); // a quarter would be narrower than the minimum
-    Wheel(view, QPoint(5, 5), -120, Qt::ControlModifier);
-    EXPECT_EQ(view->GetZoom(), 0.5f);
-
-    // Opened doubled: Actual Size keeps it as wide as the minimum, and zooming out is refused.
-    CViewTestDoc narrow;
-    narrow.MakeGrey(std::max(1, minWidth / 3), 10);
-    MdiHost host2(&narrow);
-    const float opened = host2.view->GetZoom();
+    const float opened = view->GetZoom();
     ASSERT_GT(opened, 1.0f);
-    EXPECT_FALSE(Enabled(host2.view, ID_VIEW_ACTUALSIZE));
-    EXPECT_FALSE(Enabled(host2.view, ID_VIEW_ZOOMOUT));
-    Run(host2.view, ID_VIEW_ZOOMIN);
-    Run(host2.view, ID_VIEW_ACTUALSIZE);
-    EXPECT_EQ(host2.view->GetZoom(), opened);
+    ASSERT_TRUE(Enabled(view, ID_VIEW_ACTUALSIZE));
+    ASSERT_TRUE(Enabled(view, ID_VIEW_ZOOMOUT));
+    Run(view, ID_VIEW_ACTUALSIZE);
+    EXPECT_EQ(view->GetZoom(), 1.0f);
+    EXPECT_EQ(view->GetTotalSize(), QSize(10, 10));
+    // The picture stands in the middle of the narrowest window, on the grey.
+    const QSize client = view->viewport()->size();
+    EXPECT_EQ(view->GetContentOffset(), QPoint((client.width() - 10) / 2, (client.height() - 10) / 2));
+    EXPECT_FALSE(Enabled(view, ID_VIEW_ACTUALSIZE));
+    Run(view, ID_VIEW_ZOOMOUT);
+    EXPECT_EQ(view->GetZoom(), 0.5f);
+    Wheel(view, QPoint(5, 5), 120, Qt::ControlModifier);
+    EXPECT_EQ(view->GetZoom(), 1.0f);
+    Run(view, ID_VIEW_FITWINDOW);
+    EXPECT_GT(view->GetZoom(), opened); // the whole workspace's room, up to 64
 }
 
-TEST_F(ViewZoomTest, FitToWindowTakesTheLargestPowerOfTwoThatShowsTheWholeImage) {
-    struct Case {
-        QSize image;
-        float zoom;
-    } cases[] = {{{300, 200}, 2.0f}, {{800, 700}, 1.0f}, {{2500, 1000}, 0.25f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.image.width());
-        CViewTestDoc image;
-        image.MakeGrey(c.image.width(), c.image.height());
-        MdiHost host(&image, QSize(300, 250));
+TEST_F(ViewZoomTest, FitToWindowTakesTheLargestZoomOfAnyRatioThatShowsTheWholeImage) {
+    const QSize images[] = {{300, 200}, {800, 700}, {2500, 1000}, {1024, 3200}, {384, 288}};
+    for (const QSize& image : images) {
+        SCOPED_TRACE(image.width());
+        CViewTestDoc picture;
+        picture.MakeGrey(image.width(), image.height());
+        MdiHost host(&picture, QSize(300, 250));
         host.child->move(200, 150); // the window moves back inside where it has to
         host.child->resize(300, 250);
         MdiHost::Settle();
         ASSERT_TRUE(Enabled(host.view, ID_VIEW_FITWINDOW));
         Run(host.view, ID_VIEW_FITWINDOW);
-        EXPECT_EQ(host.view->GetZoom(), c.zoom);
         // The whole image shows, and the window lies inside the workspace.
         EXPECT_EQ(host.view->viewport()->size(), host.view->GetTotalSize());
         EXPECT_TRUE(QRect(QPoint(0, 0), host.area.viewport()->size()).contains(host.child->geometry()));
+        // The zoom is the largest there is room for: the picture meets the workspace in one direction.
+        const QSize room =
+            host.area.viewport()->size() - (host.child->size() - host.view->viewport()->size());
+        const float z = host.view->GetZoom();
+        EXPECT_EQ(z, FitZoom(image.width(), image.height(), room.width(), room.height()));
+        EXPECT_TRUE(ZoomedExtent(z, image.width()) == room.width() ||
+                    ZoomedExtent(z, image.height()) == room.height())
+            << z << " in " << room.width() << "x" << room.height();
+        // Zoom In from there goes to the next power of two.
+        Run(host.view, ID_VIEW_ZOOMIN);
+        EXPECT_EQ(host.view->GetZoom(), ZoomStep(z, true));
     }
+}
+
+TEST_F(ViewZoomTest, ALargeImageOpensFittedWhenTheOptionIsOn) {
+    SetFitLargeOnOpen(true);
+    doc.MakeGrey(1024, 3200);
+    auto host = Open();
+    CKeldanView* view = host->view;
+    const QSize room = host->area.viewport()->size() - (host->child->size() - view->viewport()->size());
+    EXPECT_EQ(view->GetZoom(), FitZoom(1024, 3200, room.width(), room.height()));
+    EXPECT_EQ(view->viewport()->size(), view->GetTotalSize());
+    // A picture that fits opens at 1 all the same.
+    CViewTestDoc small;
+    small.MakeGrey(400, 300);
+    MdiHost host2(&small);
+    EXPECT_EQ(host2.view->GetZoom(), 1.0f);
+    // Off: the large one opens at 1.
+    SetFitLargeOnOpen(false);
+    CViewTestDoc large;
+    large.MakeGrey(1024, 3200);
+    MdiHost host3(&large);
+    EXPECT_EQ(host3.view->GetZoom(), 1.0f);
 }
 
 TEST_F(ViewZoomTest, ReturningToAZoomGivesTheWindowItsSizeThereBack) {

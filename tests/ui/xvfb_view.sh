@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The image view's zoom keys and Ctrl+wheel on a real X server with a window manager, at scales 1 and
-# 2: runs the X-only cases of the ui tests there.
+# The image view's zoom keys and Ctrl+wheel on a real X server with a window manager, at scales 1, 1.5
+# and 2: runs the X-only cases of the ui tests there.
 # $1 = test_ui. Exit 77 (skipped) without Xvfb or xdotool.
 set -u
 test_ui=$1
@@ -35,7 +35,7 @@ echo 'leak:libdbus-1.so' >"$tmp/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
 
 failures=0
-for scale in 1 2; do
+for scale in 1 1.5 2; do
     : >"$KELDAN_INI"
     if ! QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$test_ui" --gtest_filter='XZoomTest.*' >"$tmp/out" 2>&1 ||
         grep -q '^\[  SKIPPED \]' "$tmp/out"; then

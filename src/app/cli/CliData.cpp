@@ -186,6 +186,10 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
 }
 
 bool WriteValuesNpy(const CKeldanDoc& doc, const std::string& out) {
+    if (const std::string input = doc.FindFileRead(out); !input.empty()) {
+        CliTell(CKeldanDoc::OutputIsInputMessage(out, input));
+        return false;
+    }
     if (const CRaster* raster = doc.GetRaster()) {
         const std::string header = NpyHeaderFor(*raster);
         return WriteOutputFile(out, [&](std::FILE* fp) {

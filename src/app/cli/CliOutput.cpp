@@ -34,6 +34,8 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
     if (!write(out.Stream())) {
         const int err = errno ? errno : EIO;
         out.Abort();
+        if (err == ECANCELED)
+            return false;
         TellWriteFailure("cannot write " + path + ": " + std::strerror(err), err);
         return false;
     }

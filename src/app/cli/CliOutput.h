@@ -9,7 +9,8 @@
 #include <vector>
 
 // write() puts the bytes into the stream and returns FALSE when it could not. FALSE, after a message
-// (CliTell), when the file could not be made, written or put in place.
+// (CliTell), when the file could not be made, written or put in place. A write() that has told its own
+// reason returns FALSE with errno set to ECANCELED: nothing more is told.
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // The cores this process may run on: the default number of worker threads.

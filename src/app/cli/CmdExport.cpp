@@ -7,19 +7,23 @@
 #include "app/cli/ExportFile.h"
 #include "files/Path.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <thread>
 
 namespace {
 
 int Usage() {
     std::fputs(
-        "usage: keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
+        "usage: keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy|OUT.tif [--auto|--no-auto] [--palette "
+        "PALFILE]\n"
         "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
         "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--band N] [--array N]\n"
-        "       keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
+        "                         [--values (OUT.tif: the stored values)]\n"
+        "       keldan-cli export --to DIR [--format png|bmp|npy|tiff] [-j N] [--shard K/N] [--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n",
         stderr);
     return 2;
@@ -59,10 +63,19 @@ int CmdExport(int argc, char** argv) {
         format = ExportFormat::Bmp;
     } else if (HasExtension(out, "npy")) {
         format = ExportFormat::Npy;
+    } else if (HasExtension(out, "tif") || HasExtension(out, "tiff")) {
+        format = ExportFormat::Tiff;
     } else if (!HasExtension(out, "png")) {
-        std::fprintf(stderr, "keldan-cli: the output name must end in .png, .bmp or .npy: %s\n", out.c_str());
+        std::fprintf(stderr, "keldan-cli: the output name must end in .png, .bmp, .npy or .tif: %s\n",
+                     out.c_str());
         return 1;
     }
+    if (o.bValues && format != ExportFormat::Tiff && format != ExportFormat::Npy) {
+        std::fputs("keldan-cli: --values writes a .tif (or .npy) file\n", stderr);
+        return Usage();
+    }
+    // One file: its tiles are compressed on up to four processors.
+    o.nThreads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     const CExportOutcome outcome = ExportFile(in, out, format, o, "keldan-cli");
     if (outcome.bNoSuchBand)
         return Usage();

@@ -10,6 +10,7 @@
 #include "document/DocTemplates.h"
 #include "files/Path.h"
 #include "files/TreeWalk.h"
+#include "platform/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +47,8 @@ extern "C" void OnInterrupt(int sig) {
 
 int TreeUsage() {
     std::fputs(
-        "usage: keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
+        "usage: keldan-cli export --to DIR [--format png|bmp|npy|tiff] [--values] [-j N] [--shard K/N] "
+        "[--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
         "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
         "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--array N] PATH...\n",
@@ -77,6 +79,7 @@ struct CRun {
     std::vector<CJob> jobs;
     ExportFormat format = ExportFormat::Png;
     CDisplayOptions display;
+    std::string outDir; // every output is made below it without following a link (CAtomicFile::CBeneath)
     bool bOverwrite = false;
 
     std::vector<CResult> results;
@@ -103,15 +106,25 @@ CResult Work(CRun& run, const CJob& job) {
             r.bSkipped = r.bOk = true;
         } else {
             const fs::path dir = fs::path(job.output).parent_path();
-            fs::create_directories(dir, ec);
-            if (!fs::is_directory(dir)) {
-                r.messages.push_back("cannot create " + dir.string() + ": " + ec.message());
-                if (IsDiskFull(ec.value())) {
+            // Folders below DIR are made and entered without following links: a planted link there
+            // cannot send an output outside DIR.
+            const int err =
+                dir.string() == run.outDir ? 0 : CAtomicFile::MakeFoldersBeneath(run.outDir, dir.string());
+            if (err) {
+                r.messages.push_back(
+                    "cannot create " + dir.string() + ": " +
+                    (err == ELOOP || err == ENOTDIR
+                         ? std::string("a folder on the way is a symbolic link or no folder, "
+                                       "which is not followed below ") +
+                               run.outDir
+                         : std::string(std::strerror(err))));
+                if (IsDiskFull(err)) {
                     std::lock_guard lock(run.mutex);
-                    run.stopReason = ec.message();
+                    run.stopReason = std::strerror(err);
                     run.stop = true;
                 }
             } else {
+                const CAtomicFile::CBeneath beneath(run.outDir);
                 CExportOutcome outcome = ExportFile(job.item.path, job.output, run.format, run.display, {});
                 r.bOk = outcome.bOk;
                 r.messages = std::move(outcome.messages);
@@ -250,8 +263,11 @@ int CmdExportTree(int argc, char** argv) {
                 run.format = ExportFormat::Bmp;
             } else if (text == "npy") {
                 run.format = ExportFormat::Npy;
+            } else if (text == "tiff") {
+                run.format = ExportFormat::Tiff;
             } else {
-                std::fprintf(stderr, "keldan-cli: unknown format '%s' (png, bmp or npy)\n", text.c_str());
+                std::fprintf(stderr, "keldan-cli: unknown format '%s' (png, bmp, npy or tiff)\n",
+                             text.c_str());
                 return 2;
             }
         } else if (arg == "-j" || arg == "--jobs") {
@@ -293,9 +309,20 @@ int CmdExportTree(int argc, char** argv) {
     }
 
     const std::string outDir = WholePath(to);
-    const char* ext = run.format == ExportFormat::Png   ? ".png"
-                      : run.format == ExportFormat::Bmp ? ".bmp"
-                                                        : ".npy";
+    if (run.display.bValues && run.format != ExportFormat::Tiff && run.format != ExportFormat::Npy) {
+        std::fputs("keldan-cli: --values needs --format tiff (or npy)\n", stderr);
+        return TreeUsage();
+    }
+    run.outDir = outDir;
+    // DIR itself is made as named (links in it followed: the user chose it); below it nothing is followed.
+    {
+        std::error_code ec;
+        fs::create_directories(outDir, ec);
+    }
+    const char* ext = run.format == ExportFormat::Png    ? ".png"
+                      : run.format == ExportFormat::Bmp  ? ".bmp"
+                      : run.format == ExportFormat::Tiff ? ".tif"
+                                                         : ".npy";
     std::vector<CWalkItem> items = CollectWalk(paths, IsRegisteredExtension);
     std::set<std::string> outputs;
     std::vector<std::string> owners;

@@ -380,6 +380,11 @@ int CmdInfo(int argc, char** argv) {
         std::fprintf(stderr, "keldan-cli: %s has no 16-bit samples\n", path);
         return 1;
     }
+    for (const char* out : {pixelsOut, samplesOut, valuesOut})
+        if (const std::string input = out ? doc->FindFileRead(out) : std::string(); !input.empty()) {
+            CliTell(CKeldanDoc::OutputIsInputMessage(out, input));
+            return 1;
+        }
     if ((pixelsOut && !WritePixelsPgm(*pixels, pixelsOut)) ||
         (samplesOut && !WriteSamplesPgm(*samples, samplesOut)) ||
         (valuesOut && !WriteValuesNpy(*doc, valuesOut)))

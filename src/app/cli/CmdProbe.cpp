@@ -105,7 +105,7 @@ int CmdProbe(int argc, char** argv) {
     j["line"] = r->line;
     j["sample"] = r->sample;
     j["band"] = r->band;
-    j["raw"] = Number(r->raw, r->bRawInteger);
+    j["raw"] = r->bNoValue ? nlohmann::ordered_json(nullptr) : Number(r->raw, r->bRawInteger);
     j["scaled"] = r->scaled ? Number(*r->scaled, false) : nlohmann::ordered_json(nullptr);
     j["unit"] =
         r->scaled && !r->unit.empty() ? nlohmann::ordered_json(r->unit) : nlohmann::ordered_json(nullptr);

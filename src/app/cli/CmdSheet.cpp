@@ -6,11 +6,14 @@
 #include "app/cli/Commands.h"
 #include "app/cli/PngWriter.h"
 #include "document/DocTemplates.h"
+#include "document/KeldanDoc.h"
+#include "files/FileHelpers.h"
 #include "files/Path.h"
 #include "files/TreeWalk.h"
 #include "shell/ContactSheet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -84,6 +87,13 @@ int CmdSheet(int argc, char** argv) {
         return 1;
     }
 
+    // The sheet is never one of its own images (a link to one included), and so never replaces one.
+    std::string input;
+    for (const std::string& f : files)
+        if (IsSameFile(out, f)) {
+            std::fprintf(stderr, "keldan-cli: %s\n", CKeldanDoc::OutputIsInputMessage(out, f).c_str());
+            return 1;
+        }
     const CSheetLayout layout(static_cast<int>(columns), static_cast<int>(px), files.size());
     const unsigned threads = nThreads ? static_cast<unsigned>(nThreads) : MachineCores();
     // Enough rows at a time to keep every thread busy.
@@ -110,6 +120,9 @@ int CmdSheet(int argc, char** argv) {
                     for (const std::string& msg : thumbs[i].messages)
                         std::fprintf(stderr, "keldan-cli: %s: %s\n", part[i].c_str(), OneLine(msg).c_str());
                     bFailed = bFailed || !thumbs[i].Ok();
+                    for (const std::string& f : thumbs[i].filesRead)
+                        if (input.empty() && IsSameFile(out, f))
+                            input = f;
                 }
             }
             const size_t offset = first - bandStart * band * columns;
@@ -127,6 +140,12 @@ int CmdSheet(int argc, char** argv) {
     const bool bWritten = WriteOutputFile(out, [&](std::FILE* fp) {
         error = EncodePngRgb(fp, static_cast<uint32_t>(layout.Width()),
                              static_cast<uint32_t>(layout.Height()), row);
+        if (!input.empty()) {
+            // A file that was read (a label's data file, say) is never replaced by the sheet.
+            error = CKeldanDoc::OutputIsInputMessage(out, input);
+            errno = ECANCELED;
+            return false;
+        }
         return error.empty() && !std::ferror(fp);
     });
     if (!error.empty())

@@ -9,6 +9,7 @@
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "files/FileHelpers.h"
+#include "info/DocumentTiff.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dib.h"
 #include "platform/Strings.h"
@@ -33,9 +34,9 @@ bool ParseEnd(const char* text, int& value) {
 // The PNG goes into a temporary file beside OUT, renamed into place once complete. Failures are told as
 // Save As tells them.
 bool WritePng(const CKeldanDoc& doc, const std::string& out, CSilentUserInterface& ui) {
-    if (IsSameFile(out, doc.GetPathName())) {
-        // Never over the image file itself, as Save As refuses it.
-        AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
+    if (const std::string input = doc.FindFileRead(out); !input.empty()) {
+        // Never over a file the image was read from, as Save As refuses it.
+        AfxMessageBox(CKeldanDoc::OutputIsInputMessage(out, input), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     CAtomicFile file;
@@ -50,6 +51,45 @@ bool WritePng(const CKeldanDoc& doc, const std::string& out, CSilentUserInterfac
     if (!error.empty() && !std::ferror(file.Stream())) {
         file.Abort();
         ui.Report(error);
+        return false;
+    }
+    if (std::ferror(file.Stream())) {
+        fe = CFileException(CFileException::OsErrorToCause(errno ? errno : EIO), out, errno ? errno : EIO);
+    } else if (file.Commit(&fe)) {
+        return true;
+    }
+    file.Abort();
+    AfxReportSaveLoadException(out, &fe, true, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return false;
+}
+
+// The TIFF, as the PNG, into a temporary file beside OUT renamed into place once complete; what the
+// file lacks (a map GeoTIFF cannot hold) is told, and the file is still written.
+bool WriteTiff(const CKeldanDoc& doc, const std::string& out, const CDisplayOptions& o,
+               CSilentUserInterface& ui) {
+    if (IsSameFile(out, doc.GetPathName())) {
+        AfxMessageBox(AfxLoadString(AFX_IDP_INVALID_FILENAME), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    CAtomicFile file;
+    CFileException fe;
+    if (!file.Open(out, &fe)) {
+        AfxReportSaveLoadException(out, &fe, true, AFX_IDP_INVALID_FILENAME);
+        return false;
+    }
+    file.SetBufferSize(1 << 20);
+    CDocumentTiffOptions options;
+    options.bValues = o.bValues;
+    if (o.bValues && o.band)
+        options.band = *o.band - 1;
+    options.threads = o.nThreads;
+    errno = 0;
+    const CDocumentTiffResult result = WriteDocumentTiff(doc, file.Stream(), options);
+    for (const std::string& note : result.notes)
+        CliTell(doc.GetPathName() + ": " + note);
+    if (!result.error.empty() && !std::ferror(file.Stream())) {
+        file.Abort();
+        ui.Report(result.error);
         return false;
     }
     if (std::ferror(file.Stream())) {
@@ -88,6 +128,8 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
     }
     if (format == ExportFormat::Npy)
         return WriteValuesNpy(*doc, out); // the values as read: no display option changes them
+    if (format == ExportFormat::Tiff && o.bValues)
+        return WriteTiff(*doc, out, o, services.m_ui);
     if (!o.palette.empty()) {
         services.m_app.m_strPaletteFile = o.palette;
         doc->OnLoadPalette();
@@ -109,6 +151,8 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
         dialog.ClickNegative();
     if (format == ExportFormat::Png)
         return WritePng(*doc, out, services.m_ui);
+    if (format == ExportFormat::Tiff)
+        return WriteTiff(*doc, out, o, services.m_ui);
     return doc->OnSaveDocument(out);
 }
 
@@ -126,6 +170,8 @@ int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
         o.bAuto = arg == "--auto";
     } else if (arg == "--negative") {
         o.bNegative = true;
+    } else if (arg == "--values") {
+        o.bValues = true;
     } else if (arg == "--palette") {
         if (missing(1))
             return -1;

@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-// Png and Bmp write the image as displayed; Npy the values as read, as info --values writes them.
-enum class ExportFormat { Png, Bmp, Npy };
+// Png and Bmp write the image as displayed; Npy the values as read, as info --values writes them; Tiff
+// a cloud-optimised GeoTIFF of the image as displayed, or with --values of the values as read.
+enum class ExportFormat { Png, Bmp, Npy, Tiff };
 
 // The display options of export, applied in this order after the open: array, band, palette file, line
 // ends, brightness, contrast, stretch, negative.
@@ -23,6 +24,8 @@ struct CDisplayOptions {
     std::optional<std::string> brightness, contrast;
     std::optional<CStretch> stretch;
     bool bNegative = false;
+    bool bValues = false; // TIFF: the stored values (every band, or --band's) instead of the picture
+    int nThreads = 1;     // TIFF: tiles compressed at once
 };
 
 // Takes the display option at argv[i] (and its values, moving i past them). 1 when it was one, 0 when

@@ -17,6 +17,9 @@ void Usage(std::FILE* out) {
         "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n"
         "       keldan-cli sheet OUT.png [--columns N] [--size PX] PATH...\n"
         "       keldan-cli probe FILE LINE SAMPLE [--band N] [--json]\n"
+        "       keldan-cli spectrum FILE LINE SAMPLE [--box H W] [--json|--csv]\n"
+        "       keldan-cli profile FILE L1 S1 L2 S2 [--band N] [--json|--csv]\n"
+        "       keldan-cli stats FILE [--region LINE SAMPLE HEIGHT WIDTH] [--band N] [--json|--csv]\n"
         "       keldan-cli walk FILE [--back] [--limit N] [--top DIR] [-0|--json]\n",
         out);
 }
@@ -37,6 +40,12 @@ int Run(int argc, char** argv) {
         return CmdExport(argc - 2, argv + 2);
     if (!std::strcmp(cmd, "probe"))
         return CmdProbe(argc - 2, argv + 2);
+    if (!std::strcmp(cmd, "spectrum"))
+        return CmdSpectrum(argc - 2, argv + 2);
+    if (!std::strcmp(cmd, "profile"))
+        return CmdProfile(argc - 2, argv + 2);
+    if (!std::strcmp(cmd, "stats"))
+        return CmdStats(argc - 2, argv + 2);
     if (!std::strcmp(cmd, "walk"))
         return CmdWalk(argc - 2, argv + 2);
     if (!std::strcmp(cmd, "sheet"))

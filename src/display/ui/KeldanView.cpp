@@ -1,5 +1,6 @@
 #include "display/ui/KeldanView.h"
 
+#include "display/ViewOptions.h"
 #include "display/Zoom.h"
 #include "display/ui/Clipboard.h"
 #include "display/ui/Print.h"
@@ -102,8 +103,6 @@ bool CKeldanView::SetZoomScroll(QPoint position) {
     QSize client = viewport()->size();
     QSize sizeNew = ScaledImageSize();
     QSize sizeOld = GetTotalSize();
-    if (MinimumImageWidth() > sizeNew.width())
-        return false;
     position.setX(std::max(position.x(), 0));
     position.setY(std::max(position.y(), 0));
     // May go negative when the image is smaller than the client area; scrolling clamps it.
@@ -148,11 +147,6 @@ void CKeldanView::ZoomBy(float factor, QPoint point) {
     m_bButtonDown = false;
     float fOld = m_fZoom;
     m_fZoom = factor * m_fZoom;
-    // Refused exactly where SetZoomScroll refuses: nothing changes then.
-    if (MinimumImageWidth() > ScaledImageSize().width()) {
-        m_fZoom = fOld;
-        return;
-    }
     RememberFrameSize(fOld);
     RestoreFrameSize();
     QSize client = viewport()->size();
@@ -169,13 +163,11 @@ void CKeldanView::ZoomBy(float factor, QPoint point) {
 
 bool CKeldanView::ZoomTo(float fZoom, QPoint point) {
     const int nWidth = ImageWidth();
-    const int nMinWidth = MinimumImageWidth();
     if (!m_pDocument || !m_pDocument->GetDIB() || fZoom == m_fZoom || nWidth <= 0)
         return false;
-    // Inside the commands' range, or the doubling a narrow image opened at; never too narrow.
-    const bool bInRange =
-        (fZoom >= kZoomMin && fZoom <= kZoomMax) || fZoom == ActualSizeZoom(nWidth, nMinWidth);
-    if (!bInRange || ZoomedExtent(fZoom, nWidth) < nMinWidth)
+    // Up to the top of the range, or to the doubling a narrow image opened at; any factor below it
+    // (a fit may go below the commands' range; an image narrower than its window stands centred).
+    if (!(fZoom > 0.0f) || fZoom > std::max(kZoomMax, WideningFactor(nWidth, MinimumImageWidth())))
         return false;
     const float factor = fZoom / m_fZoom;
     const QPoint offset = GetContentOffset();
@@ -203,7 +195,7 @@ QSize CKeldanView::WorkspaceClientSize() const {
 void CKeldanView::OnFitToWindow() {
     CSize size = m_pDocument ? m_pDocument->GetImageSize() : CSize{0, 0};
     const QSize room = WorkspaceClientSize();
-    const float fZoom = FitZoom(size.cx, size.cy, room.width(), room.height(), MinimumImageWidth());
+    const float fZoom = FitZoom(size.cx, size.cy, room.width(), room.height());
     const QSize client = viewport()->size();
     ZoomTo(fZoom, QPoint(client.width() / 2, client.height() / 2));
     ResizeParentToShow(true);
@@ -219,6 +211,11 @@ void CKeldanView::OnInitialUpdate() {
     }
     CSize size = m_pDocument ? m_pDocument->GetImageSize() : CSize{0, 0};
     m_fZoom = m_fZoom * WideningFactor(size.cx, MinimumImageWidth());
+    // A picture larger than the workspace opens whole when the option says so.
+    const QSize room = WorkspaceClientSize();
+    if (GetFitLargeOnOpen() && size.cx > 0 && size.cy > 0 &&
+        (size.cx > room.width() || size.cy > room.height()))
+        m_fZoom = FitZoom(size.cx, size.cy, room.width(), room.height());
     const int cx = ZoomedExtent(m_fZoom, size.cx), cy = ZoomedExtent(m_fZoom, size.cy);
     SetScrollSizes(QSize(cx, cy), QSize(cx / 10, cy / 10), QSize(cx / 100, cy / 100));
     // A new window shows the whole image where the workspace has room, else as much as it holds.
@@ -340,7 +337,7 @@ void CKeldanView::wheelEvent(QWheelEvent* event) {
     while (m_nWheelDelta >= 120 || m_nWheelDelta <= -120) {
         const bool bIn = m_nWheelDelta > 0;
         m_nWheelDelta += bIn ? -120 : 120;
-        if (!ZoomTo(m_fZoom * (bIn ? 2.0f : 0.5f), pos)) {
+        if (!CanZoomStep(m_fZoom, bIn, ImageWidth()) || !ZoomTo(ZoomStep(m_fZoom, bIn), pos)) {
             m_nWheelDelta = 0;
             break;
         }
@@ -444,14 +441,13 @@ bool CKeldanView::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     case ID_VIEW_ACTUALSIZE:
     case ID_VIEW_FITWINDOW: {
         const bool bImage = m_pDocument && m_pDocument->GetDIB() != nullptr;
-        const int nWidth = ImageWidth(), nMinWidth = MinimumImageWidth();
         float fTarget = m_fZoom;
         if (nID == ID_VIEW_ZOOMIN || nID == ID_VIEW_ZOOMOUT) {
-            const float factor = nID == ID_VIEW_ZOOMIN ? 2.0f : 0.5f;
-            if (CanZoomTo(m_fZoom, factor, nWidth, nMinWidth))
-                fTarget = m_fZoom * factor;
+            const bool bIn = nID == ID_VIEW_ZOOMIN;
+            if (CanZoomStep(m_fZoom, bIn, ImageWidth()))
+                fTarget = ZoomStep(m_fZoom, bIn);
         } else if (nID == ID_VIEW_ACTUALSIZE) {
-            fTarget = ActualSizeZoom(nWidth, nMinWidth);
+            fTarget = 1.0f; // one image pixel per screen pixel, whatever the image's width
         }
         if (pCmdUI) {
             pCmdUI->Enable(bImage && (nID == ID_VIEW_FITWINDOW || fTarget != m_fZoom));

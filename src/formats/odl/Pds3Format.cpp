@@ -14,6 +14,9 @@ namespace {
 // Labels are short; a file that holds no END within this many bytes is read up to here.
 constexpr size_t kMaxLabelBytes = size_t(4) << 20;
 
+// No file reaches this far; an offset beyond it is refused before any arithmetic on it.
+constexpr uint64_t kMaxOffset = uint64_t(1) << 62;
+
 std::string ReadHead(const std::string& path, size_t max) {
     std::string text;
     std::FILE* fp = OpenRegularFile(path);
@@ -96,6 +99,68 @@ ESampleType IntegerType(int bits, bool isSigned) {
         return isSigned ? ESampleType::Int32 : ESampleType::UInt32;
     default:
         return isSigned ? ESampleType::Int64 : ESampleType::UInt64;
+    }
+}
+
+// The numbers of a sequence `(0.41, 0.52) <MICROMETER>`, one per band; a single number for one band.
+// Empty when any item is not a number.
+std::vector<double> Numbers(const COdlValue& v) {
+    std::vector<double> out;
+    if (v.m_eKind == COdlValue::Sequence || v.m_eKind == COdlValue::Set) {
+        for (const COdlValue& item : v.m_vecItems) {
+            const auto x = item.AsReal();
+            if (!x)
+                return {};
+            out.push_back(*x);
+        }
+    } else if (const auto x = v.AsReal()) {
+        out.push_back(*x);
+    }
+    return out;
+}
+
+// The unit of a band-bin sequence: written on its items or the sequence, else BAND_BIN_UNIT.
+std::string BandBinUnit(const COdlValue& v, const COdlValue* unitKey) {
+    if (!v.m_strUnit.empty())
+        return v.m_strUnit;
+    for (const COdlValue& item : v.m_vecItems)
+        if (!item.m_strUnit.empty())
+            return item.m_strUnit;
+    if (unitKey) {
+        std::string u = unitKey->AsText();
+        if (unitKey->m_eKind == COdlValue::Sequence && !unitKey->m_vecItems.empty())
+            u = unitKey->m_vecItems.front().AsText();
+        return u;
+    }
+    return {};
+}
+
+// BAND_BIN_CENTER with BAND_BIN_WIDTH and BAND_BIN_UNIT, inside the image
+// object or its BAND_BIN group, else anywhere in the label; used only when it gives one number per band.
+void ReadBandBin(const COdlObject& image, const COdlObject& root, RasterLayout& l) {
+    const COdlValue* centre = image.FindDeep("BAND_BIN_CENTER");
+    const COdlObject* where = &image;
+    if (!centre) {
+        centre = root.FindDeep("BAND_BIN_CENTER");
+        where = &root;
+    }
+    if (!centre)
+        return;
+    const std::vector<double> centres = Numbers(*centre);
+    if (centres.empty() || int64_t(centres.size()) != l.m_nBands)
+        return;
+    std::vector<double> widths;
+    if (const COdlValue* w = where->FindDeep("BAND_BIN_WIDTH"))
+        widths = Numbers(*w);
+    if (widths.size() != centres.size())
+        widths.clear();
+    const std::string unit = BandBinUnit(*centre, where->FindDeep("BAND_BIN_UNIT"));
+    l.m_vecBandInfo.resize(centres.size());
+    for (size_t b = 0; b < centres.size(); ++b) {
+        l.m_vecBandInfo[b].m_fCenter = centres[b];
+        if (!widths.empty())
+            l.m_vecBandInfo[b].m_fWidth = widths[b];
+        l.m_vecBandInfo[b].m_strUnit = unit;
     }
 }
 
@@ -270,9 +335,13 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         if (!n || *n < 1 || *n > (int64_t(1) << 52))
             throw CRasterError("^IMAGE = " + pointer.AsText() + " is not a record or byte number");
         const bool bytes = strcasecmp(number->m_strUnit.c_str(), "BYTES") == 0;
-        offset = bytes ? uint64_t(*n - 1) : uint64_t(*n - 1) * uint64_t(recordBytes);
         if (!bytes && recordBytes > (int64_t(1) << 30))
             throw CRasterError("RECORD_BYTES is too large");
+        // Checked: record 2^34 + 1 of 2^30 bytes must not wrap round to byte 0 (the label's own text).
+        offset = uint64_t(*n - 1);
+        if (!bytes && (__builtin_mul_overflow(offset, uint64_t(recordBytes), &offset) || offset > kMaxOffset))
+            throw CRasterError("^IMAGE = " + pointer.AsText() + " with RECORD_BYTES = " +
+                               std::to_string(recordBytes) + " points past the end of any file");
     }
     l.m_nOffset = offset;
     if (fileName.empty()) {
@@ -281,7 +350,10 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         if (!NameStaysBeside(fileName))
             throw CRasterError("The data file " + fileName +
                                " named by ^IMAGE lies outside the label's folder");
-        l.m_strDataFile = FindFileBeside(labelPath, fileName);
+        std::string outside;
+        l.m_strDataFile = FindFileBeside(labelPath, fileName, &outside);
+        if (!outside.empty())
+            throw CRasterError(outside);
         if (l.m_strDataFile.empty()) {
             for (const auto& child : root.m_vecChildren)
                 if (const COdlValue* enc = child.Find("ENCODING_TYPE"); enc && &child != level)
@@ -330,6 +402,8 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         l.m_fValidMin = StoredValue(*v, l.m_eType);
     if (const COdlValue* v = image->Find("VALID_MAXIMUM"))
         l.m_fValidMax = StoredValue(*v, l.m_eType);
+
+    ReadBandBin(*image, root, l);
 
     // What the Image Info window and the product code use.
     auto deep = [&](std::initializer_list<const char*> keys) {

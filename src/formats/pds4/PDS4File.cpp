@@ -10,11 +10,12 @@
 
 namespace fs = std::filesystem;
 
-std::string FindPDS4File(const std::string& labelPath, const std::string& fileName) {
+std::string FindPDS4File(const std::string& labelPath, const std::string& fileName,
+                         std::string* pLeadsOutside) {
     // A PDS4 file_name is a plain name: the file lies beside its label, a path would reach elsewhere.
     if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos)
         return {};
-    return FindFileBeside(labelPath, fileName);
+    return FindFileBeside(labelPath, fileName, pLeadsOutside);
 }
 
 std::string FindPDS4LabelFor(const std::string& dataPath) {
@@ -22,7 +23,9 @@ std::string FindPDS4LabelFor(const std::string& dataPath) {
     const std::string stem = p.stem().string();
     if (stem.empty())
         return {};
-    return FindPDS4File(dataPath, stem + ".xml");
+    if (std::string label = FindPDS4File(dataPath, stem + ".xml"); !label.empty())
+        return label;
+    return FindPDS4File(dataPath, stem + ".lblx");
 }
 
 bool LooksLikeXml(std::string_view head) {

@@ -12,7 +12,8 @@ inline constexpr size_t kMaxPDS4LabelBytes = 64u << 20;
 
 // The file called fileName in the directory of labelPath (FindFileBeside: exactly, else without regard
 // to case), as an absolute path. Empty when there is none, or the name is not a plain file name.
-std::string FindPDS4File(const std::string& labelPath, const std::string& fileName);
+std::string FindPDS4File(const std::string& labelPath, const std::string& fileName,
+                         std::string* pLeadsOutside = nullptr);
 
 // The label NAME.xml beside the data file NAME.EXT (found as FindPDS4File does), or empty.
 std::string FindPDS4LabelFor(const std::string& dataPath);

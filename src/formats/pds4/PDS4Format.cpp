@@ -3,14 +3,17 @@
 #include "formats/pds4/PDS4File.h"
 #include "raster/Raster.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace {
 
+// A PDS4 label's name: NAME.xml, or NAME.lblx (the other extension PDS4 approves), any letter case.
 bool HasXmlExtension(const std::string& path) {
-    const std::string ext = std::filesystem::path(path).extension().string();
-    return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'x' && (ext[2] | 0x20) == 'm' &&
-           (ext[3] | 0x20) == 'l';
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".xml" || ext == ".lblx";
 }
 
 std::string Joined(const std::vector<std::string>& list) {
@@ -75,15 +78,22 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     RasterLayout l;
     l.m_strFormat = "pds4";
     l.m_strLabelFile = AbsolutePath(labelPath);
-    const std::string data = FindPDS4File(labelPath, a.m_strFileName);
+    std::string outside;
+    const std::string data = FindPDS4File(labelPath, a.m_strFileName, &outside);
+    if (!outside.empty())
+        throw CRasterError(outside);
     if (data.empty())
         throw CRasterError("The data file " + a.m_strFileName + " is missing");
     l.m_strDataFile = data;
     l.m_nOffset = static_cast<uint64_t>(a.m_nOffset);
     l.m_eType = SampleTypeOf(*a.m_pType);
     l.m_eOrder = a.m_pType->bMSB ? EByteOrder::Msb : EByteOrder::Lsb;
-    l.m_nLines = a.GetLines();
-    l.m_nSamples = a.GetSamples();
+    // An array stored sample by sample is read as stored: its slower axis (Sample) gives the raster's
+    // lines, so the values keep the label's storage order, and the picture is turned back so that
+    // the display direction holds for the label's axes.
+    const bool bSampleFirst = a.IsSampleAxisFirst();
+    l.m_nLines = bSampleFirst ? a.GetSamples() : a.GetLines();
+    l.m_nSamples = bSampleFirst ? a.GetLines() : a.GetSamples();
     l.m_nBands = a.GetBands();
     const std::string storage = a.GetBandStorage();
     if (storage == "bsq")
@@ -96,8 +106,7 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
         std::string order;
         for (const CPDS4Axis& ax : a.m_axes)
             order += (order.empty() ? "" : ", ") + ax.m_strName;
-        throw CRasterError(a.m_strElement + ": the axis order " + order +
-                           " cannot be shown (samples must vary faster than lines)");
+        throw CRasterError(a.m_strElement + ": the axis order " + order + " names no band axis");
     }
     l.m_fScalingFactor = a.m_dScalingFactor;
     l.m_fOffsetValue = a.m_dValueOffset;
@@ -118,11 +127,12 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
     l.m_info.m_strStartTime = i.m_strStartTime;
     l.m_info.m_strProductId = i.m_strLogicalIdentifier;
     l.m_info.m_strTitle = i.m_strTitle;
+    l.m_info.m_strProductClass = i.m_strProductClass;
     l.m_info.m_strMission = Joined(i.m_missions);
     l.m_info.m_strStopTime = i.m_strStopTime;
     l.m_bRightToLeft = a.m_bRightToLeft;
     l.m_bBottomToTop = a.m_bBottomToTop;
-    l.m_bTransposed = a.m_bTransposed;
+    l.m_bTransposed = a.m_bTransposed != bSampleFirst;
     for (const CPDS4Array& each : product.m_arrays) {
         RasterArrayEntry entry{each.m_strLocalIdentifier, each.m_strElement, {}};
         for (const CPDS4Axis& ax : each.m_axes)

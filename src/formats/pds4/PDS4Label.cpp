@@ -401,16 +401,27 @@ int64_t CPDS4Array::Stride(EPDS4Axis axis) const {
     return stride; // an axis the array lacks (Band of a 2-D array): any stride, its only index is 0
 }
 
+bool CPDS4Array::IsSampleAxisFirst() const {
+    size_t line = m_axes.size(), sample = m_axes.size();
+    for (size_t i = 0; i < m_axes.size(); ++i) {
+        if (m_axes[i].axis == EPDS4Axis::Line)
+            line = i;
+        else if (m_axes[i].axis == EPDS4Axis::Sample)
+            sample = i;
+    }
+    return sample < line;
+}
+
 const char* CPDS4Array::GetBandStorage() const {
-    const int64_t line = Stride(EPDS4Axis::Line), sample = Stride(EPDS4Axis::Sample);
-    const int64_t band = Stride(EPDS4Axis::Band);
+    // Where the band axis stands among the three, slowest first; Line and Sample count alike, so
+    // that the sample-first orders are the same storages with the two exchanged.
     if (m_axes.size() == 2)
-        return sample == 1 ? "bsq" : "";
-    if (sample == 1)
-        return band > line ? "bsq" : "bil";
-    if (band == 1 && line > sample)
-        return "bip";
-    return "";
+        return "bsq";
+    size_t band = m_axes.size();
+    for (size_t i = 0; i < m_axes.size(); ++i)
+        if (m_axes[i].axis == EPDS4Axis::Band)
+            band = i;
+    return band == 0 ? "bsq" : band == 1 ? "bil" : band == 2 ? "bip" : "";
 }
 
 CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
@@ -421,11 +432,12 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
         return {EPDS4Read::NotXml, std::string("The XML is malformed: ") + parsed.description() + " (line " +
                                        std::to_string(LineOf(xml, parsed.offset)) + ")"};
     const pugi::xml_node root = doc.document_element();
-    if (!Is(root, "Product_Observational")) {
-        if (NamespaceOf(root) == kPDS4Namespace)
-            return {EPDS4Read::NotPDS4, "This PDS4 label describes a " + std::string(LocalName(root)) +
-                                            ", not an observational product (Product_Observational)"};
-        if (LocalName(root) == "Product_Observational")
+    // Any product class of the core namespace (Product_Observational, Product_Ancillary for flat
+    // fields and the like) is read; one without image arrays is refused below.
+    const std::string_view rootName = LocalName(root);
+    const bool bProduct = rootName.substr(0, 8) == "Product_";
+    if (!bProduct || NamespaceOf(root) != kPDS4Namespace) {
+        if (bProduct)
             return {EPDS4Read::NotPDS4,
                     "This XML file is not a PDS4 product: its root element lies outside the "
                     "namespace " +
@@ -441,10 +453,16 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
         return {EPDS4Read::Unusable, walker.m_strError};
     }
     ReadInfo(root, product.m_info);
+    product.m_info.m_strProductClass = std::string(rootName);
 
     try {
         int nArea = 0;
-        ForChildren(root, "File_Area_Observational", [&](const pugi::xml_node& area) {
+        // File_Area_Observational, File_Area_Ancillary ...: every file area of the product.
+        for (pugi::xml_node area = root.first_child(); area; area = area.next_sibling()) {
+            if (area.type() != pugi::node_element || NamespaceOf(area) != kPDS4Namespace ||
+                LocalName(area).substr(0, 10) != "File_Area_")
+                continue;
+            const std::string areaName(LocalName(area));
             const std::string fileName = Text(Child(Child(area, "File"), "file_name"));
             for (pugi::xml_node c = area.first_child(); c; c = c.next_sibling()) {
                 if (c.type() != pugi::node_element || !IsArrayElement(LocalName(c)) ||
@@ -454,16 +472,21 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
                 if (!ReadArray(c, a))
                     continue;
                 if (fileName.empty())
-                    Fail("File_Area_Observational", "File/file_name is missing");
+                    Fail(areaName, "File/file_name is missing");
                 a.m_strFileName = fileName;
                 a.m_nFileArea = nArea;
                 product.m_arrays.push_back(std::move(a));
             }
             ++nArea;
-        });
+        }
     } catch (const CArrayError& e) {
         product.m_arrays.clear();
         return {EPDS4Read::Unusable, e.m_strText};
+    }
+    if (product.m_arrays.empty() && rootName != "Product_Observational") {
+        const std::string kind(rootName);
+        product = CPDS4Product{};
+        return {EPDS4Read::NotPDS4, "This PDS4 label describes a " + kind + ", which holds no image array"};
     }
     if (product.m_arrays.empty())
         return {EPDS4Read::Unusable,

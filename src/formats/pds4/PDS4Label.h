@@ -78,7 +78,10 @@ struct CPDS4Array {
     int64_t GetBands() const { return Count(EPDS4Axis::Band); }
     // Distance in elements between neighbours along the axis (the product of all faster axes).
     int64_t Stride(EPDS4Axis axis) const;
-    // "bsq", "bil", "bip" when samples are the fastest axis or bands are; empty for the other orders.
+    // TRUE when the Sample axis varies slower than the Line axis (stored sample by sample).
+    bool IsSampleAxisFirst() const;
+    // "bsq", "bil", "bip" by where the band axis stands: slowest, between the two image axes, fastest
+    // (for either order of Line and Sample).
     const char* GetBandStorage() const;
 
 private:
@@ -94,6 +97,7 @@ struct CPDS4Entry {
 
 // What the Image Info window shows; empty where the label has nothing.
 struct CPDS4Info {
+    std::string m_strProductClass; // the root element: Product_Observational, Product_Ancillary ...
     std::string m_strTitle;
     std::vector<std::string> m_targets;
     std::vector<std::string> m_missions;        // Investigation_Area/name

@@ -30,7 +30,7 @@ long long Count(const CVicarLabel& label, const char* key, long long fallback) {
 } // namespace
 
 bool CVicarFormat::Accepts(const std::string&, const std::string& head) const {
-    return head.compare(0, 8, "LBLSIZE=") == 0;
+    return IsVicarLabelStart(head);
 }
 
 RasterLayout CVicarFormat::ReadLayout(const std::string& path, const std::string& head) const {
@@ -56,6 +56,12 @@ RasterLayout VicarLayoutFromLabel(const CVicarLabel& label, const std::string& p
         throw CRasterError("LBLSIZE is missing");
     if (const std::string type = Upper(label.FindText("TYPE")); !type.empty() && type != "IMAGE")
         throw CRasterError("TYPE = '" + type + "' is not an image");
+    // Compressed records are not RECSIZE apart and their bytes are no pixels: such a file is refused
+    // rather than drawn as noise.
+    if (const std::string compress = Upper(label.FindText("COMPRESS"));
+        !compress.empty() && compress != "NONE")
+        throw CRasterError("COMPRESS = '" + compress +
+                           "': the image is compressed, and this reader does not decode VICAR compression");
 
     const std::string format = label.Find("FORMAT") ? Upper(label.FindText("FORMAT")) : "BYTE";
     const std::string intfmt = label.Find("INTFMT") ? Upper(label.FindText("INTFMT")) : "LOW";
@@ -125,16 +131,23 @@ RasterLayout VicarLayoutFromLabel(const CVicarLabel& label, const std::string& p
     if (const std::string problem = CheckRasterLayout(l); !problem.empty())
         throw CRasterError(problem);
 
-    // A record holds the prefix and one band's line (BSQ, BIL) or all bands of a line (BIP); in BIL
-    // every band's line is a record of its own.
+    // A record holds the prefix and one band's line (BSQ, BIL; in BIL every band's line is a record
+    // of its own) or one pixel's bands (BIP: N1 = NB, NS x NL records).
     const long long width = SampleBytes(l.m_eType);
-    const long long pixels = l.m_eStorage == EBandStorage::Bip ? l.m_nSamples * l.m_nBands : l.m_nSamples;
-    const long long line = nbb + pixels * width;
-    const long long recsize = Count(label, "RECSIZE", line);
-    if (recsize < line)
-        throw CRasterError("RECSIZE = " + std::to_string(recsize) + " is smaller than a line of the image (" +
-                           std::to_string(line) + " bytes)");
-    l.m_nLineSuffix = recsize - line;
+    const bool bip = l.m_eStorage == EBandStorage::Bip;
+    const long long used = nbb + (bip ? l.m_nBands : l.m_nSamples) * width;
+    const long long recsize = Count(label, "RECSIZE", used);
+    if (recsize < used)
+        throw CRasterError("RECSIZE = " + std::to_string(recsize) + " is smaller than " +
+                           (bip ? "a pixel's bands" : "a line of the image") + " (" + std::to_string(used) +
+                           " bytes)");
+    if (bip && (nbb > 0 || recsize > used)) {
+        l.m_nLinePrefix = 0;
+        l.m_nPixelRecord = recsize;
+        l.m_nPixelPrefix = nbb;
+    } else {
+        l.m_nLineSuffix = recsize - used;
+    }
     l.m_bPrefixPerBandLine = l.m_eStorage == EBandStorage::Bil;
     if (nlb > 0 && recsize > (1ll << 62) / nlb)
         throw CRasterError("NLB is out of range");

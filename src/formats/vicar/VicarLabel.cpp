@@ -45,12 +45,30 @@ std::string CVicarLabel::FindText(std::string_view key) const {
 }
 
 std::optional<long long> VicarLabelSize(std::string_view head) {
-    if (head.substr(0, 8) != "LBLSIZE=")
+    // "LBLSIZE=2048" as most writers have it, also "LBLSIZE = 2048".
+    if (head.substr(0, 7) != "LBLSIZE")
         return std::nullopt;
-    size_t end = 8;
+    size_t p = 7;
+    while (p < head.size() && head[p] == ' ')
+        ++p;
+    if (p >= head.size() || head[p] != '=')
+        return std::nullopt;
+    ++p;
+    while (p < head.size() && head[p] == ' ')
+        ++p;
+    size_t end = p;
     while (end < head.size() && !IsBlank(head[end]) && head[end] != '\0')
         ++end;
-    return WholeNumber(head.substr(8, end - 8));
+    return WholeNumber(head.substr(p, end - p));
+}
+
+bool IsVicarLabelStart(std::string_view head) {
+    if (head.substr(0, 7) != "LBLSIZE")
+        return false;
+    size_t p = 7;
+    while (p < head.size() && head[p] == ' ')
+        ++p;
+    return p < head.size() && head[p] == '=';
 }
 
 CVicarLabel ParseVicarLabel(std::string_view text) {

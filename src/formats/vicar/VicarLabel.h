@@ -23,7 +23,9 @@ public:
     std::string FindText(std::string_view key) const;
 };
 
-// The LBLSIZE of a text that starts with `LBLSIZE=`, or none.
+// TRUE when the text starts as a VICAR label: `LBLSIZE`, optional blanks, `=`.
+bool IsVicarLabelStart(std::string_view head);
+// The LBLSIZE of a text that starts with `LBLSIZE=` (blanks allowed around `=`), or none.
 std::optional<long long> VicarLabelSize(std::string_view head);
 
 // Parses the label part of text (at most LBLSIZE bytes of it, up to the first NUL).

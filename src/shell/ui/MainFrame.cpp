@@ -1,6 +1,7 @@
 #include "shell/ui/MainFrame.h"
 
 #include "brightness/ui/BCDialog.h"
+#include "display/ViewOptions.h"
 #include "display/ui/KeldanView.h"
 #include "document/KeldanDoc.h"
 #include "info/ui/ImageInfoDlg.h"
@@ -331,6 +332,12 @@ bool CMainFrame::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
             pCmdUI->SetCheck(m_bAutoBright);
         else
             m_bAutoBright = m_bAutoBright ? 0 : 1;
+        return true;
+    case ID_OPTIONS_FITLARGE:
+        if (pCmdUI)
+            pCmdUI->SetCheck(GetFitLargeOnOpen() ? 1 : 0);
+        else
+            SetFitLargeOnOpen(!GetFitLargeOnOpen());
         return true;
     case ID_INDICATOR_ZOOM:
         if (pCmdUI)

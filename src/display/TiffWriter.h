@@ -1,0 +1,75 @@
+// Cloud-optimised GeoTIFF files: 512 x 512 tiles, deflate or ZSTD, internal overviews halving down to
+// one tile, and the layout readers over a network rely on (every directory before the image data, the
+// smallest overview's tiles first and the full picture's last, each level's tiles in row order, each
+// tile led by its size and followed by a copy of its last four bytes, announced by the small
+// structural block after the header that GDAL reads as LAYOUT=COG).
+//
+// The pixels are asked for tile by tile through a callback, at the reduction step of each level, so
+// a picture of any size is written without being held whole: the caller reads them from wherever the
+// image lives. The directories are written first with room for the tile offsets, the tiles after
+// them, and the offsets filled in last; the stream must be seekable (a temporary file of CAtomicFile).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class ETiffSampleFormat : uint16_t { Unsigned = 1, Signed = 2, Float = 3 };
+enum class ETiffPhotometric : uint16_t { MinIsBlack = 1, Rgb = 2, Palette = 3 };
+// Deflate for the widest reach (every TIFF reader has it); ZSTD where the reader is recent.
+enum class ETiffCompression : uint16_t { Deflate = 8, Zstd = 50000 };
+
+// One GeoTIFF key: a short value, a double or a text (the directory's three kinds).
+struct CGeoKey {
+    enum EKind { Short, Double, Ascii };
+    uint16_t id = 0;
+    EKind kind = Short;
+    uint16_t shortValue = 0;
+    double doubleValue = 0.0;
+    std::string text;
+};
+
+struct CTiffGeoreference {
+    // GDAL's order: x = [0] + column * [1] + row * [2], y = [3] + column * [4] + row * [5], for pixel
+    // corners; rotation terms must be 0.
+    double geoTransform[6] = {0.0, 1.0, 0.0, 0.0, 0.0, -1.0};
+    std::vector<CGeoKey> keys; // any order; written sorted
+};
+
+struct CTiffDescription {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t samplesPerPixel = 1;
+    uint16_t bitsPerSample = 8; // 8, 16, 32 or 64
+    ETiffSampleFormat sampleFormat = ETiffSampleFormat::Unsigned;
+    ETiffPhotometric photometric = ETiffPhotometric::MinIsBlack;
+    // Palette: 3 x 2^bits entries, all reds, then greens, then blues, 0 ... 65535.
+    std::vector<uint16_t> colourMap;
+    std::optional<std::string> nodata; // the GDAL_NODATA text
+    std::optional<double> scale, offset;
+    std::string unit;
+    std::optional<CTiffGeoreference> georeference;
+    ETiffCompression compression = ETiffCompression::Zstd;
+    int compressionLevel = 0; // 0: the codec's measured default
+    bool bPredictor = true;   // horizontal differencing of integer samples before compression
+    int threads = 1;          // tiles compressed at once
+};
+
+// The pixels of the rectangle at column x, row y, w x h pixels of the picture reduced by step (its
+// pixel (i, j) is the full picture's (i * step, j * step)), rows of w pixels of samplesPerPixel
+// samples in host byte order, written to out. FALSE when they cannot be read; the callback keeps why.
+using TiffRegionReader =
+    std::function<bool(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t step, uint8_t* out)>;
+
+// The levels a picture gets: its own size, then halves (rounded up) until both sides fit one tile.
+std::vector<std::pair<uint32_t, uint32_t>> TiffLevels(uint32_t width, uint32_t height);
+
+constexpr uint32_t kTiffTileSize = 512;
+
+// Writes the file to out, which must be empty and seekable. Empty when written, else what went
+// wrong (the stream's error flag is set for a failed write).
+std::string WriteCloudOptimisedTiff(std::FILE* out, const CTiffDescription& description,
+                                    const TiffRegionReader& read);

@@ -1,0 +1,253 @@
+#include "raster/RasterSource.h"
+
+#include "platform/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+std::atomic<uint64_t> g_nNextSourceId{1};
+
+// Values in memory are host order already: copying them is decoding with the host's byte order.
+constexpr EByteOrder kHostOrder =
+    std::endian::native == std::endian::little ? EByteOrder::Lsb : EByteOrder::Msb;
+
+void CheckRect(const IRasterSource& source, int64_t band, const RasterRect& r, int64_t step) {
+    if (band < 0 || band >= source.GetBands() || step < 1 || r.m_nLine < 0 || r.m_nSample < 0 ||
+        r.m_nLines < 1 || r.m_nSamples < 1 || r.m_nLine > source.GetLines() - r.m_nLines ||
+        r.m_nSample > source.GetSamples() - r.m_nSamples)
+        throw CRasterError("The region " + std::to_string(r.m_nLines) + " x " + std::to_string(r.m_nSamples) +
+                           " at line " + std::to_string(r.m_nLine + 1) + ", sample " +
+                           std::to_string(r.m_nSample + 1) + " lies outside the image (" +
+                           std::to_string(source.GetLines()) + " lines of " +
+                           std::to_string(source.GetSamples()) + " samples)");
+}
+
+} // namespace
+
+int64_t ReducedCount(int64_t count, int64_t step) {
+    return std::max<int64_t>(1, count / std::max<int64_t>(1, step));
+}
+
+IRasterSource::IRasterSource() : m_nId(g_nNextSourceId.fetch_add(1)) {}
+
+CMemoryRasterSource::CMemoryRasterSource(std::shared_ptr<const CRaster> raster)
+    : m_pRaster(std::move(raster)) {}
+
+void CMemoryRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const {
+    CheckRect(*this, band, rect, step);
+    const uint64_t width = uint64_t(SampleBytes(GetType()));
+    const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
+    const uint64_t ns = uint64_t(GetSamples());
+    const uint8_t* data = m_pRaster->BandData(band);
+    const int64_t s0 = ReducedIndex(rect.m_nSample, rect.m_nSamples, 0, step);
+    for (int64_t i = 0; i < rows; ++i) {
+        const int64_t line = ReducedIndex(rect.m_nLine, rect.m_nLines, i, step);
+        uint8_t* dst = out + uint64_t(i) * uint64_t(cols) * width;
+        const uint8_t* src = data + (uint64_t(line) * ns + uint64_t(s0)) * width;
+        if (cols > 1 &&
+            ReducedIndex(rect.m_nSample, rect.m_nSamples, cols - 1, step) != s0 + (cols - 1) * step) {
+            // The last column stands for the rectangle's last sample (a rectangle narrower than a step).
+            for (int64_t j = 0; j < cols; ++j)
+                std::memcpy(dst + uint64_t(j) * width,
+                            data + (uint64_t(line) * ns +
+                                    uint64_t(ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step))) *
+                                       width,
+                            width);
+            continue;
+        }
+        DecodeSamples(src, uint64_t(step) * width, dst, uint64_t(cols), GetType(), kHostOrder);
+    }
+}
+
+CRawRasterSource::CRawRasterSource(const RasterLayout& layout) : m_layout(layout) {
+    if (const std::string problem = CheckRasterLayout(layout, kMaxSourceBytes); !problem.empty())
+        throw CRasterError(problem);
+    std::string reason;
+    std::FILE* fp = OpenRegularFile(layout.m_strDataFile, &reason);
+    if (!fp)
+        throw CRasterError("The data file " + layout.m_strDataFile + " cannot be opened" +
+                           (reason.empty() ? "" : ": " + reason));
+    m_fd = ::fcntl(fileno(fp), F_DUPFD_CLOEXEC, 0);
+    std::fclose(fp);
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        throw CRasterError("The data file " + layout.m_strDataFile + " cannot be read");
+    m_nFileSize = uint64_t(st.st_size);
+    m_nDevice = uint64_t(st.st_dev);
+    m_nInode = uint64_t(st.st_ino);
+    if (layout.m_nOffset >= m_nFileSize) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw CRasterError("The image starts at byte " + std::to_string(layout.m_nOffset) +
+                           ", past the end of " + layout.m_strDataFile + " (" + std::to_string(m_nFileSize) +
+                           " bytes)");
+    }
+    // A line is present when every byte from its first to its last sample is in the file.
+    const uint64_t width = uint64_t(SampleBytes(layout.m_eType));
+    const uint64_t need = uint64_t(layout.m_nSamples - 1) * layout.SampleStep() + width;
+    const uint64_t stride = layout.LineStride();
+    m_vecLinesPresent.assign(size_t(layout.m_nBands), 0);
+    for (int64_t b = 0; b < layout.m_nBands; ++b) {
+        const uint64_t first = layout.LineStart(b, 0);
+        if (first > m_nFileSize || m_nFileSize - first < need)
+            continue;
+        const uint64_t lines = (m_nFileSize - first - need) / stride + 1;
+        m_vecLinesPresent[size_t(b)] = int64_t(std::min<uint64_t>(lines, uint64_t(layout.m_nLines)));
+    }
+}
+
+CRawRasterSource::~CRawRasterSource() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void CRawRasterSource::CheckUnchanged() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        throw CRasterError("The data file " + m_layout.m_strDataFile + " cannot be read any more");
+    if (uint64_t(st.st_size) < m_nFileSize)
+        throw CRasterError("The data file " + m_layout.m_strDataFile + " is now " +
+                           std::to_string(st.st_size) + " bytes, shorter than when it was opened (" +
+                           std::to_string(m_nFileSize) + " bytes)");
+    struct stat named {};
+    if (::stat(m_layout.m_strDataFile.c_str(), &named) != 0 || uint64_t(named.st_dev) != m_nDevice ||
+        uint64_t(named.st_ino) != m_nInode)
+        throw CRasterError("The data file " + m_layout.m_strDataFile +
+                           " was replaced or removed while it was open");
+}
+
+void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const {
+    CheckRect(*this, band, rect, step);
+    CheckUnchanged();
+    const uint64_t width = uint64_t(SampleBytes(m_layout.m_eType));
+    const uint64_t sampleStep = m_layout.SampleStep();
+    const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
+    const int64_t s0 = ReducedIndex(rect.m_nSample, rect.m_nSamples, 0, step);
+    const int64_t sLast = ReducedIndex(rect.m_nSample, rect.m_nSamples, cols - 1, step);
+    const bool regular = s0 + (cols - 1) * step == sLast;
+    // The bytes of one output row's span of its line: from its first sample to its last.
+    const uint64_t span = uint64_t(sLast - s0) * sampleStep + width;
+    std::vector<uint8_t> buffer(static_cast<size_t>(span));
+    const uint64_t rowBytes = uint64_t(cols) * width;
+    const int64_t present = m_vecLinesPresent[size_t(band)];
+    for (int64_t i = 0; i < rows; ++i) {
+        const int64_t line = ReducedIndex(rect.m_nLine, rect.m_nLines, i, step);
+        uint8_t* dst = out + uint64_t(i) * rowBytes;
+        if (line >= present) {
+            std::memset(dst, 0, size_t(rowBytes));
+            continue;
+        }
+        const uint64_t at = m_layout.LineStart(band, line) + uint64_t(s0) * sampleStep;
+        uint64_t got = 0;
+        while (got < span) {
+            const ssize_t n = ::pread(m_fd, buffer.data() + got, size_t(span - got), off_t(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw CRasterError(
+                    "The data file " + m_layout.m_strDataFile + " could not be read at byte " +
+                    std::to_string(at + got) +
+                    (n < 0 ? std::string(": ") + std::strerror(errno) : ": it ends there now"));
+            got += uint64_t(n);
+        }
+        if (regular) {
+            DecodeSamples(buffer.data(), uint64_t(step) * sampleStep, dst, uint64_t(cols), m_layout.m_eType,
+                          m_layout.m_eOrder);
+            continue;
+        }
+        for (int64_t j = 0; j < cols; ++j) {
+            const int64_t s = ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step);
+            DecodeSamples(buffer.data() + uint64_t(s - s0) * sampleStep, sampleStep,
+                          dst + uint64_t(j) * width, 1, m_layout.m_eType, m_layout.m_eOrder);
+        }
+    }
+}
+
+int64_t SampledLineStep(int64_t lines) {
+    return std::max<int64_t>(1, (lines + 2047) / 2048);
+}
+
+namespace {
+
+// Calls fn(values, count) for blocks of whole lines of the band: every line, or every step-th.
+template <class F>
+void ForEachBlock(const IRasterSource& source, int64_t band, int64_t lineStep, const RasterProgress& progress,
+                  uint64_t passes, uint64_t pass, F&& fn) {
+    const int64_t ns = source.GetSamples(), nl = source.GetLines();
+    const uint64_t lineBytes = uint64_t(ns) * uint64_t(SampleBytes(source.GetType()));
+    const int64_t perBlock =
+        lineStep > 1 ? 1 : std::max<int64_t>(1, int64_t((uint64_t(4) << 20) / lineBytes));
+    std::vector<uint8_t> block(size_t(uint64_t(perBlock) * lineBytes));
+    const uint64_t total = uint64_t((nl + lineStep - 1) / lineStep) * passes;
+    uint64_t done = uint64_t((nl + lineStep - 1) / lineStep) * pass;
+    for (int64_t l = 0; l < nl; l += lineStep * perBlock) {
+        const int64_t n = lineStep > 1 ? 1 : std::min(perBlock, nl - l);
+        source.ReadRegion(band, {l, 0, n, ns}, 1, block.data());
+        fn(block.data(), uint64_t(n) * uint64_t(ns));
+        done += uint64_t(n);
+        if (progress && !progress(done, total))
+            throw CRasterCancelled();
+    }
+}
+
+} // namespace
+
+RasterStatistics ComputeStatistics(const IRasterSource& source, int64_t band, bool bSampled,
+                                   const RasterProgress& progress) {
+    RasterStatistics stats;
+    stats.m_nLineStep = bSampled ? SampledLineStep(source.GetLines()) : 1;
+    stats.m_bSampled = stats.m_nLineStep > 1;
+    const RasterLayout& layout = source.GetLayout();
+    const uint64_t passes = CValueMapper::HasPatternTable(layout.m_eType) ? 1 : 2;
+    if (CValueMapper::HasPatternTable(layout.m_eType)) {
+        stats.m_vecPatterns.assign(size_t(1) << (8 * SampleBytes(layout.m_eType)), 0);
+        ForEachBlock(source, band, stats.m_nLineStep, progress, passes, 0, [&](const uint8_t* v, uint64_t n) {
+            CValueMapper::CountBitPatterns(layout.m_eType, v, n, stats.m_vecPatterns);
+        });
+        stats.m_range = CValueMapper::RangeOfPatterns(layout, stats.m_vecPatterns);
+        return stats;
+    }
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    ForEachBlock(source, band, stats.m_nLineStep, progress, passes, 0,
+                 [&](const uint8_t* v, uint64_t n) { CValueMapper::ExtendRange(layout, v, n, lo, hi); });
+    if (lo <= hi)
+        stats.m_range = RasterRange{lo, hi};
+    return stats;
+}
+
+std::vector<uint32_t> ComputeHistogram(const IRasterSource& source, int64_t band,
+                                       const RasterStatistics& stats, const std::optional<RasterRange>& range,
+                                       const RasterProgress& progress) {
+    std::vector<uint32_t> counts(256, 0);
+    const CValueMapper mapper(source.GetLayout(), range);
+    if (!stats.m_vecPatterns.empty()) {
+        mapper.CountPatterns(stats.m_vecPatterns, counts.data());
+        return counts;
+    }
+    std::vector<uint16_t> mapped;
+    ForEachBlock(source, band, stats.m_nLineStep, progress, 2, 1, [&](const uint8_t* v, uint64_t n) {
+        mapped.resize(size_t(n));
+        mapper.Map(v, n, mapped.data(), counts.data());
+    });
+    return counts;
+}
+
+std::shared_ptr<IRasterSource> OpenRasterSource(const RasterLayout& layout, uint64_t wholeBelowBytes) {
+    if (const std::string problem = CheckRasterLayout(layout, kMaxSourceBytes); !problem.empty())
+        throw CRasterError(problem);
+    const uint64_t bytes = uint64_t(layout.m_nLines) * uint64_t(layout.m_nSamples) *
+                           uint64_t(layout.m_nBands) * uint64_t(SampleBytes(layout.m_eType));
+    if (bytes <= wholeBelowBytes)
+        return std::make_shared<CMemoryRasterSource>(std::make_shared<const CRaster>(ReadRaster(layout)));
+    return std::make_shared<CRawRasterSource>(layout);
+}
