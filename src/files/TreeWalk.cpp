@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <strings.h>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -27,22 +28,30 @@ bool IsDetachedLabel(const std::string& name) {
            strcasecmp(ext.c_str(), "lblx") == 0;
 }
 
-// Drops NAME.LBL (or NAME.XML) when another file of the level, no label itself, is NAME.EXT.
+// The stem with ASCII letters in lower case, as strcasecmp compares them.
+std::string FoldedStem(const std::string& name) {
+    std::string s = Stem(name);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// Drops NAME.LBL (or NAME.XML) when another file of the level, no label itself, is NAME.EXT. One set of
+// the other files' stems: a level of 100 000 labels is paired in linear time, not by comparing each
+// label with every file.
 void DropPairedLabels(std::vector<std::string>& files) {
+    std::unordered_set<std::string> dataStems;
+    for (const std::string& name : files)
+        if (!IsDetachedLabel(name))
+            dataStems.insert(FoldedStem(name));
+    if (dataStems.empty())
+        return;
     std::vector<std::string> kept;
     kept.reserve(files.size());
-    for (const std::string& name : files) {
-        if (IsDetachedLabel(name)) {
-            const std::string stem = Stem(name);
-            const bool bPaired = std::any_of(files.begin(), files.end(), [&](const std::string& other) {
-                return &other != &name && strcasecmp(Stem(other).c_str(), stem.c_str()) == 0 &&
-                       !IsDetachedLabel(other);
-            });
-            if (bPaired)
-                continue;
-        }
-        kept.push_back(name);
-    }
+    for (std::string& name : files)
+        if (!IsDetachedLabel(name) || !dataStems.count(FoldedStem(name)))
+            kept.push_back(std::move(name));
     files = std::move(kept);
 }
 

@@ -323,3 +323,60 @@ std::string MeasureNumber(double value, bool bInteger) {
     const auto r = std::to_chars(text, text + sizeof text, value);
     return std::string(text, r.ptr);
 }
+
+namespace {
+std::string Field(const std::optional<double>& value, bool bInteger) {
+    return value ? MeasureNumber(*value, bInteger) : std::string();
+}
+} // namespace
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string SpectrumCsv(const CSpectrum& s, bool bInteger) {
+    const bool bBox = s.boxLines > 1 || s.boxSamples > 1;
+    std::string out = "band,wavelength,unit,value,sigma,n,scaled,scaled_sigma,special\n";
+    for (const CSpectrumPoint& p : s.bands)
+        out += std::to_string(p.band) + "," + Field(p.wavelength, false) + "," + CsvField(p.unit) + "," +
+               Field(p.value, bInteger && !bBox) + "," + Field(p.sigma, false) + "," + std::to_string(p.n) +
+               "," + Field(p.scaled, false) + "," + Field(p.scaledSigma, false) + "," + CsvField(p.special) +
+               "\n";
+    return out;
+}
+
+std::string ProfileCsv(const std::vector<CProfilePoint>& points, bool bInteger) {
+    std::string out = "line,sample,distance_px,distance_m,value,scaled,special\n";
+    for (const CProfilePoint& p : points)
+        out += std::to_string(p.line) + "," + std::to_string(p.sample) + "," +
+               MeasureNumber(p.distancePx, false) + "," + Field(p.distanceM, false) + "," +
+               Field(p.value, bInteger) + "," + Field(p.scaled, false) + "," + CsvField(p.special) + "\n";
+    return out;
+}
+
+std::string StatsCsv(const CRegionStats& r, bool bInteger) {
+    const std::optional<CValueStats>& s = r.stored;
+    const std::optional<CValueStats>& p = r.scaled;
+    auto row = [](const char* name, const std::optional<double>& a, const std::optional<double>& b,
+                  bool bInt) {
+        return std::string(name) + "," + Field(a, bInt) + "," + Field(b, false) + "\n";
+    };
+    auto pick = [](const std::optional<CValueStats>& v, double CValueStats::*m) {
+        return v ? std::optional<double>((*v).*m) : std::nullopt;
+    };
+    std::string out = "statistic,stored,scaled\n";
+    out += row("min", pick(s, &CValueStats::min), pick(p, &CValueStats::min), bInteger);
+    out += row("max", pick(s, &CValueStats::max), pick(p, &CValueStats::max), bInteger);
+    out += row("mean", pick(s, &CValueStats::mean), pick(p, &CValueStats::mean), false);
+    out += row("std", pick(s, &CValueStats::std), pick(p, &CValueStats::std), false);
+    out += row("median", s ? s->median : std::nullopt, p ? p->median : std::nullopt, false);
+    out += "valid," + std::to_string(r.valid) + ",\n";
+    for (const auto& [name, count] : r.specials)
+        out += CsvField(name) + "," + std::to_string(count) + ",\n";
+    return out;
+}

@@ -132,6 +132,16 @@ struct CRegionStats {
 std::optional<CRegionStats> MeasureStats(const CMeasureSource& src, int64_t band, int64_t line,
                                          int64_t sample, int64_t lines, int64_t samples);
 
+// CSV text (header line, one line per row, "\n" line ends; empty fields for no value):
+// band,wavelength,unit,value,sigma,n,scaled,scaled_sigma,special
+std::string SpectrumCsv(const CSpectrum& s, bool bInteger);
+// line,sample,distance_px,distance_m,value,scaled,special
+std::string ProfileCsv(const std::vector<CProfilePoint>& points, bool bInteger);
+// statistic,stored,scaled: min, max, mean, std, median, then valid and each kind of special value.
+std::string StatsCsv(const CRegionStats& r, bool bInteger);
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text);
+
 // Numbers for CSV and text: whole numbers of integer data as integers, others as the shortest text
 // that reads back as the same double.
 std::string MeasureNumber(double value, bool bInteger);

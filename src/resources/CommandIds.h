@@ -33,6 +33,10 @@ enum : unsigned {
     ID_STRETCH_EQUALIZE = 32814,
     ID_STRETCH_LOG = 32815,
     ID_STRETCH_SQRT = 32816,
+    // The measuring tools: the Spectrum, Profile and Statistics windows.
+    ID_TOOLS_SPECTRUM = 32830,
+    ID_TOOLS_PROFILE = 32831,
+    ID_TOOLS_STATISTICS = 32832,
 
     // Framework commands.
     ID_FILE_NEW = 57600,

@@ -103,6 +103,10 @@ const std::vector<CPopupDef>& DocumentMenu() {
             {ID_STRETCH_EQUALIZE, "&Equalize"},
             {ID_STRETCH_LOG, "L&og"},
             {ID_STRETCH_SQRT, "S&quare Root"}}}}},
+        {"&Tools",
+         {{ID_TOOLS_SPECTRUM, "&Spectrum"},
+          {ID_TOOLS_PROFILE, "&Profile"},
+          {ID_TOOLS_STATISTICS, "S&tatistics"}}},
         OptionsPopup(),
         HelpPopup(),
     };

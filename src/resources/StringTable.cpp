@@ -70,6 +70,9 @@ const std::unordered_map<unsigned, const char*>& Table() {
         {32814, "Equalize the histogram"},
         {32815, "Map the image through a logarithmic curve between the line's ends"},
         {32816, "Map the image through a square-root curve between the line's ends"},
+        {32830, "Show/Hide the values of every band at the pixel under the pointer"},
+        {32831, "Show/Hide the values along a line dragged on the image"},
+        {32832, "Show/Hide the statistics of a box dragged on the image"},
         // Prompts of framework commands, as the application words them.
         {57600, "Create a new document"},
         {57601, "Open an image file"},

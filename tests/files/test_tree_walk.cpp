@@ -8,9 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -88,6 +91,39 @@ TEST(TreeWalk, UnlistableDirectoryIsToldAndTheRestWalked) {
     const std::vector<CWalkItem> items = CollectWalk({tmp.Path()}, IsImg);
     chmod((tmp / "locked").c_str(), 0700);
     EXPECT_THAT(Paths(items), ElementsAre(tmp / "a.img", "! " + tmp / "locked", tmp / "z/z.img"));
+}
+
+} // namespace
+
+namespace {
+
+// A level of 60 000 detached labels, one of them beside its image: the walk pairs them in a forked
+// child given 30 seconds (once each label was compared with every file of its level: minutes here).
+TEST(TreeWalk, PairsAFolderOfManyLabelsInLinearTime) {
+    TempDir tmp;
+    constexpr int kLabels = 60000;
+    char name[32];
+    for (int i = 0; i < kLabels; ++i) {
+        std::snprintf(name, sizeof name, "/L%06d.LBL", i);
+        std::FILE* fp = std::fopen((tmp.Path() + name).c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fclose(fp);
+    }
+    std::fclose(std::fopen((tmp.Path() + "/L000007.IMG").c_str(), "w"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        const std::vector<CWalkItem> items = CollectWalk({tmp.Path()}, IsImgOrLabel);
+        bool ok = items.size() == size_t(kLabels);
+        for (const CWalkItem& item : items)
+            ok = ok && item.relative.find("L000007.LBL") == std::string::npos;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the walk did not finish in time (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "labels not paired as they should be";
 }
 
 } // namespace

@@ -89,5 +89,22 @@ grep -q 'points past the end' "$tmp/err" || bad "pointer_wraps: no message ($(ca
 run "sfdu_label_no_end" 1 "$cli" info "$tmp/sfdu_label_no_end.IMG"
 grep -q 'no END line within its first 4 MB' "$tmp/err" || bad "sfdu_label_no_end: no message ($(cat "$tmp/err"))"
 
+# 4. A PDS4 label of 200 000 namespace declarations and as many elements is read in linear time (each
+# element's namespace once searched every declaration: minutes), within the run's 30 s.
+python3 - "$tmp/namespaces_2e5.xml" <<'PY'
+import sys
+n = 200000
+with open(sys.argv[1], "w") as f:
+    f.write('<Product_Observational xmlns="http://pds.nasa.gov/pds4/pds/v1"')
+    for i in range(n):
+        f.write(' xmlns:n%d="urn:n%d"' % (i, i))
+    f.write('><Identification_Area>')
+    for i in range(n):
+        f.write('<n%d:e>1</n%d:e>' % (n - 1, n - 1))
+    f.write('</Identification_Area></Product_Observational>\n')
+PY
+run "namespaces_2e5" 1 "$cli" info "$tmp/namespaces_2e5.xml"
+grep -q 'no image array' "$tmp/err" || bad "namespaces_2e5: no message ($(head -c 300 "$tmp/err"))"
+
 [ $fail -eq 0 ] && echo "all hostile-claim checks passed"
 exit $fail

@@ -45,12 +45,12 @@ TEST(MenuResources, MainMenuAndDocumentMenuHoldTheirItems) {
     EXPECT_EQ(main[0].text, "&File");
     EXPECT_EQ(main[3].text, "&Help");
     const auto& doc = GetMenuResource(3);
-    ASSERT_EQ(doc.size(), 7u);
+    ASSERT_EQ(doc.size(), 8u);
     std::vector<std::string> titles;
     for (const CPopupDef& popup : doc)
         titles.push_back(popup.text);
-    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Window", "&Color", "&Options",
-                                                "&Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Window", "&Color", "&Tools",
+                                                "&Options", "&Help"}));
     std::vector<unsigned> file;
     for (const CMenuItemDef& item : doc[0].items)
         file.push_back(item.nID);
@@ -91,8 +91,10 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
               (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
 
     const QList<QMenu*> doc = Frame().GetMenus(3);
-    ASSERT_EQ(doc.size(), 7);
+    ASSERT_EQ(doc.size(), 8);
     EXPECT_EQ(doc[1]->title(), "&Edit");
+    EXPECT_EQ(doc[5]->title(), "&Tools");
+    EXPECT_EQ(ItemsOf(doc[5]), (Items{{32830, "&Spectrum"}, {32831, "&Profile"}, {32832, "S&tatistics"}}));
     EXPECT_EQ(ItemsOf(doc[1]), (Items{{0, ""}, {57634, "&Copy"}}));
     EXPECT_EQ(
         ItemsOf(doc[3]),

@@ -54,16 +54,6 @@ std::string Field(const std::optional<double>& value, bool bInteger) {
     return value ? MeasureNumber(*value, bInteger) : std::string();
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line end.
-std::string Csv(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (char c : text)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 // The shared part of the three commands: the arguments sorted into the file, the numbers and the
 // options, and the document opened as the viewer opens it.
 struct CArgs {
@@ -202,9 +192,11 @@ int CmdSpectrum(int argc, char** argv) {
         std::printf("%s\n", j.dump(2).c_str());
         return 0;
     }
-    if (a.output == EOutput::Csv)
-        std::printf("band,wavelength,unit,value,sigma,n,scaled,scaled_sigma,special\n");
-    else if (bBox)
+    if (a.output == EOutput::Csv) {
+        std::fputs(SpectrumCsv(*s, bInt).c_str(), stdout);
+        return 0;
+    }
+    if (bBox)
         std::printf("L %lld S %lld  box %lld x %lld (lines %lld-%lld, samples %lld-%lld)\n",
                     (long long)s->line, (long long)s->sample, h, w, (long long)s->firstLine,
                     (long long)s->lastLine, (long long)s->firstSample, (long long)s->lastSample);
@@ -214,12 +206,6 @@ int CmdSpectrum(int argc, char** argv) {
         const std::string value = Field(p.value, bInt && !bBox), sigma = Field(p.sigma, false),
                           wl = Field(p.wavelength, false), scaled = Field(p.scaled, false),
                           scaledSigma = Field(p.scaledSigma, false);
-        if (a.output == EOutput::Csv) {
-            std::printf("%lld,%s,%s,%s,%s,%lld,%s,%s,%s\n", (long long)p.band, wl.c_str(),
-                        Csv(p.unit).c_str(), value.c_str(), sigma.c_str(), (long long)p.n, scaled.c_str(),
-                        scaledSigma.c_str(), Csv(p.special).c_str());
-            continue;
-        }
         std::string line = "band " + std::to_string(p.band);
         if (p.wavelength)
             line += "  " + wl + (p.unit.empty() ? "" : " " + p.unit);
@@ -288,16 +274,13 @@ int CmdProfile(int argc, char** argv) {
         std::printf("%s\n", j.dump(2).c_str());
         return 0;
     }
-    if (a.output == EOutput::Csv)
-        std::printf("line,sample,distance_px,distance_m,value,scaled,special\n");
+    if (a.output == EOutput::Csv) {
+        std::fputs(ProfileCsv(points, bInt).c_str(), stdout);
+        return 0;
+    }
     for (const CProfilePoint& p : points) {
         const std::string d = MeasureNumber(p.distancePx, false), dm = Field(p.distanceM, false),
                           value = Field(p.value, bInt), scaled = Field(p.scaled, false);
-        if (a.output == EOutput::Csv) {
-            std::printf("%lld,%lld,%s,%s,%s,%s,%s\n", (long long)p.line, (long long)p.sample, d.c_str(),
-                        dm.c_str(), value.c_str(), scaled.c_str(), Csv(p.special).c_str());
-            continue;
-        }
         std::string line =
             "L " + std::to_string(p.line) + " S " + std::to_string(p.sample) + "  d " + d + " px";
         if (p.distanceM)
@@ -385,13 +368,7 @@ int CmdStats(int argc, char** argv) {
         {"median", s ? s->median : std::nullopt, p ? p->median : std::nullopt, false},
     };
     if (a.output == EOutput::Csv) {
-        std::printf("statistic,stored,scaled\n");
-        for (const Row& row : rows)
-            std::printf("%s,%s,%s\n", row.name, Field(row.stored, row.bInteger).c_str(),
-                        Field(row.scaled, false).c_str());
-        std::printf("valid,%lld,\n", (long long)r->valid);
-        for (const auto& [name, count] : r->specials)
-            std::printf("%s,%lld,\n", Csv(name).c_str(), (long long)count);
+        std::fputs(StatsCsv(*r, bInt).c_str(), stdout);
         return 0;
     }
     std::printf("band %lld  lines %lld-%lld  samples %lld-%lld\n", (long long)r->band, (long long)r->line,

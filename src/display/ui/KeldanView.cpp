@@ -283,6 +283,11 @@ void CKeldanView::OnRealize(QWidget* pForegroundView) {
 void CKeldanView::mousePressEvent(QMouseEvent* event) {
     if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) && m_bZoomOn)
         m_bButtonDown = true;
+    if (event->button() == Qt::LeftButton && !m_bZoomOn) {
+        const QPoint pixel = PixelAt(event->position().toPoint());
+        m_bDragging = pixel.x() >= 0;
+        m_ptDragFrom = m_ptDragTo = pixel;
+    }
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -301,6 +306,11 @@ QPoint CKeldanView::PixelAt(QPoint client) const {
 
 void CKeldanView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pixel = PixelAt(event->position().toPoint());
+    if (m_bDragging && pixel.x() >= 0 && pixel != m_ptDragTo) {
+        m_ptDragTo = pixel;
+        if (m_eDragShape != DRAG_NONE)
+            viewport()->update();
+    }
     emit pointerPixel(this, pixel.y(), pixel.x());
     CScrollView::mouseMoveEvent(event);
 }
@@ -312,6 +322,19 @@ bool CKeldanView::viewportEvent(QEvent* event) {
 }
 
 void CKeldanView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_bDragging) {
+        m_bDragging = false;
+        const QPoint pixel = PixelAt(event->position().toPoint());
+        if (pixel.x() >= 0)
+            m_ptDragTo = pixel;
+        if (m_ptDragTo == m_ptDragFrom) {
+            emit pixelClicked(this, m_ptDragFrom.y(), m_ptDragFrom.x());
+        } else if (m_eDragShape != DRAG_NONE) {
+            SetMark(m_eDragShape, m_ptDragFrom, m_ptDragTo);
+            emit dragFinished(this, m_eDragShape, m_ptDragFrom.y(), m_ptDragFrom.x(), m_ptDragTo.y(),
+                              m_ptDragTo.x());
+        }
+    }
     // The spot clicked, as if the image began at the client area's corner (it is centred when smaller).
     QPoint pos = event->position().toPoint() - GetContentOffset();
     if (event->button() == Qt::LeftButton) {
@@ -350,6 +373,50 @@ void CKeldanView::wheelEvent(QWheelEvent* event) {
 void CKeldanView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     OnDraw(painter, nullptr, event->rect());
+    if (m_bDragging && m_eDragShape != DRAG_NONE && m_ptDragTo != m_ptDragFrom)
+        DrawMark(painter, m_eDragShape, m_ptDragFrom, m_ptDragTo);
+    else if (m_eMark != DRAG_NONE)
+        DrawMark(painter, m_eMark, m_ptMarkFrom, m_ptMarkTo);
+}
+
+void CKeldanView::SetDragShape(EDragShape shape) {
+    m_eDragShape = shape;
+}
+
+void CKeldanView::SetMark(EDragShape shape, QPoint from, QPoint to) {
+    if (shape == m_eMark && from == m_ptMarkFrom && to == m_ptMarkTo)
+        return;
+    m_eMark = shape;
+    m_ptMarkFrom = from;
+    m_ptMarkTo = to;
+    viewport()->update();
+}
+
+QPointF CKeldanView::PixelCentre(QPoint pixel) const {
+    const QPointF offset = QPointF(GetContentOffset() - GetDeviceScrollPosition());
+    return QPointF((pixel.x() + 0.5) * m_fZoom, (pixel.y() + 0.5) * m_fZoom) + offset;
+}
+
+void CKeldanView::DrawMark(QPainter& painter, EDragShape shape, QPoint from, QPoint to) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Yellow over a dark dashed line: seen on bright and dark images alike.
+    QPen under(Qt::black, 1, Qt::SolidLine);
+    QPen over(QColor(255, 220, 0), 1, Qt::DashLine);
+    const QPointF a = PixelCentre(from), b = PixelCentre(to);
+    for (const QPen& pen : {under, over}) {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        if (shape == DRAG_LINE) {
+            painter.drawLine(a, b);
+        } else {
+            // The box covers the pixels at both corners.
+            const double h = m_fZoom / 2.0;
+            painter.drawRect(QRectF(QPointF(std::min(a.x(), b.x()) - h, std::min(a.y(), b.y()) - h),
+                                    QPointF(std::max(a.x(), b.x()) + h, std::max(a.y(), b.y()) + h)));
+        }
+    }
+    painter.restore();
 }
 
 void CKeldanView::OnDraw(QPainter& painter, QPrinter* pPrinter, const QRect& exposed) {

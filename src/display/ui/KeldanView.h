@@ -84,6 +84,15 @@ public:
     const QImage& GetImage() const { return m_image.Image(); }
     bool IsImageBottomUp() const { return m_image.IsBottomUp(); }
 
+    // The measuring tools' drag: with zoom mode off a left drag over the picture draws a line (Profile)
+    // or a box (Statistics) and reports it; a click without a drag reports its pixel (Spectrum).
+    enum EDragShape { DRAG_NONE, DRAG_LINE, DRAG_BOX };
+    void SetDragShape(EDragShape shape);
+    EDragShape GetDragShape() const { return m_eDragShape; }
+    // The measured line or box kept drawn over the picture (shown rows and columns, 0-based, both
+    // ends included); DRAG_NONE clears it.
+    void SetMark(EDragShape shape, QPoint from = {}, QPoint to = {});
+
     QSize sizeHint() const override;
     // No minimum of its own: the frame may fit an image of any size down to its title bar's width.
     QSize minimumSizeHint() const override { return QSize(0, 0); }
@@ -96,6 +105,10 @@ signals:
     // The pointer moved over the client area: the picture's 0-based row and column under it, or -1, -1
     // when it is over no pixel of the image or has left the view. Nothing is redrawn for it.
     void pointerPixel(CKeldanView* pView, int row, int column);
+    // A left click (no drag) with zoom mode off on the picture's pixel at 0-based row and column.
+    void pixelClicked(CKeldanView* pView, int row, int column);
+    // A finished drag of the measuring tools from one pixel to another (0-based rows and columns).
+    void dragFinished(CKeldanView* pView, int shape, int row0, int column0, int row1, int column1);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -129,4 +142,14 @@ private:
     std::map<float, QSize> m_frameSizes; // the frame window's size at each zoom it was left at
 
     CDibImage m_image;
+
+    // The measuring drag: where it began (picture pixel) and where it is now; the kept mark.
+    EDragShape m_eDragShape = DRAG_NONE;
+    bool m_bDragging = false;
+    QPoint m_ptDragFrom{-1, -1}, m_ptDragTo{-1, -1};
+    EDragShape m_eMark = DRAG_NONE;
+    QPoint m_ptMarkFrom, m_ptMarkTo;
+    // The centre of a picture pixel in client coordinates.
+    QPointF PixelCentre(QPoint pixel) const;
+    void DrawMark(QPainter& painter, EDragShape shape, QPoint from, QPoint to) const;
 };

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -20,18 +22,85 @@ std::string_view LocalName(const pugi::xml_node& node) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The namespace declarations of a document, gathered in one pass over its attributes: for each element
+// that declares any, its prefixes ("" for the default namespace) and their URIs. A lookup then walks the
+// element's ancestors (at most kMaxDepth) with one hash lookup each, instead of searching every
+// ancestor's attribute list, which made a label with 100 000 declarations and as many elements
+// quadratic.
+class CNamespaceTable {
+public:
+    explicit CNamespaceTable(const pugi::xml_document& doc) {
+        struct CGather : pugi::xml_tree_walker {
+            CNamespaceTable* pTable = nullptr;
+            bool for_each(pugi::xml_node& node) override {
+                if (node.type() == pugi::node_element)
+                    pTable->Gather(node);
+                return true;
+            }
+        } gather;
+        gather.pTable = this;
+        const_cast<pugi::xml_document&>(doc).traverse(gather);
+    }
+    std::optional<std::string_view> Find(const pugi::xml_node& element, std::string_view prefix) const {
+        const auto at = m_declared.find(element.internal_object());
+        if (at == m_declared.end())
+            return std::nullopt;
+        const auto uri = at->second.find(prefix);
+        if (uri == at->second.end())
+            return std::nullopt;
+        return uri->second;
+    }
+
+private:
+    void Gather(const pugi::xml_node& node) {
+        for (const pugi::xml_attribute& a : node.attributes()) {
+            const std::string_view name = a.name();
+            if (name == "xmlns")
+                m_declared[node.internal_object()].emplace(std::string_view(), a.value());
+            else if (name.substr(0, 6) == "xmlns:")
+                m_declared[node.internal_object()].emplace(name.substr(6), a.value());
+        }
+    }
+    std::unordered_map<const void*, std::unordered_map<std::string_view, std::string_view>> m_declared;
+};
+
+// The table of the label being read on this thread; none: attributes are searched directly.
+thread_local const CNamespaceTable* t_pNamespaces = nullptr;
+
 // The URI the element's prefix (or the default namespace) is bound to at that element; empty when
 // the prefix is bound nowhere.
 std::string_view NamespaceOf(const pugi::xml_node& node) {
     const std::string_view name = node.name();
     const size_t colon = name.find(':');
-    std::string attr =
-        colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    if (t_pNamespaces) {
+        for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
+            if (const auto uri = t_pNamespaces->Find(n, prefix))
+                return *uri;
+        return {};
+    }
+    const std::string attr =
+        prefix.empty() && colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(prefix);
     for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
         if (const pugi::xml_attribute a = n.attribute(attr.c_str()))
             return a.value();
     return {};
 }
+
+// Sets the table for the life of the object.
+class CNamespaceScope {
+public:
+    explicit CNamespaceScope(const CNamespaceTable& table) : m_pOuter(t_pNamespaces) {
+        t_pNamespaces = &table;
+    }
+    ~CNamespaceScope() { t_pNamespaces = m_pOuter; }
+    CNamespaceScope(const CNamespaceScope&) = delete;
+    CNamespaceScope& operator=(const CNamespaceScope&) = delete;
+
+private:
+    const CNamespaceTable* m_pOuter;
+};
 
 bool Is(const pugi::xml_node& node, std::string_view local, const char* ns = kPDS4Namespace) {
     return node.type() == pugi::node_element && LocalName(node) == local && NamespaceOf(node) == ns;
@@ -432,6 +501,8 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
         return {EPDS4Read::NotXml, std::string("The XML is malformed: ") + parsed.description() + " (line " +
                                        std::to_string(LineOf(xml, parsed.offset)) + ")"};
     const pugi::xml_node root = doc.document_element();
+    const CNamespaceTable namespaces(doc);
+    const CNamespaceScope scope(namespaces);
     // Any product class of the core namespace (Product_Observational, Product_Ancillary for flat
     // fields and the like) is read; one without image arrays is refused below.
     const std::string_view rootName = LocalName(root);

@@ -1,6 +1,7 @@
 #include "shell/ui/KeldanViewClass.h"
 
 #include "display/ui/KeldanView.h"
+#include "shell/ui/FrameMeasure.h"
 #include "shell/ui/FrameTools.h"
 #include "shell/ui/KeldanDocClass.h"
 #include "shell/ui/MainFrame.h"
@@ -12,6 +13,11 @@ QWidget* CKeldanViewClass::CreateView(IDocument* pDoc, QWidget* pParent) {
     QObject::connect(pView, &CKeldanView::drawn, &m_frame, &CMainFrame::OnDrawn, Qt::QueuedConnection);
     if (CFrameTools* pTools = m_frame.GetTools())
         QObject::connect(pView, &CKeldanView::pointerPixel, pTools, &CFrameTools::OnPointerPixel);
+    if (CFrameMeasure* pMeasure = m_frame.GetMeasure()) {
+        QObject::connect(pView, &CKeldanView::pointerPixel, pMeasure, &CFrameMeasure::OnPointerPixel);
+        QObject::connect(pView, &CKeldanView::pixelClicked, pMeasure, &CFrameMeasure::OnPixelClicked);
+        QObject::connect(pView, &CKeldanView::dragFinished, pMeasure, &CFrameMeasure::OnDragFinished);
+    }
     return pView;
 }
 

@@ -14,6 +14,7 @@
 #include "resources/CommandIds.h"
 #include "resources/Menus.h"
 #include "shell/FrameProfile.h"
+#include "shell/ui/FrameMeasure.h"
 #include "shell/ui/FrameNavigation.h"
 #include "shell/ui/FrameTools.h"
 #include "shell/ui/KeldanDocClass.h"
@@ -121,6 +122,10 @@ bool CMainFrame::Create() {
     // 4, 5. The tool windows, against the frame's present position.
     CreateToolWindows(profile.bLabelDialog, profile.bBrightDialog);
     m_pTools = new CFrameTools(this, statusBar(), m_pBCDlg, [this]() -> CKeldanDoc* {
+        CKeldanView* pView = AsView(ActiveViewWidget());
+        return pView ? pView->GetDocument() : nullptr;
+    });
+    m_pMeasure = new CFrameMeasure(this, [this]() -> CKeldanDoc* {
         CKeldanView* pView = AsView(ActiveViewWidget());
         return pView ? pView->GetDocument() : nullptr;
     });
@@ -297,6 +302,8 @@ void CMainFrame::PostRealizeToActiveView() {
 bool CMainFrame::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     if (m_pNavigation && m_pNavigation->OnCmdMsg(nID, pCmdUI))
         return true;
+    if (m_pMeasure && m_pMeasure->OnCmdMsg(nID, pCmdUI))
+        return true;
     if (m_pTools && m_pTools->OnCmdMsg(nID, pCmdUI))
         return true;
     const bool bActive = HasActiveDocument();
@@ -388,6 +395,8 @@ void CMainFrame::OnIdleUpdate() {
     UpdateZoomPane(m_router.Update(pane) && pane.m_bEnabled);
     if (m_pTools)
         m_pTools->OnIdleUpdate();
+    if (m_pMeasure)
+        m_pMeasure->OnIdleUpdate();
 }
 
 void CMainFrame::UpdateZoomPane(bool bEnabled) {

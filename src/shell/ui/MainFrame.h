@@ -18,6 +18,7 @@ class CCommandRouter;
 class CDocManager;
 class CFrameNavigation;
 class CFrameTools;
+class CFrameMeasure;
 class CIdleProcessor;
 class CImageInfoDlg;
 class QLabel;
@@ -66,6 +67,7 @@ public:
     CFrameNavigation& GetNavigation() { return *m_pNavigation; }
     // The readout pane, the Label window and the stretch commands.
     CFrameTools* GetTools() const { return m_pTools; }
+    CFrameMeasure* GetMeasure() const { return m_pMeasure; }
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
     CImageInfoDlg* GetInfoDialog() const { return m_pInfoWnd; }
@@ -109,6 +111,7 @@ private:
     CCommandRegistry* m_pRegistry = nullptr;   // child object
     CFrameNavigation* m_pNavigation = nullptr; // child object
     CFrameTools* m_pTools = nullptr;           // child object
+    CFrameMeasure* m_pMeasure = nullptr;       // child object
     QMdiArea* m_pMdiArea = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessageLine = nullptr;
