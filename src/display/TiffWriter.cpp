@@ -181,7 +181,7 @@ class CCompressor {
 public:
     CCompressor(ETiffCompression kind, int level) : m_kind(kind), m_level(level) {
         if (kind == ETiffCompression::Deflate)
-            m_deflate = libdeflate_alloc_compressor(level ? level : 6);
+            m_deflate = libdeflate_alloc_compressor(level ? level : 1);
         else
             m_zstd = ZSTD_createCCtx();
     }
@@ -206,7 +206,7 @@ public:
         if (!m_zstd)
             return false;
         out.resize(ZSTD_compressBound(n));
-        const size_t size = ZSTD_compressCCtx(m_zstd, out.data(), out.size(), in, n, m_level ? m_level : 9);
+        const size_t size = ZSTD_compressCCtx(m_zstd, out.data(), out.size(), in, n, m_level ? m_level : 3);
         if (ZSTD_isError(size))
             return false;
         out.resize(size);
@@ -287,7 +287,7 @@ std::string WriteCloudOptimisedTiff(std::FILE* out, const CTiffDescription& d, c
         rawBytes += uint64_t(level.across) * level.down * (tileBytes + tileBytes / 64 + 1024);
         levels.push_back(std::move(level));
     }
-    const bool bBig = rawBytes > 0xF0000000ull;
+    const bool bBig = d.bBigTiff || rawBytes > 0xF0000000ull;
 
     // The directory of each level. Georeference and scaling on the full picture only, as readers
     // take them from there.

@@ -19,7 +19,11 @@
 
 enum class ETiffSampleFormat : uint16_t { Unsigned = 1, Signed = 2, Float = 3 };
 enum class ETiffPhotometric : uint16_t { MinIsBlack = 1, Rgb = 2, Palette = 3 };
-// Deflate for the widest reach (every TIFF reader has it); ZSTD where the reader is recent.
+// Deflate, libdeflate's level 1 after horizontal differencing, by measurement on an 8192 x 8192 16-bit
+// product (the MSL Hazcam frame repeated, one core): deflate level 1 98.9 MB in 1.08 s of compression
+// and writing, level 3 99.9 MB 1.55 s, level 6 100.7 MB 2.34 s; ZSTD level 1 103.5 MB 0.42 s, level 3
+// 98.1 MB 1.11 s, level 6 95.2 MB 1.71 s, level 9 95.1 MB 2.33 s. At the same size the two cost the
+// same, and every TIFF reader has deflate, where ZSTD needs a recent libtiff built with it.
 enum class ETiffCompression : uint16_t { Deflate = 8, Zstd = 50000 };
 
 // One GeoTIFF key: a short value, a double or a text (the directory's three kinds).
@@ -52,15 +56,17 @@ struct CTiffDescription {
     std::optional<double> scale, offset;
     std::string unit;
     std::optional<CTiffGeoreference> georeference;
-    ETiffCompression compression = ETiffCompression::Zstd;
-    int compressionLevel = 0; // 0: the codec's measured default
+    ETiffCompression compression = ETiffCompression::Deflate;
+    int compressionLevel = 0; // 0: the measured default (deflate 1, ZSTD 3)
     bool bPredictor = true;   // horizontal differencing of integer samples before compression
     int threads = 1;          // tiles compressed at once
+    bool bBigTiff = false;    // BigTIFF also when the file would fit 4 GiB (it is whenever it might not)
 };
 
 // The pixels of the rectangle at column x, row y, w x h pixels of the picture reduced by step (its
-// pixel (i, j) is the full picture's (i * step, j * step)), rows of w pixels of samplesPerPixel
-// samples in host byte order, written to out. FALSE when they cannot be read; the callback keeps why.
+// pixel (i, j) stands for the full picture's step x step cell at (i * step, j * step); which pixel of
+// the cell it takes is the reader's choice), rows of w pixels of samplesPerPixel samples in host byte
+// order, written to out. FALSE when they cannot be read; the callback keeps why.
 using TiffRegionReader =
     std::function<bool(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t step, uint8_t* out)>;
 

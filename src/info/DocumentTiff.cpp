@@ -6,9 +6,12 @@
 #include "info/PixelProbe.h"
 #include "platform/Dib.h"
 #include "raster/Raster.h"
+#include "raster/RasterSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -85,11 +88,17 @@ bool Format(ESampleType type, CTiffDescription& d) {
 
 // The pixels of a region at a step from rows that rowAt gives (0-based, top first), each pixel of
 // pixelBytes bytes.
+// The stored index a level's index stands for: the middle of its cell, or the image's last line or
+// sample where the edge cuts the cell (as the raster sources reduce).
+inline uint64_t CellIndex(uint64_t i, uint32_t step, uint64_t count) {
+    return std::min<uint64_t>(i * step + step / 2, count - 1);
+}
+
 template <typename RowAt>
-bool CopyRegion(const RowAt& rowAt, size_t pixelBytes, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                uint32_t step, uint8_t* out) {
+bool CopyRegion(const RowAt& rowAt, size_t pixelBytes, uint32_t width, uint32_t height, uint32_t x,
+                uint32_t y, uint32_t w, uint32_t h, uint32_t step, uint8_t* out) {
     for (uint32_t r = 0; r < h; ++r) {
-        const uint8_t* row = rowAt(uint64_t(y + r) * step);
+        const uint8_t* row = rowAt(CellIndex(y + r, step, height));
         if (!row)
             return false;
         uint8_t* dst = out + size_t(r) * w * pixelBytes;
@@ -98,10 +107,50 @@ bool CopyRegion(const RowAt& rowAt, size_t pixelBytes, uint32_t x, uint32_t y, u
             continue;
         }
         for (uint32_t c = 0; c < w; ++c)
-            std::memcpy(dst + size_t(c) * pixelBytes, row + (uint64_t(x) + c) * step * pixelBytes,
-                        pixelBytes);
+            std::memcpy(dst + size_t(c) * pixelBytes,
+                        row + CellIndex(uint64_t(x) + c, step, width) * pixelBytes, pixelBytes);
     }
     return true;
+}
+
+// Level pixels [x, x + w) x [y, y + h) at a step, every band from firstBand interleaved into pixels. A
+// level's last column and row may stand for a cell cut by the image's edge: they are read as
+// rectangles of their own, so that every read has the size the source gives for it.
+void ReadLevelRegion(const IRasterSource& source, int64_t firstBand, int64_t bands, uint32_t x, uint32_t y,
+                     uint32_t w, uint32_t h, uint32_t step, uint8_t* out) {
+    const int64_t lines = source.GetLines(), samples = source.GetSamples();
+    const size_t sampleBytes = size_t(SampleBytes(source.GetType()));
+    const size_t pixelBytes = sampleBytes * size_t(bands);
+    const int64_t s = step;
+    const uint32_t fullColumns = (int64_t(x) + w) * s <= samples ? w : w - 1;
+    const uint32_t fullRows = (int64_t(y) + h) * s <= lines ? h : h - 1;
+    std::vector<uint8_t> part;
+    auto read = [&](uint32_t c0, uint32_t nc, uint32_t r0, uint32_t nr) {
+        if (!nc || !nr)
+            return;
+        const RasterRect rect{int64_t(r0) * s, int64_t(c0) * s,
+                              std::min<int64_t>(int64_t(nr) * s, lines - int64_t(r0) * s),
+                              std::min<int64_t>(int64_t(nc) * s, samples - int64_t(c0) * s)};
+        part.resize(size_t(nc) * nr * sampleBytes);
+        for (int64_t b = 0; b < bands; ++b) {
+            source.ReadRegion(firstBand + b, rect, s, part.data());
+            for (uint32_t r = 0; r < nr; ++r) {
+                uint8_t* dst =
+                    out + (size_t(r0 - y + r) * w + (c0 - x)) * pixelBytes + size_t(b) * sampleBytes;
+                const uint8_t* src = part.data() + size_t(r) * nc * sampleBytes;
+                if (bands == 1) {
+                    std::memcpy(dst, src, size_t(nc) * sampleBytes);
+                    continue;
+                }
+                for (uint32_t c = 0; c < nc; ++c)
+                    std::memcpy(dst + c * pixelBytes, src + c * sampleBytes, sampleBytes);
+            }
+        }
+    };
+    read(x, fullColumns, y, fullRows);
+    read(x + fullColumns, w - fullColumns, y, fullRows);
+    read(x, fullColumns, y + fullRows, h - fullRows);
+    read(x + fullColumns, w - fullColumns, y + fullRows, h - fullRows);
 }
 
 // Whether the picture as shown is the stored image unturned, so that map coordinates of stored lines
@@ -173,14 +222,14 @@ void PlanPicture(const CKeldanDoc& doc, CDocumentTiffPlan& plan) {
     }
     const uint8_t* pixels = DIBPixels(lpbi);
     const uint32_t stride = DIBStride(lpbi->biWidth, bits);
-    const uint32_t height = d.height;
-    plan.read = [pixels, stride, height, bits, levels](uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                                                       uint32_t step, uint8_t* out) {
+    const uint32_t width = d.width, height = d.height;
+    plan.read = [pixels, stride, width, height, bits, levels](uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                                              uint32_t step, uint8_t* out) {
         for (uint32_t r = 0; r < h; ++r) {
             // The buffer's rows run bottom-up.
-            const uint8_t* row = pixels + size_t(height - 1 - uint64_t(y + r) * step) * stride;
+            const uint8_t* row = pixels + size_t(height - 1 - CellIndex(y + r, step, height)) * stride;
             for (uint32_t c = 0; c < w; ++c) {
-                const uint64_t s = (uint64_t(x) + c) * step;
+                const uint64_t s = CellIndex(uint64_t(x) + c, step, width);
                 const uint8_t index = bits == 1   ? (row[s / 8] >> (7 - s % 8)) & 1
                                       : bits == 4 ? (s % 2 ? row[s / 2] & 0x0F : row[s / 2] >> 4)
                                                   : row[s];
@@ -193,25 +242,25 @@ void PlanPicture(const CKeldanDoc& doc, CDocumentTiffPlan& plan) {
 
 void PlanValues(const CKeldanDoc& doc, const CDocumentTiffOptions& o, CDocumentTiffPlan& plan) {
     CTiffDescription& d = plan.description;
-    if (const CRaster* raster = doc.GetRaster()) {
-        const RasterLayout& l = raster->GetLayout();
-        if (!Format(raster->GetType(), d) || raster->GetLines() <= 0 || raster->GetSamples() <= 0 ||
-            raster->GetLines() > UINT32_MAX || raster->GetSamples() > UINT32_MAX) {
+    if (const IRasterSource* source = doc.GetSource()) {
+        const RasterLayout& l = source->GetLayout();
+        if (!Format(source->GetType(), d) || source->GetLines() <= 0 || source->GetSamples() <= 0 ||
+            source->GetLines() > UINT32_MAX || source->GetSamples() > UINT32_MAX) {
             plan.result.error = "the values cannot be written as TIFF";
             return;
         }
-        if (o.band && (*o.band < 0 || *o.band >= raster->GetBands())) {
+        if (o.band && (*o.band < 0 || *o.band >= source->GetBands())) {
             plan.result.error = "the image has no band " + std::to_string(*o.band + 1);
             return;
         }
         const int64_t firstBand = o.band ? *o.band : 0;
-        const int64_t bands = o.band ? 1 : raster->GetBands();
+        const int64_t bands = o.band ? 1 : source->GetBands();
         if (bands > 4096) {
             plan.result.error = "a TIFF pixel holds at most 4096 bands";
             return;
         }
-        d.width = uint32_t(raster->GetSamples());
-        d.height = uint32_t(raster->GetLines());
+        d.width = uint32_t(source->GetSamples());
+        d.height = uint32_t(source->GetLines());
         d.samplesPerPixel = uint16_t(bands);
         if (const auto nodata = NodataOf(l))
             d.nodata = NodataText(*nodata);
@@ -219,32 +268,19 @@ void PlanValues(const CKeldanDoc& doc, const CDocumentTiffOptions& o, CDocumentT
         d.offset = l.m_fOffsetValue;
         if (l.m_strUnit)
             d.unit = *l.m_strUnit;
-        const size_t sampleBytes = size_t(SampleBytes(raster->GetType()));
-        const uint64_t samples = uint64_t(raster->GetSamples());
-        if (bands == 1) {
-            const uint8_t* data = raster->BandData(firstBand);
-            plan.read = [data, samples, sampleBytes](uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                                                     uint32_t step, uint8_t* out) {
-                auto rowAt = [&](uint64_t line) { return data + line * samples * sampleBytes; };
-                return CopyRegion(rowAt, sampleBytes, x, y, w, h, step, out);
-            };
-            return;
-        }
-        // Several bands: interleaved into pixels as TIFF stores them.
-        plan.read = [raster, samples, sampleBytes, firstBand,
-                     bands](uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t step, uint8_t* out) {
-            const size_t pixelBytes = sampleBytes * size_t(bands);
-            for (int64_t b = 0; b < bands; ++b) {
-                const uint8_t* data = raster->BandData(firstBand + b);
-                for (uint32_t r = 0; r < h; ++r) {
-                    const uint8_t* row = data + uint64_t(y + r) * step * samples * sampleBytes;
-                    uint8_t* dst = out + size_t(r) * w * pixelBytes + size_t(b) * sampleBytes;
-                    for (uint32_t c = 0; c < w; ++c)
-                        std::memcpy(dst + c * pixelBytes, row + (uint64_t(x) + c) * step * sampleBytes,
-                                    sampleBytes);
-                }
+        // The source is kept alive by the reader; its failure is told through the plan's error.
+        std::shared_ptr<const IRasterSource> shared = doc.GetSharedSource();
+        auto failure = std::make_shared<std::string>();
+        plan.failure = failure;
+        plan.read = [shared, firstBand, bands, failure](uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                                        uint32_t step, uint8_t* out) {
+            try {
+                ReadLevelRegion(*shared, firstBand, bands, x, y, w, h, step, out);
+                return true;
+            } catch (const std::exception& e) {
+                *failure = e.what();
+                return false;
             }
-            return true;
         };
         return;
     }
@@ -261,16 +297,16 @@ void PlanValues(const CKeldanDoc& doc, const CDocumentTiffOptions& o, CDocumentT
     }
     d.width = uint32_t(lpbi->biWidth);
     d.height = uint32_t(lpbi->biHeight);
-    const uint32_t height = d.height;
+    const uint32_t width = d.width, height = d.height;
     if (label->GetSampleBits() == 16 && doc.GetSamples16()) {
         d.bitsPerSample = 16;
         const uint8_t* samples16 = doc.GetSamples16();
         const size_t line = size_t(d.width) * 2;
-        plan.read = [samples16, line, height](uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t step,
-                                              uint8_t* out) {
+        plan.read = [samples16, line, width, height](uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                                     uint32_t step, uint8_t* out) {
             // Rows of the samples run bottom-up, as the display buffer's.
             auto rowAt = [&](uint64_t row) { return samples16 + (height - 1 - row) * line; };
-            return CopyRegion(rowAt, 2, x, y, w, h, step, out);
+            return CopyRegion(rowAt, 2, width, height, x, y, w, h, step, out);
         };
         return;
     }
@@ -283,12 +319,12 @@ void PlanValues(const CKeldanDoc& doc, const CDocumentTiffOptions& o, CDocumentT
     const int bits = lpbi->biBitCount;
     const uint8_t* pixels = DIBPixels(lpbi);
     const uint32_t stride = DIBStride(lpbi->biWidth, bits);
-    plan.read = [pixels, stride, height, bits](uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t step,
-                                               uint8_t* out) {
+    plan.read = [pixels, stride, width, height, bits](uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                                      uint32_t step, uint8_t* out) {
         for (uint32_t r = 0; r < h; ++r) {
-            const uint8_t* row = pixels + size_t(height - 1 - uint64_t(y + r) * step) * stride;
+            const uint8_t* row = pixels + size_t(height - 1 - CellIndex(y + r, step, height)) * stride;
             for (uint32_t c = 0; c < w; ++c) {
-                const uint64_t s = (uint64_t(x) + c) * step;
+                const uint64_t s = CellIndex(uint64_t(x) + c, step, width);
                 out[size_t(r) * w + c] = bits == 1   ? (row[s / 8] >> (7 - s % 8)) & 1
                                          : bits == 4 ? (s % 2 ? row[s / 2] & 0x0F : row[s / 2] >> 4)
                                                      : row[s];
@@ -304,6 +340,7 @@ CDocumentTiffPlan PlanDocumentTiff(const CKeldanDoc& doc, const CDocumentTiffOpt
     CDocumentTiffPlan plan;
     plan.description.compression = o.compression;
     plan.description.threads = o.threads;
+    plan.description.compressionLevel = o.level;
     if (o.bValues)
         PlanValues(doc, o, plan);
     else
@@ -317,5 +354,7 @@ CDocumentTiffResult WriteDocumentTiff(const CKeldanDoc& doc, std::FILE* out, con
     CDocumentTiffPlan plan = PlanDocumentTiff(doc, o);
     if (plan.result.error.empty())
         plan.result.error = WriteCloudOptimisedTiff(out, plan.description, plan.read);
+    if (plan.failure && !plan.failure->empty())
+        plan.result.error += ": " + *plan.failure;
     return plan.result;
 }

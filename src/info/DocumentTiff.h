@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ class CKeldanDoc;
 struct CDocumentTiffOptions {
     bool bValues = false;        // the stored values rather than the shown picture
     std::optional<int64_t> band; // 0-based: only this band's values; all bands when none
-    ETiffCompression compression = ETiffCompression::Zstd;
+    ETiffCompression compression = ETiffCompression::Deflate;
     int threads = 1;
+    int level = 0; // the codec's level; 0: its measured default
 };
 
 struct CDocumentTiffResult {
@@ -31,6 +33,7 @@ struct CDocumentTiffPlan {
     CTiffDescription description;
     TiffRegionReader read;
     CDocumentTiffResult result;
+    std::shared_ptr<std::string> failure; // why the reader failed, when it did
 };
 CDocumentTiffPlan PlanDocumentTiff(const CKeldanDoc& doc, const CDocumentTiffOptions& options);
 

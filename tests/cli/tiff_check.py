@@ -192,6 +192,19 @@ for path in values:
     got = envi(tif, os.path.join(work, name + ".envi"))
     if got != payload:
         fail(f"{name}: the TIFF's values (through gdal_translate) differ from info --values")
+    if shape[-2] > 512 or shape[-1] > 512:
+        # The first overview: the value at the middle of each 2 x 2 cell (the lower right of the four).
+        got = envi(tif, os.path.join(work, name + ".o.envi"), "-oo", "OVERVIEW_LEVEL=0")
+        nl, ns = shape[-2], shape[-1]
+        size = len(payload) // (nl * ns)
+        want = bytearray()
+        for l in range((nl + 1) // 2):
+            row = payload[min(2 * l + 1, nl - 1) * ns * size:][:ns * size]
+            for c in range((ns + 1) // 2):
+                k = min(2 * c + 1, ns - 1) * size
+                want += row[k:k + size]
+        if got != bytes(want):
+            fail(f"{name}: the first overview is not the picture at step 2")
     if len(shape) == 3 and shape[0] > 1:
         # One band: band 2 alone.
         run(cli, "export", path, tif, "--values", "--band", "2")
