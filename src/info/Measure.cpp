@@ -4,12 +4,15 @@
 #include "info/PixelProbe.h"
 #include "platform/Dib.h"
 #include "raster/Raster.h"
+#include "raster/RasterSource.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -63,9 +66,10 @@ CValueStats ScaledStats(const CValueStats& s, double factor, double offset) {
 
 // ---- Source ------------------------------------------------------------------------------------------
 
-CMeasureSource::CMeasureSource(const CKeldanDoc& doc) : m_doc(doc), m_pRaster(doc.GetRaster()) {
-    if (m_pRaster) {
-        const RasterLayout& l = m_pRaster->GetLayout();
+CMeasureSource::CMeasureSource(const CKeldanDoc& doc) : m_doc(doc), m_pSource(doc.GetSource()) {
+    if (m_pSource) {
+        const RasterLayout& l = m_pSource->GetLayout();
+        m_pLayout = &l;
         m_nLines = l.m_nLines;
         m_nSamples = l.m_nSamples;
         m_nBands = l.m_nBands;
@@ -74,6 +78,12 @@ CMeasureSource::CMeasureSource(const CKeldanDoc& doc) : m_doc(doc), m_pRaster(do
         m_fFactor = l.m_fScalingFactor.value_or(1.0);
         m_fOffset = l.m_fOffsetValue.value_or(0.0);
         m_strUnit = l.m_strUnit.value_or("");
+        if (l.m_nBitMask && m_bInteger) {
+            const int bits = SampleBytes(l.m_eType) * 8;
+            const uint64_t all = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+            if ((*l.m_nBitMask & all) != all)
+                m_nMask = *l.m_nBitMask & all;
+        }
     } else if (doc.GetDIB() && doc.GetLabel()) {
         const CSize size = doc.GetImageSize();
         const BITMAPINFOHEADER* lpbi = doc.GetDIB();
@@ -87,15 +97,66 @@ CMeasureSource::CMeasureSource(const CKeldanDoc& doc) : m_doc(doc), m_pRaster(do
         m_pixelMetres = projection->PixelSizeMetres();
 }
 
+namespace {
+
+// count values of type T from packed host-order bytes into doubles, the mask applied to integers.
+template <class T>
+void Decode(const uint8_t* in, int64_t count, const std::optional<uint64_t>& mask, double* out) {
+    for (int64_t i = 0; i < count; ++i) {
+        T v;
+        std::memcpy(&v, in + i * int64_t(sizeof(T)), sizeof(T));
+        if constexpr (std::is_integral_v<T>) {
+            if (mask) {
+                using U = std::make_unsigned_t<T>;
+                v = T(U(U(v) & U(*mask)));
+            }
+        }
+        out[i] = double(v);
+    }
+}
+
+} // namespace
+
 void CMeasureSource::ReadLine(int64_t band, int64_t line, int64_t sample0, int64_t count, double* out) const {
+    if (m_pSource) {
+        const ESampleType type = m_pLayout->m_eType;
+        m_vecBuffer.resize(size_t(count) * size_t(SampleBytes(type)));
+        m_pSource->ReadRegion(band, RasterRect{line, sample0, 1, count}, 1, m_vecBuffer.data());
+        const uint8_t* in = m_vecBuffer.data();
+        switch (type) {
+        case ESampleType::UInt8:
+            return Decode<uint8_t>(in, count, m_nMask, out);
+        case ESampleType::Int8:
+            return Decode<int8_t>(in, count, m_nMask, out);
+        case ESampleType::UInt16:
+            return Decode<uint16_t>(in, count, m_nMask, out);
+        case ESampleType::Int16:
+            return Decode<int16_t>(in, count, m_nMask, out);
+        case ESampleType::UInt32:
+            return Decode<uint32_t>(in, count, m_nMask, out);
+        case ESampleType::Int32:
+            return Decode<int32_t>(in, count, m_nMask, out);
+        case ESampleType::UInt64:
+            return Decode<uint64_t>(in, count, m_nMask, out);
+        case ESampleType::Int64:
+            return Decode<int64_t>(in, count, m_nMask, out);
+        case ESampleType::Float32:
+            return Decode<float>(in, count, m_nMask, out);
+        case ESampleType::Float64:
+            return Decode<double>(in, count, m_nMask, out);
+        }
+        return;
+    }
     for (int64_t i = 0; i < count; ++i)
         out[i] = Value(band, line, sample0 + i);
 }
 
 double CMeasureSource::Value(int64_t band, int64_t line, int64_t sample) const {
-    if (m_pRaster)
-        return m_pRaster->DisplayValue(band, static_cast<uint64_t>(line) * static_cast<uint64_t>(m_nSamples) +
-                                                 static_cast<uint64_t>(sample));
+    if (m_pSource) {
+        double v = 0;
+        ReadLine(band, line, sample, 1, &v);
+        return v;
+    }
     const CPDSLabel* label = m_doc.GetLabel();
     const uint8_t* samples16 = m_doc.GetSamples16();
     if (label->GetSampleBits() == 16 && samples16) {
@@ -109,25 +170,26 @@ double CMeasureSource::Value(int64_t band, int64_t line, int64_t sample) const {
 }
 
 std::string CMeasureSource::SpecialKind(double v) const {
-    if (!m_pRaster)
+    if (!m_pLayout)
         return {};
     if (std::isnan(v))
         return "NaN";
     if (std::isinf(v))
         return "INFINITY";
-    if (!m_pRaster->IsSpecial(v))
-        return {};
-    const RasterLayout& l = m_pRaster->GetLayout();
+    const RasterLayout& l = *m_pLayout;
     for (size_t j = 0; j < l.m_vecSpecial.size(); ++j)
-        if (l.m_vecSpecial[j] == v && j < l.m_vecSpecialNames.size() && !l.m_vecSpecialNames[j].empty())
-            return l.m_vecSpecialNames[j];
-    return "INVALID";
+        if (l.m_vecSpecial[j] == v)
+            return j < l.m_vecSpecialNames.size() && !l.m_vecSpecialNames[j].empty() ? l.m_vecSpecialNames[j]
+                                                                                     : "INVALID";
+    if ((l.m_fValidMin && v < *l.m_fValidMin) || (l.m_fValidMax && v > *l.m_fValidMax))
+        return "INVALID";
+    return {};
 }
 
 const RasterBandInfo* CMeasureSource::BandInfo(int64_t band) const {
-    if (!m_pRaster || band < 0)
+    if (!m_pLayout || band < 0)
         return nullptr;
-    const auto& info = m_pRaster->GetLayout().m_vecBandInfo;
+    const auto& info = m_pLayout->m_vecBandInfo;
     return static_cast<size_t>(band) < info.size() ? &info[static_cast<size_t>(band)] : nullptr;
 }
 

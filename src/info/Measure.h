@@ -16,10 +16,11 @@
 #include <vector>
 
 class CKeldanDoc;
-class CRaster;
+class IRasterSource;
 
 // The values of a document's image in stored order (lines and samples 0-based here): every band of
-// an image of the modern path, the one band of an SFDU image (its 8-bit pixels or 16-bit samples).
+// an image of the modern path, read by region through the document's raster source, and the one
+// band of an SFDU image (its 8-bit pixels or 16-bit samples).
 class CMeasureSource {
 public:
     explicit CMeasureSource(const CKeldanDoc& doc);
@@ -51,7 +52,10 @@ public:
 
 private:
     const CKeldanDoc& m_doc;
-    const CRaster* m_pRaster = nullptr;
+    const IRasterSource* m_pSource = nullptr;
+    const RasterLayout* m_pLayout = nullptr;
+    std::optional<uint64_t> m_nMask; // applied to integers, when it leaves out a bit of the type
+    mutable std::vector<uint8_t> m_vecBuffer;
     int64_t m_nLines = 0, m_nSamples = 0, m_nBands = 0;
     bool m_bInteger = true;
     bool m_bScaled = false;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,9 +140,7 @@ std::optional<int64_t> BandOf(const CArgs& a, const CMeasureSource& src) {
     return band - 1;
 }
 
-} // namespace
-
-int CmdSpectrum(int argc, char** argv) {
+int Spectrum(int argc, char** argv) {
     CArgs a;
     if (!ParseArgs(argc, argv, a, false, true, false) || a.numbers.size() != 2) {
         std::fputs("usage: keldan-cli spectrum FILE LINE SAMPLE [--box H W] [--json|--csv]\n", stderr);
@@ -226,7 +225,7 @@ int CmdSpectrum(int argc, char** argv) {
     return 0;
 }
 
-int CmdProfile(int argc, char** argv) {
+int Profile(int argc, char** argv) {
     CArgs a;
     if (!ParseArgs(argc, argv, a, true, false, false) || a.numbers.size() != 4) {
         std::fputs("usage: keldan-cli profile FILE L1 S1 L2 S2 [--band N] [--json|--csv]\n", stderr);
@@ -293,7 +292,7 @@ int CmdProfile(int argc, char** argv) {
     return 0;
 }
 
-int CmdStats(int argc, char** argv) {
+int Stats(int argc, char** argv) {
     CArgs a;
     if (!ParseArgs(argc, argv, a, true, false, true) || !a.numbers.empty()) {
         std::fputs(
@@ -384,4 +383,30 @@ int CmdStats(int argc, char** argv) {
     for (const auto& [name, count] : r->specials)
         std::printf("%s %lld\n", name.c_str(), (long long)count);
     return 0;
+}
+
+// A file that changed under the reading, or memory refused, ends the run with its reason.
+int Guarded(int (*command)(int, char**), int argc, char** argv) {
+    try {
+        return command(argc, argv);
+    } catch (const CRasterError& e) {
+        CliTell(e.what());
+    } catch (const std::bad_alloc&) {
+        CliTell("not enough memory for the measurement");
+    }
+    return 1;
+}
+
+} // namespace
+
+int CmdSpectrum(int argc, char** argv) {
+    return Guarded(Spectrum, argc, argv);
+}
+
+int CmdProfile(int argc, char** argv) {
+    return Guarded(Profile, argc, argv);
+}
+
+int CmdStats(int argc, char** argv) {
+    return Guarded(Stats, argc, argv);
 }

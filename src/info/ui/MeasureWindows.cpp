@@ -1,5 +1,7 @@
 #include "info/ui/MeasureWindows.h"
 
+#include "raster/Raster.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,11 +26,26 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Runs a measurement; a file that changed under the reading, or memory refused, leaves the reason
+// in the label and FALSE.
+template <class F> bool Guarded(QLabel* pNote, F&& measure) {
+    try {
+        measure();
+        return true;
+    } catch (const CRasterError& e) {
+        pNote->setText(Q(e.what()));
+    } catch (const std::bad_alloc&) {
+        pNote->setText(QStringLiteral("Not enough memory for the measurement"));
+    }
+    return false;
 }
 
 // The colours of successive spectra: distinct on white, in the order a reader tells them apart.
@@ -261,8 +278,11 @@ void CSpectrumWindow::ShowPixel(int64_t line, int64_t sample, bool bFix) {
         m_pFollow->setChecked(false);
     if (!m_pSource)
         return;
-    m_current = MeasureSpectrum(*m_pSource, line, sample, m_pBoxLines->value(), m_pBoxSamples->value());
-    Replot();
+    if (Guarded(GetNote(), [&] {
+            m_current =
+                MeasureSpectrum(*m_pSource, line, sample, m_pBoxLines->value(), m_pBoxSamples->value());
+        }))
+        Replot();
 }
 
 void CSpectrumWindow::Keep() {
@@ -400,7 +420,10 @@ void CProfileWindow::SetSource(const CMeasureSource* pSource, int64_t band, cons
     setWindowTitle(name.isEmpty() ? QStringLiteral("Profile") : QStringLiteral("Profile - %1").arg(name));
     m_vecPoints.clear();
     if (m_ends && pSource)
-        m_vecPoints = MeasureProfile(*pSource, band, (*m_ends)[0], (*m_ends)[1], (*m_ends)[2], (*m_ends)[3]);
+        Guarded(GetNote(), [&] {
+            m_vecPoints =
+                MeasureProfile(*pSource, band, (*m_ends)[0], (*m_ends)[1], (*m_ends)[2], (*m_ends)[3]);
+        });
     if (m_vecPoints.empty())
         m_ends.reset();
     Replot();
@@ -409,7 +432,9 @@ void CProfileWindow::SetSource(const CMeasureSource* pSource, int64_t band, cons
 void CProfileWindow::ShowLine(int64_t line1, int64_t sample1, int64_t line2, int64_t sample2) {
     if (!m_pSource)
         return;
-    m_vecPoints = MeasureProfile(*m_pSource, m_nBand, line1, sample1, line2, sample2);
+    if (!Guarded(GetNote(),
+                 [&] { m_vecPoints = MeasureProfile(*m_pSource, m_nBand, line1, sample1, line2, sample2); }))
+        return;
     m_ends = m_vecPoints.empty() ? std::nullopt : std::optional(std::array{line1, sample1, line2, sample2});
     Replot();
 }
@@ -486,14 +511,18 @@ void CStatsWindow::SetSource(const CMeasureSource* pSource, int64_t band, const 
     setWindowTitle(name.isEmpty() ? QStringLiteral("Statistics")
                                   : QStringLiteral("Statistics - %1").arg(name));
     // The same region of the new band where it fits, else the whole image.
-    if (m_stats && pSource)
-        m_stats =
-            MeasureStats(*pSource, band, m_stats->line, m_stats->sample, m_stats->lines, m_stats->samples);
-    else
+    bool bRead = Guarded(m_pRegion, [&] {
+        if (m_stats && pSource)
+            m_stats = MeasureStats(*pSource, band, m_stats->line, m_stats->sample, m_stats->lines,
+                                   m_stats->samples);
+        else
+            m_stats.reset();
+        if (!m_stats && pSource)
+            m_stats = MeasureStats(*pSource, band, 1, 1, pSource->Lines(), pSource->Samples());
+    });
+    if (!bRead)
         m_stats.reset();
-    if (!m_stats && pSource)
-        m_stats = MeasureStats(*pSource, band, 1, 1, pSource->Lines(), pSource->Samples());
-    Refill();
+    Refill(bRead);
 }
 
 void CStatsWindow::ShowRegion(int64_t line, int64_t sample, int64_t lines, int64_t samples) {
@@ -504,8 +533,11 @@ void CStatsWindow::ShowRegion(int64_t line, int64_t sample, int64_t lines, int64
         lines = m_pSource->Lines();
         samples = m_pSource->Samples();
     }
-    m_stats = MeasureStats(*m_pSource, m_nBand, line, sample, lines, samples);
-    Refill();
+    const bool bRead = Guarded(
+        m_pRegion, [&] { m_stats = MeasureStats(*m_pSource, m_nBand, line, sample, lines, samples); });
+    if (!bRead)
+        m_stats.reset();
+    Refill(bRead);
 }
 
 std::string CStatsWindow::CsvText() const {
@@ -518,10 +550,11 @@ void CStatsWindow::Copy() const {
         QApplication::clipboard()->setText(Q(text));
 }
 
-void CStatsWindow::Refill() {
+void CStatsWindow::Refill(bool bTellRegion) {
     m_pTable->clear();
     if (!m_stats) {
-        m_pRegion->setText(m_pSource ? QString() : QStringLiteral("No image"));
+        if (bTellRegion)
+            m_pRegion->setText(m_pSource ? QString() : QStringLiteral("No image"));
         return;
     }
     const CRegionStats& r = *m_stats;

@@ -138,7 +138,8 @@ public:
     void Copy() const;
 
 private:
-    void Refill();
+    // bTellRegion FALSE: the region label keeps the reason a reading failed.
+    void Refill(bool bTellRegion = true);
 
     const CMeasureSource* m_pSource = nullptr;
     int64_t m_nBand = 0;
