@@ -4,8 +4,8 @@
 //   bench_modern --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "BenchImages.h"
 #include "document/KeldanDoc.h"
+#include "formats/Formats.h"
 #include "raster/Raster.h"
-#include "raster/RasterFormat.h"
 
 #include <benchmark/benchmark.h>
 

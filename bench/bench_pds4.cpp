@@ -1,8 +1,8 @@
 // Opening a PDS4 product against opening the same array described by a PDS3 label: both through the
 // modern path's reader hook, the layout and the reading of every value. The two labels share one data
 // file (4096 x 4096 16-bit LSB and 2048 x 2048 32-bit real MSB), written at start-up, removed at the end.
+#include "formats/Formats.h"
 #include "raster/Raster.h"
-#include "raster/RasterFormat.h"
 
 #include <benchmark/benchmark.h>
 

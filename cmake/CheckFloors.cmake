@@ -4,20 +4,14 @@
 # Floors, lowest first. A core file (any file outside ui/ and app/viewer/) includes only headers of its
 # own floor or a lower one, never a ui/ header and never Qt. A Qt file (ui/, app/viewer/) includes any
 # core header, and ui/ headers of its own floor or a lower one. platform/ui, the framework, includes
-# nothing of the application: only platform/ and the resources beside it. raster, formats and document
-# share a floor in this order: a format reader turns a label into a raster layout, a document shows a
-# raster, never the other way round. Folders that do not exist yet simply hold no files.
+# nothing of the application: only platform/ and the resources beneath it. The floors themselves are
+# listed in Floors.cmake; folders listed there that do not exist yet simply hold no files.
+#
+# The build holds the same floors by the link: each folder is a library that links only the libraries
+# of lower floors, so a call upward fails to link (FloorLibraries.cmake).
 cmake_minimum_required(VERSION 3.22)
 
-set(KELDAN_FLOORS
-    platform 0 resources 0
-    files 10
-    label 20
-    display 30
-    raster 40 formats 41 document 42
-    brightness 50 info 50
-    shell 60
-    app 70)
+include(${CMAKE_CURRENT_LIST_DIR}/Floors.cmake)
 
 if(NOT KELDAN_SRC)
   message(FATAL_ERROR "CheckFloors: give -DKELDAN_SRC=<the src folder>")
@@ -48,7 +42,7 @@ endmacro()
 file(GLOB areas RELATIVE ${KELDAN_SRC} ${KELDAN_SRC}/*)
 foreach(area ${areas})
   if(IS_DIRECTORY ${KELDAN_SRC}/${area} AND NOT area IN_LIST names)
-    floor_break("${area}/" "" "a folder without a floor: give it one in cmake/CheckFloors.cmake")
+    floor_break("${area}/" "" "a folder without a floor: give it one in cmake/Floors.cmake")
   endif()
 endforeach()
 
@@ -114,7 +108,7 @@ if(breaks)
   foreach(b ${breaks})
     message(NOTICE "${b}")
   endforeach()
-  message(NOTICE "(floors, lowest first: platform and resources, files, label, display, then raster, formats and document, brightness and info, shell, app)")
+  message(NOTICE "(floors, lowest first: resources, platform, files, label, display, then raster, formats and document, brightness and info, shell, app)")
   message(FATAL_ERROR "The floors are broken in ${count} place(s).")
 endif()
 message(STATUS "Floors hold in ${KELDAN_SRC}")

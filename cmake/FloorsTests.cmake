@@ -26,3 +26,25 @@ foreach(entry ${floors_breaks})
   set_tests_properties(floors_catch_${name} PROPERTIES PASS_REGULAR_EXPRESSION "${pattern}"
                        FAIL_REGULAR_EXPRESSION "${floors_kept}")
 endforeach()
+
+# The build holds the floors by the link too: a tree that calls down builds, one that calls up (or
+# sideways, to a folder of its own floor) fails in the caller's link check, and a folder without a floor
+# stops the configuration (tests/fixtures/floor_links).
+# name | tree | expected | function or folder | failing link check
+set(floor_links
+    "calls_down|kept|builds||"
+    "call_upward_fails|upward|unresolved|High|fixture_links_low"
+    "call_sideways_fails|sideways|unresolved|Right|fixture_links_left"
+    "folder_without_floor|unlisted|refused|extra|")
+foreach(entry ${floor_links})
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 tree)
+  list(GET fields 2 expect)
+  list(GET fields 3 symbol)
+  list(GET fields 4 target)
+  add_test(NAME floor_links_${name}
+           COMMAND ${CMAKE_COMMAND} -DKELDAN_TREE=${tree} -DWORK=${CMAKE_BINARY_DIR}/floor_links/${name}
+                   -DCXX=${CMAKE_CXX_COMPILER} -DEXPECT=${expect} -DSYMBOL=${symbol} -DTARGET=${target}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/FloorLinksTest.cmake)
+endforeach()

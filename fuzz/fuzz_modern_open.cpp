@@ -2,8 +2,8 @@
 // and its image) opened as an uncompressed document with automatic brightness on, every band shown in
 // turn and summarised as the Image Info window does. Labels that claim more than a fuzzing run's
 // memory are only checked for their refusal, not opened.
+#include "formats/Formats.h"
 #include "raster/Raster.h"
-#include "raster/RasterFormat.h"
 #include "support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -52,7 +52,7 @@ private:
 };
 
 // A main frame with automatic brightness on, so every open also runs the stretch and the mapping.
-class SilentFrame : public IMainFrame {
+class SilentFrame : public IMainFrame, public IToolWindows {
 public:
     void SetStatusText(const std::string&) override {}
     bool GetAutoBright() const override { return true; }

@@ -8,6 +8,7 @@
 #include "brightness/BCState.h"
 #include "brightness/SliderLevel.h"
 #include "brightness/TransferLine.h"
+#include "document/ToolWindows.h"
 #include "platform/Services.h"
 
 #include <string>

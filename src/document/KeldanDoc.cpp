@@ -17,7 +17,7 @@ CKeldanDoc::CKeldanDoc() = default;
 CKeldanDoc::~CKeldanDoc() {
     FreeContents();
     if (IMainFrame* frame = AfxGetMainFrame()) {
-        if (IBCDialog* dialog = frame->GetBCDialog())
+        if (IBCDialog* dialog = AfxGetBCDialog())
             dialog->OnDocumentFreed(this, true);
         frame->StopScan();
     }
@@ -44,7 +44,7 @@ void CKeldanDoc::FreeContents() {
 void CKeldanDoc::DeleteContents() {
     FreeContents();
     if (IMainFrame* frame = AfxGetMainFrame()) {
-        if (IBCDialog* dialog = frame->GetBCDialog()) {
+        if (IBCDialog* dialog = AfxGetBCDialog()) {
             // The histogram the graph shows was this document's: drop it before a dialog box repaints.
             dialog->OnDocumentFreed(this, false);
             // The last image window is gone: the brightness/contrast dialog shows no histogram any more.
@@ -129,7 +129,7 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
         if (!m_pHistogram)
             m_pHistogram = ComputeHistogram(m_lpbi);
 
-        IBCDialog* dialog = frame ? frame->GetBCDialog() : nullptr;
+        IBCDialog* dialog = AfxGetBCDialog();
         m_settings = dialog ? dialog->GetDefaultSettings() : DisplaySettings{};
         if (dialog) {
             dialog->SetDocument(this, true);

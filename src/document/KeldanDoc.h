@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/ImageInfo.h"
+#include "document/ToolWindows.h"
 #include "label/PDSLabel.h"
 #include "platform/Document.h"
 #include "platform/File.h"

@@ -58,8 +58,7 @@ void CKeldanDoc::ApplyTransfer(const uint8_t* lut, bool bNegative) {
     RGBQUAD* colours = DIBColors(m_lpbi);
     const CPDSLabel* label = GetLabel();
     // A curve comes only from the dialog: the table it hands out says whether it is one.
-    IMainFrame* frame = AfxGetMainFrame();
-    const IBCDialog* dialog = frame ? frame->GetBCDialog() : nullptr;
+    const IBCDialog* dialog = AfxGetBCDialog();
     const bool bCurve = dialog && lut == dialog->GetTransferTable().data() && dialog->IsCurveTable();
     std::copy(lut, lut + 256, m_appliedTable.begin());
     m_bAppliedNegative = bNegative;
@@ -156,7 +155,7 @@ void ShowPalette(CKeldanDoc& doc, BITMAPINFOHEADER* lpbi, const CPalette& palett
         SetColour(colours, j, palette, j, n);
 
     IMainFrame* frame = AfxGetMainFrame();
-    if (IBCDialog* dialog = frame ? frame->GetBCDialog() : nullptr) {
+    if (IBCDialog* dialog = AfxGetBCDialog()) {
         // A 16-bit image's pixels already carry the table: without the negative flag the plain palette
         // is the right colour table.
         const CPDSLabel* label = doc.GetLabel();

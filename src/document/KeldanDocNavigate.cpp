@@ -23,10 +23,10 @@ std::string DirectoryStatus(const std::string& dir) {
 // settings, and the views told that another image is shown.
 void RefreshAfterStep(CKeldanDoc& doc) {
     if (IMainFrame* frame = AfxGetMainFrame()) {
-        if (IInfoWindow* info = frame->GetInfoWindow())
+        if (IInfoWindow* info = AfxGetInfoWindow())
             info->UpdateInfo(doc.GetLabel());
         if (!frame->GetAutoBright())
-            if (IBCDialog* dialog = frame->GetBCDialog())
+            if (IBCDialog* dialog = AfxGetBCDialog())
                 doc.ApplyTransfer(dialog->GetTransferTable().data(), dialog->GetNegative());
     }
     doc.UpdateAllViews(1);

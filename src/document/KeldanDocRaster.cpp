@@ -3,10 +3,10 @@
 // path as the SFDU images (8-bit unsigned data as it is, everything else normalised to 16 bits).
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
+#include "formats/Formats.h"
 #include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "raster/Raster.h"
-#include "raster/RasterFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -181,7 +181,7 @@ bool CKeldanDoc::SelectBand(int64_t band) {
     CWaitCursor wait;
     ShowBand(band);
     IMainFrame* frame = AfxGetMainFrame();
-    IBCDialog* dialog = frame ? frame->GetBCDialog() : nullptr;
+    IBCDialog* dialog = AfxGetBCDialog();
     // The new band starts as a freshly opened image does.
     m_settings = dialog ? dialog->GetDefaultSettings() : DisplaySettings{};
     if (dialog) {
@@ -223,9 +223,8 @@ bool CKeldanDoc::SelectArray(int nArray) {
     m_nOpenArray = nArray;
     const bool ok = OnOpenDocument(path);
     m_nOpenArray = -1;
-    if (IMainFrame* frame = AfxGetMainFrame())
-        if (IInfoWindow* info = frame->GetInfoWindow())
-            info->UpdateInfo(GetLabel());
+    if (IInfoWindow* info = AfxGetInfoWindow())
+        info->UpdateInfo(GetLabel());
     UpdateAllViews(1);
     return ok;
 }
@@ -262,9 +261,8 @@ void CKeldanDoc::OnChooseBand() {
     const int chosen = ui->RunBandDialog(bands, static_cast<int>(GetBand()) + 1);
     if (chosen < 1 || !SelectBand(chosen - 1))
         return;
-    if (IMainFrame* frame = AfxGetMainFrame())
-        if (IInfoWindow* info = frame->GetInfoWindow())
-            info->UpdateInfo(GetLabel());
+    if (IInfoWindow* info = AfxGetInfoWindow())
+        info->UpdateInfo(GetLabel());
 }
 
 bool CKeldanDoc::CanChooseArray() const {

@@ -2,11 +2,12 @@
 // (an .xml), then a PDS3 label (attached, a .LBL opened itself, or NAME.LBL beside a data file) before
 // VICAR, so that a PDS3 label beside a VICAR file describes it; an ISIS3 cube or its detached label; a data
 // file whose NAME.xml is its PDS4 label last.
+#include "formats/Formats.h"
+
 #include "formats/isis/IsisFormat.h"
 #include "formats/odl/Pds3Format.h"
 #include "formats/pds4/PDS4Format.h"
 #include "formats/vicar/VicarFormat.h"
-#include "raster/RasterFormat.h"
 
 const std::vector<std::unique_ptr<CRasterFormat>>& GetRasterFormats() {
     static const std::vector<std::unique_ptr<CRasterFormat>> formats = [] {
@@ -19,4 +20,11 @@ const std::vector<std::unique_ptr<CRasterFormat>>& GetRasterFormats() {
         return list;
     }();
     return formats;
+}
+
+const CRasterFormat* FindRasterFormat(const std::string& path, const std::string& head) {
+    for (const auto& format : GetRasterFormats())
+        if (format->Accepts(path, head))
+            return format.get();
+    return nullptr;
 }

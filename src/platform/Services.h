@@ -9,9 +9,6 @@
 #include <utility>
 #include <vector>
 
-class CKeldanDoc;
-class CPDSLabel;
-
 // Message box styles and answers.
 enum : unsigned {
     MB_OK = 0x00,
@@ -76,33 +73,6 @@ public:
     }
 };
 
-// The brightness/contrast dialog as documents and the main frame use it.
-class IBCDialog {
-public:
-    virtual ~IBCDialog() = default;
-    virtual void SetDocument(CKeldanDoc* pDoc, bool bForce) = 0;
-    virtual void AutoStretch() = 0;
-    virtual const TransferTable& GetTransferTable() const = 0;
-    virtual bool GetNegative() const = 0;
-    virtual DisplaySettings GetDefaultSettings() const = 0;
-    // TRUE while the table is a curve (equalisation, log, square root) rather than the straight line: a
-    // 16-bit image then maps its samples' high bytes through the table.
-    virtual bool IsCurveTable() const { return false; }
-    // The document's buffers are freed (bDestroyed: the document itself is going too); the dialog must
-    // stop referring to them before anything repaints.
-    virtual void OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
-        (void)pDoc;
-        (void)bDestroyed;
-    }
-};
-
-// The Image Info window.
-class IInfoWindow {
-public:
-    virtual ~IInfoWindow() = default;
-    virtual void UpdateInfo(const CPDSLabel* pLabel) = 0;
-};
-
 // The main frame's services that documents and views use.
 class IMainFrame {
 public:
@@ -114,8 +84,6 @@ public:
     virtual void StopScan() = 0;
     // Some document window is active.
     virtual bool HasActiveDocument() const = 0;
-    virtual IBCDialog* GetBCDialog() = 0;
-    virtual IInfoWindow* GetInfoWindow() = 0;
     // Queue a palette realisation for the active view of the active document window.
     virtual void PostRealizeToActiveView() = 0;
 };

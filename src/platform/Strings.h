@@ -1,6 +1,8 @@
 // The string table: every message the user sees, by identifier, and %1/%2 formatting.
 #pragma once
 
+#include "resources/StringTable.h"
+
 #include <string>
 
 // Identifiers of the application's own entries and of the framework entries it uses.
@@ -28,8 +30,6 @@ enum : unsigned {
     ID_INDICATOR_ZOOM = 59142,
 };
 
-// The text of a string-table entry; empty when there is none.
-std::string AfxLoadString(unsigned id);
 // Replace every %1 (and %2) in the text; other % signs stay as they are.
 std::string AfxFormatStrings(const std::string& text, const std::string& s1, const std::string& s2 = {});
 std::string AfxFormatString1(unsigned id, const std::string& s1);

@@ -17,13 +17,6 @@ std::string ReadProbeBytes(const std::string& path) {
     return head;
 }
 
-const CRasterFormat* FindRasterFormat(const std::string& path, const std::string& head) {
-    for (const auto& format : GetRasterFormats())
-        if (format->Accepts(path, head))
-            return format.get();
-    return nullptr;
-}
-
 RasterLayout CRasterFormat::ReadArrayLayout(const std::string& path, const std::string& head,
                                             int nArray) const {
     if (nArray != 0)

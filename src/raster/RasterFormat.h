@@ -1,6 +1,5 @@
 // The hook by which a format reader is asked to take a file (see RasterLayout.h for how a format
-// plugs in). The readers are asked in the order of GetRasterFormats(); the first whose Accepts()
-// says yes reads the layout, and its failure is the open's answer (no later reader is tried).
+// plugs in). The list of readers and the search through it stand above, in formats/Formats.h.
 #pragma once
 
 #include "raster/RasterLayout.h"
@@ -33,14 +32,8 @@ public:
     static constexpr size_t kProbeBytes = 4096;
 };
 
-// Every modern reader in the order they are asked (formats/Formats.cpp).
-const std::vector<std::unique_ptr<CRasterFormat>>& GetRasterFormats();
-
 // The first bytes of a file, for Accepts(); empty when it cannot be read.
 std::string ReadProbeBytes(const std::string& path);
-
-// The reader that takes the file, or none.
-const CRasterFormat* FindRasterFormat(const std::string& path, const std::string& head);
 
 // A file named by a label, looked up in the label's directory: the exact name first, then without
 // regard to case (archives copied from CD-ROM change the case of names). Empty when neither exists, and

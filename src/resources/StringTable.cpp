@@ -1,5 +1,5 @@
 // The application's string table.
-#include "platform/Strings.h"
+#include "resources/StringTable.h"
 
 #include <unordered_map>
 

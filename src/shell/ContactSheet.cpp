@@ -22,7 +22,7 @@ const uint8_t kBackground[3] = {40, 40, 40};
 const uint8_t kInk[3] = {230, 230, 230};
 const uint8_t kFailed[3] = {160, 40, 40};
 
-class CThumbFrame : public IMainFrame {
+class CThumbFrame : public IMainFrame, public IToolWindows {
 public:
     void SetStatusText(const std::string&) override {}
     bool GetAutoBright() const override { return true; }

@@ -1,11 +1,11 @@
 // The modern label readers: the ODL grammar, PDS3 pointers and types, VICAR labels, and every real
 // sample read to exactly the values an independent reader (GDAL) read from it.
+#include "formats/Formats.h"
 #include "formats/odl/OdlLabel.h"
 #include "formats/odl/Pds3Format.h"
 #include "formats/vicar/VicarFormat.h"
 #include "raster/Npy.h"
 #include "raster/Raster.h"
-#include "raster/RasterFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // PDS4 products on the modern path: the layouts of the real products and the values read through
 // them, exactly as GDAL reads them; the data file opened itself; what is refused, and why.
+#include "formats/Formats.h"
 #include "formats/PDS4TestSupport.h"
 #include "formats/pds4/PDS4Format.h"
 #include "raster/Npy.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Profile.h"
+#include "document/ToolWindows.h"
 #include "platform/Services.h"
 
 #include <cstdlib>
@@ -84,7 +85,7 @@ public:
     int waitCount = 0;
 };
 
-class FakeFrame : public IMainFrame {
+class FakeFrame : public IMainFrame, public IToolWindows {
 public:
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
     bool GetAutoBright() const override { return autoBright; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "display/PaletteStore.h"
+#include "document/ToolWindows.h"
 #include "platform/Services.h"
 #include "platform/SilentUserInterface.h"
 
@@ -12,7 +13,7 @@
 
 // The main frame without windows: auto-bright as asked, the brightness/contrast dialog when there is
 // one, and no document window (so nothing is ever active).
-class CCliFrame : public IMainFrame {
+class CCliFrame : public IMainFrame, public IToolWindows {
 public:
     void SetStatusText(const std::string& text) override { m_statusTexts.push_back(text); }
     bool GetAutoBright() const override { return m_bAutoBright; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "brightness/BCState.h"
+#include "document/ToolWindows.h"
 #include "platform/Services.h"
 
 #include <QDialog>

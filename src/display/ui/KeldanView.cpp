@@ -253,13 +253,10 @@ void CKeldanView::OnActivateView(bool bActivate) {
     if (!m_pDocument || !bActivate)
         return;
     OnRealize(this);
-    IMainFrame* frame = AfxGetMainFrame();
-    if (frame) {
-        if (IBCDialog* dialog = frame->GetBCDialog())
-            dialog->SetDocument(m_pDocument, false);
-        if (IInfoWindow* info = frame->GetInfoWindow())
-            info->UpdateInfo(m_pDocument->GetLabel());
-    }
+    if (IBCDialog* dialog = AfxGetBCDialog())
+        dialog->SetDocument(m_pDocument, false);
+    if (IInfoWindow* info = AfxGetInfoWindow())
+        info->UpdateInfo(m_pDocument->GetLabel());
     emit zoomTextPosted(ZoomText(m_fZoom));
 }
 

@@ -1,6 +1,7 @@
 // The Image Info tool window (dialog 108): the label summary of the active image.
 #pragma once
 
+#include "document/ToolWindows.h"
 #include "platform/Services.h"
 
 #include <QDialog>

@@ -2,6 +2,7 @@
 // windows, the zoom-mode and auto-bright switches, the palette relays, and its settings in KELDAN.INI.
 #pragma once
 
+#include "document/ToolWindows.h"
 #include "platform/Services.h"
 #include "platform/ui/CmdTarget.h"
 
@@ -26,7 +27,7 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public IMainFrame, public CCmdTarget {
+class CMainFrame : public QMainWindow, public IMainFrame, public IToolWindows, public CCmdTarget {
     Q_OBJECT
 public:
     CMainFrame(CDocManager& docs, CCommandRouter& router, CIdleProcessor& idle);
