@@ -3,8 +3,8 @@
 // and SHA-256 from
 // libcrypto against nettle. The "bytes" counter is the size of the file written.
 #include "app/cli/Digest.h"
-#include "app/cli/PngWriter.h"
 #include "display/BitmapFile.h"
+#include "display/PngWriter.h"
 #include "document/KeldanDoc.h"
 
 #include <benchmark/benchmark.h>

@@ -51,7 +51,7 @@ JoinedFilter(const std::string& name, const std::vector<std::pair<std::string, s
 }
 
 bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool bOpen,
-                    const CFileFilters& filters) {
+                    const CFileFilters& filters, int* pFilterIndex) {
     CFileDialogSpec spec;
     spec.bOpen = bOpen;
     spec.nFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | flags;
@@ -87,6 +87,8 @@ bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, boo
         return false;
 
     fileName = spec.strFileName;
+    if (pFilterIndex)
+        *pFilterIndex = spec.nFilterIndex - nJoined;
     std::string dir = PromptDirectoryText(fileName);
     CutToBuffer(dir);
     if (bOpen) {

@@ -4,7 +4,12 @@
 #include "files/Path.h"
 #include "platform/Strings.h"
 
+#include "platform/File.h"
+
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 std::string CDocTemplateInfo::GetDocString(int index) const {
@@ -19,7 +24,54 @@ const std::vector<CDocTemplateInfo>& GetDocTemplates() {
     return templates;
 }
 
+std::string FindSfduImageOfLabel(const std::string& path) {
+    const std::string ext = PathExtension(path);
+    if (strcasecmp(ext.c_str(), "lbl") != 0)
+        return {};
+    char head[64] = {};
+    if (std::FILE* fp = OpenRegularFile(path)) {
+        (void)std::fread(head, 1, sizeof head - 1, fp);
+        std::fclose(fp);
+    }
+    const auto starts = [&](unsigned id) {
+        const std::string marker = AfxLoadString(id);
+        return !marker.empty() && std::strncmp(head, marker.c_str(), marker.size()) == 0;
+    };
+    if (!starts(IDS_MARKER_CCSD) && !starts(IDS_MARKER_NJPL))
+        return {};
+    // NAME.LBL describes NAME.IMG (or another of the seven extensions), in either letter case; the
+    // image's own search for its label (NAME.LBL, then NAME.lbl) must come back to this file.
+    const std::string stem = path.substr(0, path.size() - ext.size());
+    const std::string upperLabel = stem + "LBL";
+    const bool upperExists = [&] {
+        std::FILE* fp = OpenRegularFile(upperLabel);
+        if (fp)
+            std::fclose(fp);
+        return fp != nullptr;
+    }();
+    if (ext != "LBL" && upperExists)
+        return {};
+    for (const CDocTemplateInfo& t : GetDocTemplates()) {
+        const std::string filterExt = t.GetFilterExt(); // ".img"
+        if (filterExt.size() < 2)
+            continue;
+        std::string lower = filterExt.substr(1), upper = lower;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& e : {upper, lower}) {
+            if (std::FILE* fp = OpenRegularFile(stem + e)) {
+                std::fclose(fp);
+                return stem + e;
+            }
+        }
+    }
+    return {};
+}
+
 const CDocTemplateInfo& FindTemplateForPath(const std::string& path) {
+    // A detached SFDU label opened itself stands for its image.
+    if (const std::string image = FindSfduImageOfLabel(path); !image.empty())
+        return FindTemplateForPath(image);
     const std::string ext = PathExtension(path);
     for (const CDocTemplateInfo& t : GetDocTemplates()) {
         std::string filterExt = t.GetFilterExt(); // ".img"

@@ -26,7 +26,12 @@ const std::vector<CDocTemplateInfo>& GetDocTemplates();
 
 // The template whose extension equals the file's, without regard to case; the first registered one
 // when none does.
+// The template of the path's extension; for a detached SFDU label (NAME.LBL beginning with the SFDU
+// marker) the template of its image.
 const CDocTemplateInfo& FindTemplateForPath(const std::string& path);
+// The image a detached SFDU label describes (NAME.IMG or another of the seven extensions, beside it),
+// or empty when the path is no such label or no image is there.
+std::string FindSfduImageOfLabel(const std::string& path);
 
 // TRUE when the file's extension is one that File Open offers (the templates' and the modern labels'),
 // without regard to case: the files a walk over several extensions takes.

@@ -1,5 +1,6 @@
 // The document's open sequence, its buffers, and the label reading shared by every image kind.
 #include "document/KeldanDoc.h"
+#include "document/DocTemplates.h"
 
 #include "document/DocRead.h"
 #include "files/Path.h"
@@ -66,6 +67,9 @@ void CKeldanDoc::UpdateAllViews(long lHint) {
 }
 
 bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
+    // A detached SFDU label opened itself opens its image, as the modern labels do.
+    if (const std::string image = FindSfduImageOfLabel(pathName); !image.empty())
+        return OnOpenDocument(image);
     CFile file;
     CFileException fe;
     if (!file.Open(pathName, CFile::modeRead | CFile::shareDenyNone, &fe)) {

@@ -2,6 +2,7 @@
 // display buffer, histogram, 16-bit samples, display settings). Subclasses supply the reading steps.
 #pragma once
 
+#include "display/ImageFileTypes.h"
 #include "document/ImageInfo.h"
 #include "document/ToolWindows.h"
 #include "label/PDSLabel.h"
@@ -13,6 +14,8 @@
 #include "raster/Raster.h"
 #include "raster/RasterSource.h"
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +34,17 @@ public:
     // Framework document operations.
     bool OnOpenDocument(const std::string& pathName) override;
     void DeleteContents() override;
+    // Save As's writing step: the picture as displayed, as a Windows bitmap.
     virtual bool OnSaveDocument(const std::string& pathName);
+    // The picture as displayed (one file pixel per image pixel, the current colour table) written to
+    // pathName as the type says, atomically, never over a file that was read; failures are told. The
+    // one writer of Save As and keldan-cli export.
+    bool SaveImageFile(const std::string& pathName, EImageFileType type);
+    // The TIFF writer Save As uses (it lives above the document, with the map description it
+    // georeferences from): the picture into the stream, empty when written, else why not. Without one
+    // Save As offers no TIFF.
+    using TiffWriter = std::function<std::string(const CKeldanDoc&, std::FILE*)>;
+    void SetTiffWriter(TiffWriter writer) { m_tiffWriter = std::move(writer); }
     // Every file this open read: the path itself, a detached label beside it, the data file its label
     // names. No output is ever written over one of them.
     std::vector<std::string> GetFilesRead() const;
@@ -145,6 +158,7 @@ protected:
     bool m_bAppliedNegative = false;
     bool m_bAppliedCurve = false;
 
+    TiffWriter m_tiffWriter;
     std::string m_strPathName;
     bool m_bModified = false;
     IDocumentHost* m_pHost = nullptr;

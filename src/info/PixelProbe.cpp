@@ -344,7 +344,10 @@ std::vector<CLabelEntry> DocumentLabelEntries(const CKeldanDoc& doc) {
     return entries;
 }
 
-CPixelProbe::CPixelProbe(const CKeldanDoc& doc) : m_doc(doc), m_projection(DocumentProjection(doc)) {}
+CPixelProbe::CPixelProbe(const CKeldanDoc& doc) : m_doc(doc), m_projection(DocumentProjection(doc)) {
+    if (!doc.GetRaster() && doc.GetLabel())
+        m_sfdu = ReadSfduPhysical(*doc.GetLabel());
+}
 
 namespace {
 // How the shown picture lies over the stored lines and samples.
@@ -431,14 +434,24 @@ std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const 
             r.scaled = v * layout.m_fScalingFactor.value_or(1.0) + layout.m_fOffsetValue.value_or(0.0);
             r.unit = layout.m_strUnit.value_or("");
         }
-    } else if (label->GetSampleBits() == 16 && m_doc.GetSamples16()) {
-        // Least significant byte first, bottom line first, each line as long as the label's line.
-        const size_t lineBytes = static_cast<uint16_t>(label->GetLineBytes());
-        const size_t at = static_cast<size_t>(h - 1 - k) * lineBytes + static_cast<size_t>(s) * 2;
-        const uint8_t* p = m_doc.GetSamples16() + at;
-        r.raw = static_cast<double>(p[0] | p[1] << 8);
     } else {
-        r.raw = PixelIndex(lpbi, h - 1 - k, s);
+        if (label->GetSampleBits() == 16 && m_doc.GetSamples16()) {
+            // Least significant byte first, bottom line first, each line as long as the label's line.
+            const size_t lineBytes = static_cast<uint16_t>(label->GetLineBytes());
+            const size_t at = static_cast<size_t>(h - 1 - k) * lineBytes + static_cast<size_t>(s) * 2;
+            const uint8_t* p = m_doc.GetSamples16() + at;
+            r.raw = static_cast<double>(p[0] | p[1] << 8);
+        } else {
+            r.raw = PixelIndex(lpbi, h - 1 - k, s);
+        }
+        // The SFDU label's physical keywords name and scale the stored value.
+        const SfduPhysical& physical = m_sfdu;
+        r.special = SfduSpecialName(physical, r.raw);
+        if (r.special.empty() && (physical.m_fScalingFactor || physical.m_fOffsetValue)) {
+            r.scaled =
+                r.raw * physical.m_fScalingFactor.value_or(1.0) + physical.m_fOffsetValue.value_or(0.0);
+            r.unit = physical.m_strUnit.value_or("");
+        }
     }
 
     if (m_projection) {

@@ -4,6 +4,8 @@
 // and keldan-cli probe both read pixels through CPixelProbe.
 #pragma once
 
+#include "label/SfduPhysical.h"
+
 #include "info/LabelTree.h"
 #include "info/MapProjection.h"
 
@@ -47,6 +49,7 @@ public:
 private:
     const CKeldanDoc& m_doc;
     std::optional<CMapProjection> m_projection;
+    SfduPhysical m_sfdu; // the SFDU label's scaling and special values
 };
 
 // The readout pane's text: "L 12 S 34  raw 1234  scaled 5.6 K  MISSING  level 128  lat -1.5 lon 20.25 E".

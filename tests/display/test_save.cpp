@@ -1,6 +1,7 @@
 // Bitmap files written from the display buffer, and Save As with its proposed name.
 #include "DisplayTestSupport.h"
 #include "display/BitmapFile.h"
+#include "display/PngWriter.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -102,14 +103,14 @@ protected:
     TestDoc doc;
 };
 
-TEST_F(SaveAs, ProposesTheFileNameWithBmp) {
+TEST_F(SaveAs, ProposesTheFileNameWithPng) {
     struct {
         const char* docPath;
         const char* proposed;
     } cases[] = {
-        {"/cdrom/VOYAGER/C0012345.IMQ", "/cdrom/VOYAGER/C0012345.BMP"}, // in the image's folder
-        {"/data/a.b.img", "/data/a.b.BMP"},
-        {"C1.IMG", "C1.BMP"},
+        {"/cdrom/VOYAGER/C0012345.IMQ", "/cdrom/VOYAGER/C0012345.png"}, // in the image's folder
+        {"/data/a.b.img", "/data/a.b.png"},
+        {"C1.IMG", "C1.png"},
         {"/data/noext", "/data/noext"},         // no '.': the whole path as it stands
         {"/data/v1.0/FILE", "/data/v1.0/FILE"}, // the '.' of a directory is no extension
     };
@@ -121,6 +122,12 @@ TEST_F(SaveAs, ProposesTheFileNameWithBmp) {
         EXPECT_EQ(ui.fileDialogs[0].strFileName, c.proposed) << c.docPath;
     }
     EXPECT_FALSE(std::filesystem::exists(profile.Path())) << "a cancelled prompt writes nothing";
+    // The prompt offers PNG (selected), BMP, and then every file.
+    const auto& filters = ui.fileDialogs[0].filters;
+    ASSERT_GE(filters.size(), 3u);
+    EXPECT_EQ(filters[0].first, "PNG image (*.png)");
+    EXPECT_EQ(filters[1].first, "Windows Bitmap (*.bmp)");
+    EXPECT_EQ(ui.fileDialogs[0].nFilterIndex, 1);
 }
 
 TEST_F(SaveAs, WritesTheChosenFileAndRemembersItsDirectory) {
@@ -143,6 +150,52 @@ TEST_F(SaveAs, WritesTheChosenFileAndRemembersItsDirectory) {
     EXPECT_EQ(host.pathChanges, 0);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.waitDepth, 0);
+}
+
+TEST_F(SaveAs, TheFilterOrATypedExtensionChoosesWhatIsWritten) {
+    auto palette = MarkedPalette(256);
+    doc.Layout(37, 11, 8, palette.get());
+    doc.SetPathForTest("/cdrom/FF01.IMG");
+    // The PNG as keldan-cli export writes it: the same encoder over the same buffer.
+    std::string png;
+    {
+        const std::string path = dir / "reference.png";
+        std::FILE* fp = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_EQ(EncodePng(doc.GetDIB(), fp), "");
+        std::fclose(fp);
+        const auto all = ReadAll(path);
+        png.assign(all.begin(), all.end());
+    }
+    const CMemBlock* pBlock = doc.GetHDIB();
+    struct Case {
+        const char* typed;
+        int filter; // 1 PNG, 2 BMP, 3 All Files
+        const char* written;
+        const char* type;
+    } cases[] = {
+        {"a.png", 1, "a.png", "PNG"}, {"b", 1, "b.png", "PNG"},     {"c", 2, "c.bmp", "BMP"},
+        {"d.png", 2, "d.png", "PNG"}, {"e.BMP", 1, "e.BMP", "BMP"}, {"f.xyz", 2, "f.xyz", "BMP"},
+        {"g", 3, "g.png", "PNG"},     {"h.PNG", 2, "h.PNG", "PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.fileChoices.push_back({dir / c.typed, c.filter});
+        ASSERT_TRUE(doc.DoSave("", false));
+        const auto all = ReadAll(dir / c.written);
+        const std::string bytes(all.begin(), all.end());
+        if (std::string(c.type) == "PNG") {
+            EXPECT_EQ(bytes, png);
+        } else {
+            ASSERT_EQ(bytes.substr(0, 2), "BM");
+            ASSERT_EQ(bytes.size(), 14 + pBlock->Size());
+        }
+        EXPECT_EQ(frame.LastStatus(), std::string("Saved ") + c.written + " as " + c.type);
+        if (std::string(c.written) != c.typed) {
+            EXPECT_FALSE(std::filesystem::exists(dir / c.typed));
+        }
+    }
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(SaveAs, ReplaceTakesTheNewPath) {
@@ -216,11 +269,12 @@ TEST_F(SaveAs, WriteFailureLeavesNoPartialFile) {
 }
 
 TEST_F(SaveAs, NeverWritesOverTheImageItWasReadFrom) {
-    const std::string image = dir / "C1";
+    // An image whose name has the extension a save proposes: the proposal is the image itself.
+    const std::string image = dir / "C1.png";
     WriteText(image, "PDS image bytes");
     doc.Layout(4, 4, 8, nullptr);
     doc.SetPathForTest(image);
-    ui.fileChoices.push_back({image, 1}); // the proposal of a name without '.' confirmed as it stands
+    ui.fileChoices.push_back({image, 1}); // the proposal confirmed as it stands
     EXPECT_FALSE(doc.DoSave("", false));
     EXPECT_EQ(ReadAll(image).size(), 15u);
     ASSERT_EQ(ui.messages.size(), 1u);

@@ -262,6 +262,30 @@ TEST(Pds3, BandStorageAndFrames) {
     EXPECT_EQ(bip.m_eStorage, EBandStorage::Bip);
 }
 
+// LINE_DISPLAY_DIRECTION / SAMPLE_DISPLAY_DIRECTION decide where line 0 and sample 0 are drawn.
+TEST(Pds3, DisplayDirection) {
+    struct {
+        const char* keywords;
+        bool bottomToTop, rightToLeft, transposed;
+    } cases[] = {
+        {"", false, false, false},
+        {"LINE_DISPLAY_DIRECTION = DOWN\nSAMPLE_DISPLAY_DIRECTION = RIGHT\n", false, false, false},
+        {"LINE_DISPLAY_DIRECTION = UP\n", true, false, false},
+        {"SAMPLE_DISPLAY_DIRECTION = \"LEFT\"\n", false, true, false},
+        {"LINE_DISPLAY_DIRECTION = up\nSAMPLE_DISPLAY_DIRECTION = LEFT\n", true, true, false},
+        {"LINE_DISPLAY_DIRECTION = RIGHT\nSAMPLE_DISPLAY_DIRECTION = DOWN\n", false, false, true},
+        {"LINE_DISPLAY_DIRECTION = LEFT\nSAMPLE_DISPLAY_DIRECTION = UP\n", true, true, true},
+        {"LINE_DISPLAY_DIRECTION = SIDEWAYS\n", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const RasterLayout l = LayoutOf(
+            ImageLabel("1", std::string("SAMPLE_TYPE = MSB_INTEGER\nSAMPLE_BITS = 8\n") + c.keywords));
+        EXPECT_EQ(l.m_bBottomToTop, c.bottomToTop) << c.keywords;
+        EXPECT_EQ(l.m_bRightToLeft, c.rightToLeft) << c.keywords;
+        EXPECT_EQ(l.m_bTransposed, c.transposed) << c.keywords;
+    }
+}
+
 TEST(Vicar, LabelItemsAndLayout) {
     const std::string text =
         "LBLSIZE=400             FORMAT='HALF'  TYPE='IMAGE'  ORG='BIL'  NL=2  NS=3  NB=2  "

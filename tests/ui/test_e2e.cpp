@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -161,12 +162,12 @@ TEST_F(E2ETest, SaveAsCopyAndPrintGiveTheImageAsShown) {
     Type(IDC_BRIGHTNESS, "65"); // what is saved is the mapping shown
     TempDir dir;
 
-    // Save As proposes the image's name as a bitmap, in the image's folder.
+    // Save As proposes the image's name as a PNG, in the image's folder; a typed .BMP writes a bitmap.
     ui.fileChoices = {{dir / "EUROPA.BMP", 1}};
     Execute(ID_FILE_SAVE_AS);
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_EQ(ui.fileDialogs[0].strFileName,
-              (std::filesystem::path(pDoc->GetPathName()).parent_path() / "C2064910.BMP").string());
+              (std::filesystem::path(pDoc->GetPathName()).parent_path() / "C2064910.png").string());
     EXPECT_EQ(ui.fileDialogs[0].strInitialDir,
               std::filesystem::path(pDoc->GetPathName()).parent_path().string());
     EXPECT_TRUE(ui.messages.empty());
@@ -181,6 +182,46 @@ TEST_F(E2ETest, SaveAsCopyAndPrintGiveTheImageAsShown) {
     ASSERT_EQ(bmp.size(), 14 + pBlock->Size());
     EXPECT_EQ(std::memcmp(bmp.data() + 14, pBlock->Data(), pBlock->Size()), 0);
     EXPECT_EQ(pDoc->GetPathName(), SamplePath("C2064910.IMQ")); // still the image's window
+
+    // The PNG filter writes the same bytes as keldan-cli export of the same view.
+    ui.fileChoices = {{dir / "EUROPA", 1}};
+    Execute(ID_FILE_SAVE_AS);
+    const std::string png = ReadBytes(dir / "EUROPA.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(Frame().GetMessageText(), "Saved EUROPA.png as PNG");
+    {
+        QProcess cli;
+        cli.start(QStringLiteral(KELDAN_CLI_PATH),
+                  {QStringLiteral("export"), QString::fromStdString(SamplePath("C2064910.IMQ")),
+                   QString::fromStdString(dir / "cli.png"), QStringLiteral("--no-auto"),
+                   QStringLiteral("--brightness"), QStringLiteral("65")});
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        EXPECT_TRUE(ReadBytes(dir / "cli.png") == png) << "the saved PNG differs from the export";
+    }
+    // TIFF is the third filter; a typed .tif under the PNG filter writes TIFF too.
+    ASSERT_GE(ui.fileDialogs.back().filters.size(), 4u);
+    EXPECT_EQ(ui.fileDialogs.back().filters[2].first, "TIFF image (*.tif)");
+    ui.fileChoices = {{dir / "EUROPA", 3}, {dir / "TYPED.tif", 1}};
+    Execute(ID_FILE_SAVE_AS);
+    Execute(ID_FILE_SAVE_AS);
+    const std::string tiff = ReadBytes(dir / "EUROPA.tif");
+    ASSERT_GT(tiff.size(), 8u);
+    EXPECT_TRUE(tiff.substr(0, 4) == std::string("II*\0", 4) || tiff.substr(0, 4) == std::string("II+\0", 4))
+        << "not a TIFF";
+    EXPECT_TRUE(ReadBytes(dir / "TYPED.tif") == tiff);
+    EXPECT_EQ(Frame().GetMessageText(), "Saved TYPED.tif as TIFF");
+    {
+        QProcess cli;
+        cli.start(QStringLiteral(KELDAN_CLI_PATH),
+                  {QStringLiteral("export"), QString::fromStdString(SamplePath("C2064910.IMQ")),
+                   QString::fromStdString(dir / "cli.tif"), QStringLiteral("--no-auto"),
+                   QStringLiteral("--brightness"), QStringLiteral("65")});
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        EXPECT_TRUE(ReadBytes(dir / "cli.tif") == tiff) << "the saved TIFF differs from the export";
+    }
 
     // Copy puts the same bitmap and a picture of the same size on the clipboard.
     Execute(ID_EDIT_COPY);

@@ -1,4 +1,5 @@
 #include "app/cli/CliData.h"
+#include "label/SfduPhysical.h"
 
 #include "app/cli/CliArrays.h"
 #include "app/cli/CliOutput.h"
@@ -168,19 +169,26 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
     d["line_prefix_bytes"] = label->GetLinePrefixBytes();
     d["line_suffix_bytes"] = label->GetLineSuffixBytes();
     d["bit_mask"] = nullptr;
-    d["scaling_factor"] = nullptr;
-    d["offset_value"] = nullptr;
-    d["unit"] = nullptr;
-    d["special_values"] = Json::array();
+    // What the label says of the values' meaning; the SFDU display does not use it.
+    const SfduPhysical physical = ReadSfduPhysical(*label);
+    d["scaling_factor"] = OptionalNumber(physical.m_fScalingFactor);
+    d["offset_value"] = OptionalNumber(physical.m_fOffsetValue);
+    d["unit"] = physical.m_strUnit ? Json(*physical.m_strUnit) : Json(nullptr);
+    Json specials = Json::array();
+    for (double s : physical.m_vecSpecial)
+        specials.push_back(s);
+    d["special_values"] = specials;
     uint32_t lo = UINT32_MAX, hi = 0;
     const size_t n = size_t(values->width) * values->height;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t v =
             values->b16 ? uint32_t(values->bytes[2 * i] | values->bytes[2 * i + 1] << 8) : values->bytes[i];
+        if (!physical.m_vecSpecial.empty() && !SfduSpecialName(physical, double(v)).empty())
+            continue;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    d["valid_range"] = n ? Json::array({lo, hi}) : Json(nullptr);
+    d["valid_range"] = lo <= hi ? Json::array({lo, hi}) : Json(nullptr);
     d["normalized"] = false;
     return d;
 }

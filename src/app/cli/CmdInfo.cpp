@@ -413,7 +413,7 @@ int CmdInfo(int argc, char** argv) {
     j["auto_stretch"] =
         stretch.ends ? Json{{"low", stretch.ends->first}, {"high", stretch.ends->second}} : Json(nullptr);
     j["transfer_table"] = ArrayJson(stretch.table.data(), stretch.table.size());
-    j["data"] = DataJson(*doc, path);
+    j["data"] = DataJson(*doc, doc->GetPathName().empty() ? std::string(path) : doc->GetPathName());
     // The dialog goes before the document it now holds.
     dialog.SetDocument(nullptr, false);
 

@@ -4,7 +4,7 @@
 // a whole volume is never held in memory at once.
 #include "app/cli/CliOutput.h"
 #include "app/cli/Commands.h"
-#include "app/cli/PngWriter.h"
+#include "display/PngWriter.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "files/FileHelpers.h"

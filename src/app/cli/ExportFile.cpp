@@ -4,8 +4,8 @@
 #include "app/cli/CliData.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
-#include "app/cli/PngWriter.h"
 #include "brightness/HeadlessBCDialog.h"
+#include "display/PngWriter.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
 #include "files/FileHelpers.h"
@@ -29,38 +29,6 @@ bool ParseEnd(const char* text, int& value) {
     const char* end = text + std::char_traits<char>::length(text);
     auto [p, ec] = std::from_chars(text, end, value);
     return ec == std::errc() && p == end && p != text;
-}
-
-// The PNG goes into a temporary file beside OUT, renamed into place once complete. Failures are told as
-// Save As tells them.
-bool WritePng(const CKeldanDoc& doc, const std::string& out, CSilentUserInterface& ui) {
-    if (const std::string input = doc.FindFileRead(out); !input.empty()) {
-        // Never over a file the image was read from, as Save As refuses it.
-        AfxMessageBox(CKeldanDoc::OutputIsInputMessage(out, input), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    CAtomicFile file;
-    CFileException fe;
-    if (!file.Open(out, &fe)) {
-        AfxReportSaveLoadException(out, &fe, true, AFX_IDP_INVALID_FILENAME);
-        return false;
-    }
-    file.SetBufferSize(1 << 18);
-    errno = 0;
-    const std::string error = EncodePng(doc.GetDIB(), file.Stream());
-    if (!error.empty() && !std::ferror(file.Stream())) {
-        file.Abort();
-        ui.Report(error);
-        return false;
-    }
-    if (std::ferror(file.Stream())) {
-        fe = CFileException(CFileException::OsErrorToCause(errno ? errno : EIO), out, errno ? errno : EIO);
-    } else if (file.Commit(&fe)) {
-        return true;
-    }
-    file.Abort();
-    AfxReportSaveLoadException(out, &fe, true, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return false;
 }
 
 // The TIFF, as the PNG, into a temporary file beside OUT renamed into place once complete; what the
@@ -149,11 +117,10 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
     }
     if (o.bNegative)
         dialog.ClickNegative();
-    if (format == ExportFormat::Png)
-        return WritePng(*doc, out, services.m_ui);
     if (format == ExportFormat::Tiff)
         return WriteTiff(*doc, out, o, services.m_ui);
-    return doc->OnSaveDocument(out);
+    // Save As's own writers, so that an export equals the viewer's save of the same view.
+    return doc->SaveImageFile(out, format == ExportFormat::Png ? EImageFileType::Png : EImageFileType::Bmp);
 }
 
 } // namespace

@@ -238,6 +238,27 @@ RasterLayout CPds3Format::ReadLayout(const std::string& path, const std::string&
     return Pds3LayoutFromLabel(label, labelPath);
 }
 
+// LINE_DISPLAY_DIRECTION and SAMPLE_DISPLAY_DIRECTION: where line 0 and sample 0 are drawn. Lines
+// run DOWN (default) or UP the screen, samples RIGHT (default) or LEFT; a label whose lines run
+// RIGHT or LEFT and samples DOWN or UP is drawn turned. The values keep their stored order.
+static void ReadDisplayDirection(const COdlObject& image, RasterLayout& l) {
+    const auto word = [&](const char* key) {
+        const COdlValue* v = image.Find(key);
+        return v ? UpperCase(v->AsText()) : std::string();
+    };
+    const std::string line = word("LINE_DISPLAY_DIRECTION"), sample = word("SAMPLE_DISPLAY_DIRECTION");
+    const auto vertical = [](const std::string& d) { return d == "UP" || d == "DOWN"; };
+    const auto horizontal = [](const std::string& d) { return d == "LEFT" || d == "RIGHT"; };
+    if ((line.empty() || vertical(line)) && (sample.empty() || horizontal(sample))) {
+        l.m_bBottomToTop = line == "UP";
+        l.m_bRightToLeft = sample == "LEFT";
+    } else if (horizontal(line) && vertical(sample)) {
+        l.m_bTransposed = true;
+        l.m_bRightToLeft = line == "LEFT";
+        l.m_bBottomToTop = sample == "UP";
+    }
+}
+
 RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labelPath) {
     RasterLayout l;
     l.m_strFormat = "pds3";
@@ -404,6 +425,7 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         l.m_fValidMax = StoredValue(*v, l.m_eType);
 
     ReadBandBin(*image, root, l);
+    ReadDisplayDirection(*image, l);
 
     // What the Image Info window and the product code use.
     auto deep = [&](std::initializer_list<const char*> keys) {

@@ -124,6 +124,27 @@ void CQtUserInterface::PrepareFileDialog(QFileDialog& dialog, const CFileDialogS
     }
     if (!spec.strDefExt.empty())
         dialog.setDefaultSuffix(QString::fromStdString(spec.strDefExt));
+    if (!spec.bOpen) {
+        // A name typed without an extension takes the chosen filter's, so that the overwrite question
+        // is asked about the file that will be written.
+        auto suffixOf = [spec](int nIndex) {
+            if (nIndex < 0 || nIndex >= static_cast<int>(spec.filters.size()))
+                return QString();
+            const QString pattern = QString::fromStdString(spec.filters[size_t(nIndex)].second).trimmed();
+            const QString first = pattern.section(QLatin1Char(' '), 0, 0);
+            return first.startsWith(QStringLiteral("*.")) && first != QStringLiteral("*.*") ? first.mid(2)
+                                                                                            : QString();
+        };
+        const int nFirst = spec.nFilterIndex >= 1 ? spec.nFilterIndex - 1 : 0;
+        if (spec.strDefExt.empty())
+            dialog.setDefaultSuffix(suffixOf(nFirst));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, filters, suffixOf](const QString& f) {
+                             const int nIndex = static_cast<int>(filters.indexOf(f));
+                             if (nIndex >= 0)
+                                 dialog.setDefaultSuffix(suffixOf(nIndex));
+                         });
+    }
     if (!spec.strInitialDir.empty())
         dialog.setDirectory(FromLocal(spec.strInitialDir));
     if (!spec.strFileName.empty())

@@ -2,7 +2,20 @@
 
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "info/DocumentTiff.h"
+#include "platform/Services.h"
 #include "resources/CommandIds.h"
+
+CKeldanDocCommands::CKeldanDocCommands(CKeldanDoc& doc) : m_doc(doc) {
+    m_doc.SetTiffWriter([](const CKeldanDoc& shown, std::FILE* out) {
+        const CDocumentTiffResult result = WriteDocumentTiff(shown, out, CDocumentTiffOptions{});
+        // What the file lacks (a map GeoTIFF cannot hold) is told; the file is written all the same.
+        if (result.error.empty())
+            for (const std::string& note : result.notes)
+                AfxMessageBox(note, MB_OK | MB_ICONINFORMATION);
+        return result.error;
+    });
+}
 
 bool CKeldanDocCommands::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     switch (nID) {

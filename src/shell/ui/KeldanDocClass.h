@@ -10,7 +10,8 @@ class CKeldanDoc;
 // Save 57603 and Save As 57604 (both save a bitmap), Load Palette 32781, Reset Palette 32782.
 class CKeldanDocCommands : public CCmdTarget {
 public:
-    explicit CKeldanDocCommands(CKeldanDoc& doc) : m_doc(doc) {}
+    // Gives the document the TIFF writer of keldan-cli export for its Save As.
+    explicit CKeldanDocCommands(CKeldanDoc& doc);
     bool OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) override;
 
 private:

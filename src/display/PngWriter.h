@@ -1,4 +1,5 @@
-// PNG files of the display buffer, encoded row by row straight into the output stream.
+// PNG files of the display buffer, encoded row by row straight into the output stream: the one PNG
+// writer of Save As, keldan-cli export and the contact sheet.
 #pragma once
 
 #include "platform/Dib.h"

@@ -1,4 +1,4 @@
-#include "app/cli/PngWriter.h"
+#include "display/PngWriter.h"
 
 #include <spng.h>
 
