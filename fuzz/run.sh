@@ -3,6 +3,8 @@
 # as there are cores, each on a temporary copy of fuzz/corpus/<target> (new inputs land there, not in
 # the repository) with the PDS dictionary. A crash, sanitizer report, leak, time-out or memory blow-up
 # fails the run; the input that caused it is kept in <build-dir>/fuzz-artifacts and shown in base64.
+# Each target's rate (executions a second) is printed; a target that runs fewer than 100 a second is
+# named SLOW at the end (it starves: its inputs likely make it allocate or read what they claim).
 # usage: fuzz/run.sh [build-dir] [seconds-per-target] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,8 +37,16 @@ report() {
     local stats
     stats=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/$t.log" | tail -1 |
         sed -E 's/^#([0-9]+)[[:space:]]+DONE[[:space:]]+/\1 runs, /') || true
+    local runs rate
+    runs=$(grep -E '^stat::number_of_executed_units:' "$work/$t.log" | tail -1 | awk '{print $2}') || true
+    rate=$(grep -E '^stat::average_exec_per_sec:' "$work/$t.log" | tail -1 | awk '{print $2}') || true
+    [ -n "$rate" ] || rate=$((${runs:-0} / seconds))
+    stats="${stats:-no stats}, $rate runs/s"
+    if [ "${rate:-0}" -lt 100 ]; then
+        slow+=("$t ($rate runs/s)")
+    fi
     if [ "$rc" -eq 0 ]; then
-        echo "fuzz $t: ok (${stats:-no stats})"
+        echo "fuzz $t: ok ($stats)"
         passed=$((passed + 1))
     else
         echo "fuzz $t: FAILED (exit $rc)"
@@ -52,6 +62,7 @@ report() {
 
 passed=0
 failed=0
+slow=()
 jobs=$(nproc)
 declare -A running=() # pid -> target
 # Waits until one of the running targets ends and reports it.
@@ -81,4 +92,7 @@ while [ ${#running[@]} -gt 0 ]; do
 done
 
 echo "fuzz: $passed passed, $failed failed"
+for s in "${slow[@]}"; do
+    echo "fuzz: SLOW $s"
+done
 [ "$failed" -eq 0 ]

@@ -7,10 +7,14 @@
 #include "brightness/TransferLine.h"
 #include "display/PaletteStore.h"
 #include "document/KeldanDoc.h"
+#include "formats/Formats.h"
 #include "info/LabelSummary.h"
 #include "platform/Services.h"
 #include "platform/SilentUserInterface.h"
+#include "raster/Raster.h"
+#include "raster/RasterFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +182,40 @@ template <class TDoc> int ReadLabelInput(const uint8_t* data, size_t size) {
         // Reported and refused, as the open does.
     }
     return 0;
+}
+
+// The claim filter of the open targets: TRUE when the image file's label (an SFDU label read with the
+// document class's own line reader, or a modern label's layout) claims more display and sample memory
+// than a fuzzing run can give each input (64 MB). Such inputs are only read for their labels: a 10 KB
+// input claiming a 170 MB image would otherwise cost most of a run in zero-filling, at a few runs a
+// second.
+template <class TDoc> bool ClaimsTooMuch(const std::string& image) {
+    constexpr uint64_t kLimit = uint64_t(64) << 20;
+    const std::string head = ReadProbeBytes(image);
+    if (const CRasterFormat* format = FindRasterFormat(image, head)) {
+        try {
+            const RasterLayout layout = format->ReadLayout(image, head);
+            const uint64_t values = uint64_t(layout.m_nLines) * uint64_t(layout.m_nSamples) *
+                                    uint64_t(layout.m_nBands) * uint64_t(SampleBytes(layout.m_eType));
+            return values > kLimit;
+        } catch (const CRasterError&) {
+            return false; // refused before any allocation
+        }
+    }
+    TDoc doc;
+    CFile file;
+    if (!file.Open(image, CFile::modeRead | CFile::shareDenyNone))
+        return false;
+    try {
+        if (auto label = doc.ReadLabel(image, &file)) {
+            // The 8-bit display buffer, and for 16-bit samples their copy of two bytes each.
+            const uint64_t pixels = uint64_t(std::max<int>(label->GetLines(), 0)) *
+                                    uint64_t(std::max<int>(label->GetLineSamples(), 0));
+            return pixels * (label->GetSampleBits() == 16 ? 3 : 1) > kLimit;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
 }
 
 } // namespace fuzz

@@ -19,11 +19,11 @@
 
 enum class ETiffSampleFormat : uint16_t { Unsigned = 1, Signed = 2, Float = 3 };
 enum class ETiffPhotometric : uint16_t { MinIsBlack = 1, Rgb = 2, Palette = 3 };
-// Deflate, libdeflate's level 1 after horizontal differencing, by measurement on an 8192 x 8192 16-bit
-// product (the MSL Hazcam frame repeated, one core): deflate level 1 98.9 MB in 1.08 s of compression
-// and writing, level 3 99.9 MB 1.55 s, level 6 100.7 MB 2.34 s; ZSTD level 1 103.5 MB 0.42 s, level 3
-// 98.1 MB 1.11 s, level 6 95.2 MB 1.71 s, level 9 95.1 MB 2.33 s. At the same size the two cost the
-// same, and every TIFF reader has deflate, where ZSTD needs a recent libtiff built with it.
+// Deflate, libdeflate's level 1 after horizontal differencing, by measurement (bench/bench_tiff.cpp:
+// an 8192 x 8192 16-bit picture of real values, one thread): deflate level 1 98.9 MB in 1.03 s, level 3
+// 99.9 MB 1.61 s, level 6 100.7 MB 2.56 s; ZSTD level 1 103.5 MB 0.42 s, level 3 98.1 MB 1.20 s,
+// level 6 95.2 MB 1.95 s, level 9 95.1 MB 2.52 s. At the same size the two cost about the same, and
+// every TIFF reader has deflate, where ZSTD needs a recent libtiff built with it.
 enum class ETiffCompression : uint16_t { Deflate = 8, Zstd = 50000 };
 
 // One GeoTIFF key: a short value, a double or a text (the directory's three kinds).

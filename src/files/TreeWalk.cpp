@@ -89,8 +89,12 @@ std::string WholePath(const std::string& path) {
 std::vector<CWalkItem> CollectWalk(const std::vector<std::string>& paths,
                                    const std::function<bool(const std::string&)>& keep) {
     std::vector<CWalkItem> items;
+    // A path given twice ("vol ./vol") is walked once, so its files are converted once.
+    std::unordered_set<std::string> given;
     for (const std::string& arg : paths) {
         const std::string whole = WholePath(arg);
+        if (!given.insert(whole).second)
+            continue;
         std::error_code ec;
         const fs::file_status st = fs::status(whole.empty() ? std::string("/") : whole, ec);
         if (fs::is_directory(st)) {

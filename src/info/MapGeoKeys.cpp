@@ -93,6 +93,11 @@ std::optional<CTiffGeoreference> MapGeoreference(const CMapProjection& projectio
         return refuse("the map's radius is not a length");
     if (!(plane.geoTransform[1] > 0.0) || !(plane.geoTransform[5] < 0.0))
         return refuse("the map's pixel size is not a length");
+    for (double v : plane.geoTransform)
+        if (!std::isfinite(v))
+            return refuse("the map's corner or pixel size is beyond any number");
+    if (!std::isfinite(plane.centerLatitude) || !std::isfinite(plane.centerLongitude))
+        return refuse("the map's centre is not a place");
 
     CTiffGeoreference g;
     for (int i = 0; i < 6; ++i)

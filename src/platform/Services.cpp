@@ -73,8 +73,11 @@ void AfxReportSaveLoadException(const std::string& pathName, const std::exceptio
     if (auto fe = dynamic_cast<const CFileException*>(e);
         reason.empty() && fe && bSaving && fe->m_lOsError != 0)
         reason = FileErrorReason(fe->m_lOsError);
+    // The cause names its file where the message itself does not ("Failed to open document.").
     if (!reason.empty())
-        text += "\n" + reason;
+        text += "\n" +
+                (text.find(pathName) == std::string::npos && !pathName.empty() ? pathName + ": " : "") +
+                reason;
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
+#include <sys/stat.h>
 
 std::string ReadProbeBytes(const std::string& path) {
     std::string head(CRasterFormat::kProbeBytes, '\0');
@@ -82,6 +83,12 @@ std::string FindFileBeside(const std::string& labelPath, const std::string& name
     const fs::path exact = dir / name;
     if (fs::is_regular_file(exact, ec))
         return Beside(dir, exact, name, pLeadsOutside);
+    // There, but no file to read (a device, a FIFO, a folder): said so, not taken for missing.
+    if (struct stat st{}; stat(exact.c_str(), &st) == 0) {
+        if (!Beside(dir, exact, name, pLeadsOutside).empty() && pLeadsOutside)
+            *pLeadsOutside = "The data file " + name + ": " + NonRegularReason(st.st_mode);
+        return {};
+    }
     // Only the file-name part is matched without regard to case.
     const fs::path named(name);
     const fs::path where = dir / named.parent_path();

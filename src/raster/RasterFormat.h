@@ -42,7 +42,8 @@ std::string ReadProbeBytes(const std::string& path);
 // followed, must lie in the label's folder or below it, that folder too taken with its links followed
 // (so a label reached through a linked folder finds its data beside the folder's real place). The path
 // returned is the file with its links followed, so that what is read is what was checked. When the file
-// leads outside, *pLeadsOutside (if given) gets the user's message.
+// leads outside, or is there but no regular file (a device, a FIFO, a folder), *pLeadsOutside (if
+// given) gets the user's message.
 std::string FindFileBeside(const std::string& labelPath, const std::string& name,
                            std::string* pLeadsOutside = nullptr);
 // FALSE for a name that would leave the label's folder: absolute, or with a ".." step.

@@ -225,10 +225,10 @@ TEST_F(SaveAs, DestinationThatCannotBeCreated) {
     const bool bRoot = geteuid() == 0; // root writes anywhere
     struct {
         std::string path;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {dir / "missing/x.bmp", "Invalid filename.\nNo such folder"},
-        {locked + "/x.bmp", "Invalid filename.\nPermission denied"},
+        {dir / "missing/x.bmp", "Invalid filename.\n" + (dir / "missing/x.bmp") + ": No such folder"},
+        {locked + "/x.bmp", "Invalid filename.\n" + locked + "/x.bmp: Permission denied"},
     };
     for (const auto& c : cases) {
         if (bRoot && c.path.rfind(locked, 0) == 0)
@@ -264,7 +264,7 @@ TEST_F(SaveAs, WriteFailureLeavesNoPartialFile) {
     EXPECT_FALSE(saved);
     EXPECT_FALSE(std::filesystem::exists(dir / "big.bmp"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Failed to save document.\nFile too large");
+    EXPECT_EQ(ui.messages[0].text, "Failed to save document.\n" + (dir / "big.bmp") + ": File too large");
     EXPECT_EQ(ui.waitDepth, 0);
 }
 

@@ -185,3 +185,15 @@ TEST(MapGeoreference, NamesTheIauSphereOnlyWhereTheRadiusIsItsOwn) {
 }
 
 } // namespace
+
+namespace {
+TEST(MapGeoreference, RefusesAPlaneBeyondAnyNumber) {
+    Keywords k = Map("SINUSOIDAL", "0", "0", "EAST");
+    k["MAP_SCALE"] = "1e307 <KM/PIXEL>"; // metres past the largest double
+    const auto projection = CMapProjection::FromKeywords(LookupIn(k), false);
+    ASSERT_TRUE(projection);
+    std::string reason;
+    EXPECT_FALSE(MapGeoreference(*projection, &reason));
+    EXPECT_NE(reason, "");
+}
+} // namespace

@@ -45,8 +45,9 @@ protected:
 
 TEST_F(NoBlockingRead, AFifoAsTheImageIsRefused) {
     ASSERT_EQ(mkfifo((dir / "X.IMG").c_str(), 0644), 0);
-    EXPECT_EQ(OpenMessage(dir / "X.IMG"), "Failed to open document.\nNot a regular file (a FIFO)");
-    EXPECT_EQ(OpenMessage("/dev/zero"), "Failed to open document.\nNot a regular file (a device)");
+    EXPECT_EQ(OpenMessage(dir / "X.IMG"),
+              "Failed to open document.\n" + (dir / "X.IMG") + ": Not a regular file (a FIFO)");
+    EXPECT_EQ(OpenMessage("/dev/zero"), "Failed to open document.\n/dev/zero: Not a regular file (a device)");
 }
 
 TEST_F(NoBlockingRead, AFifoAsTheDetachedLabelCountsAsNoLabel) {

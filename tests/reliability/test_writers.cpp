@@ -40,7 +40,7 @@ TEST_F(SafeSave, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(Slurp(dir / "old.bmp"), old);
     EXPECT_EQ(Listing(dir.Path()), "old.bmp ") << "the temporary file is gone";
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Failed to save document.\nFile too large");
+    EXPECT_EQ(ui.messages[0].text, "Failed to save document.\n" + (dir / "old.bmp") + ": File too large");
 }
 
 TEST_F(SafeSave, ASuccessfulSaveReplacesTheFileKeepingItsMode) {
@@ -86,7 +86,7 @@ TEST_F(SafeSave, ADestinationOfTheWrongKindIsRefusedBeforeWriting) {
             << c.path;
         EXPECT_FALSE(doc.DoSave(c.path, false));
         ASSERT_EQ(ui.messages.size(), 1u) << c.path;
-        EXPECT_EQ(ui.messages[0].text, "Invalid filename.\n" + c.reason);
+        EXPECT_EQ(ui.messages[0].text, "Invalid filename.\n" + std::string(c.path) + ": " + c.reason);
     }
     EXPECT_EQ(Listing(dir.Path()), "dir.bmp fifo.bmp ") << "nothing written beside";
     struct stat st {};
@@ -100,7 +100,7 @@ TEST_F(SafeSave, AReadOnlyFileStaysAsItWas) {
     EXPECT_FALSE(doc.DoSave(dir / "ro.bmp", false));
     EXPECT_EQ(Slurp(dir / "ro.bmp"), "kept");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Invalid filename.\nPermission denied");
+    EXPECT_EQ(ui.messages[0].text, "Invalid filename.\n" + (dir / "ro.bmp") + ": Permission denied");
 }
 
 TEST(AtomicFile, AbandonedWriteLeavesNoTrace) {

@@ -13,6 +13,16 @@
 // reason returns FALSE with errno set to ECANCELED: nothing more is told.
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
+// Names in JSON: a file name is bytes and need not be UTF-8, which a JSON text must be. A name that is
+// valid UTF-8 is given as it stands; for one that is not, the JSON string has U+FFFD for each invalid
+// sequence (readable, not openable), and a member beside it ("file_bytes", "output_bytes", "path_bytes")
+// gives the name with every byte outside a valid UTF-8 sequence, and every "%", as %XX (two upper-case
+// hex digits): Python's urllib.parse.unquote_to_bytes gives back the exact bytes.
+// Length in bytes of the valid UTF-8 sequence at text[at], or 0 when none starts there.
+size_t Utf8SequenceAt(const std::string& text, size_t at);
+bool IsUtf8(const std::string& text);
+std::string PercentEscapeInvalidUtf8(const std::string& text);
+
 // The cores this process may run on: the default number of worker threads.
 unsigned MachineCores();
 

@@ -224,7 +224,13 @@ void Tell(const CJob& job, const CResult& r, bool bJsonl) {
                            {"skipped", r.bSkipped},
                            {"messages", r.messages},
                            {"seconds", r.seconds}};
-    // Names are bytes and need not be UTF-8; invalid sequences become U+FFFD.
+    // The exact bytes of a name that is not UTF-8, beside its text (CliOutput.h).
+    if (!IsUtf8(job.item.path))
+        line["file_bytes"] = PercentEscapeInvalidUtf8(job.item.path);
+    if (job.item.error.empty() && !IsUtf8(job.output))
+        line["output_bytes"] = PercentEscapeInvalidUtf8(job.output);
+    // Names are bytes and need not be UTF-8: invalid sequences become U+FFFD, the *_bytes members
+    // above give them exactly.
     std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 

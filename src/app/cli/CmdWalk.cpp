@@ -4,9 +4,11 @@
 // without it $KELDAN_WALK_TOP does, as it does for the viewer.
 // Output: one name per line with "\\" and control characters escaped ("\\n", "\\t", "\\xNN"), so a
 // line is always one name; -0 ends each name with a NUL instead, as find -print0 does; --json prints
-// one JSON array of the names.
+// one JSON array of the names: a name that is valid UTF-8 as a string, one that is not as an object
+// {"path": its text with U+FFFD, "path_bytes": the exact bytes percent-escaped} (CliOutput.h).
 #include "app/cli/Commands.h"
 
+#include "app/cli/CliOutput.h"
 #include "files/Navigation.h"
 
 #include <nlohmann/json.hpp>
@@ -121,7 +123,11 @@ int CmdWalk(int argc, char** argv) {
             break;
         path = *next;
         if (output == Output::Json) {
-            names.push_back(path);
+            // A name that is not UTF-8 comes as {"path": text, "path_bytes": escaped bytes}.
+            if (IsUtf8(path))
+                names.push_back(path);
+            else
+                names.push_back({{"path", path}, {"path_bytes", PercentEscapeInvalidUtf8(path)}});
         } else if (output == Output::Nul) {
             std::fwrite(path.c_str(), 1, path.size() + 1, stdout);
         } else {
@@ -129,7 +135,7 @@ int CmdWalk(int argc, char** argv) {
         }
     }
     if (output == Output::Json)
-        // Names are bytes and need not be UTF-8; invalid sequences become U+FFFD.
+        // Invalid sequences become U+FFFD in the text; "path_bytes" holds the exact name (CliOutput.h).
         std::printf("%s\n", names.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

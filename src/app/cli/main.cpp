@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 void Usage(std::FILE* out) {
@@ -55,12 +56,47 @@ int Run(int argc, char** argv) {
     return 2;
 }
 
+// The system error of the first write to standard output that failed: by the time the stream is
+// flushed at the end, the errno of a failed printf (ENOSPC on a full disk) is long gone.
+int g_nStdoutError = 0;
+
+ssize_t WriteStdout(void*, const char* buffer, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(STDOUT_FILENO, buffer + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (!g_nStdoutError)
+                g_nStdoutError = n < 0 ? errno : EIO;
+            return done > 0 ? ssize_t(done) : -1;
+        }
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+// Standard output through a stream that keeps the cause of its first failed write.
+void KeepStdoutErrors() {
+    cookie_io_functions_t io{};
+    io.write = WriteStdout;
+    std::FILE* fp = fopencookie(nullptr, "w", io);
+    if (!fp)
+        return;
+    if (isatty(STDOUT_FILENO))
+        std::setvbuf(fp, nullptr, _IOLBF, 0);
+    else
+        std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
+    std::fflush(stdout);
+    stdout = fp;
+}
+
 // Whatever went to standard output must have arrived (a full disk, a closed pipe): a lost write is a
 // failed run.
 bool StandardOutputWritten() {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    int err = errno;
+    int err = g_nStdoutError ? g_nStdoutError : errno;
     const bool closed = std::fclose(stdout) == 0;
     if (!closed && !err)
         err = errno;
@@ -75,6 +111,7 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG like a full disk, and the temporary files are
     // removed, instead of the process being killed half-way.
     std::signal(SIGXFSZ, SIG_IGN);
+    KeepStdoutErrors();
     const int rc = Run(argc, argv);
     if (!StandardOutputWritten())
         return rc ? rc : 1;
