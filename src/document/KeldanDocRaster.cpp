@@ -7,6 +7,7 @@
 #include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "raster/Raster.h"
+#include "raster/RasterSource.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,6 +41,17 @@ const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, C
     return FindRasterFormat(AbsolutePath(pathName), head);
 }
 
+namespace {
+// Every band of a coded file (a JPEG2000 codestream), decoded through the format's source.
+CRaster ReadThroughSource(const CRasterFormat& format, const RasterLayout& layout) {
+    const std::shared_ptr<IRasterSource> source = format.OpenSource(layout, 0);
+    CRaster raster(layout);
+    for (int64_t b = 0; b < layout.m_nBands; ++b)
+        source->ReadRegion(b, source->Whole(), 1, raster.BandData(b));
+    return raster;
+}
+} // namespace
+
 void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& format) {
     const std::string path = AbsolutePath(pathName);
     // A chosen image holds for this one open; the next file starts with its first again.
@@ -62,7 +74,8 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
             throw CRasterError(problem);
         m_strPresenceNotice = FitLayoutToFile(fitted, uint64_t(st.st_size));
     }
-    m_pRaster = std::make_shared<CRaster>(ReadRaster(fitted));
+    m_pRaster =
+        std::make_shared<CRaster>(fitted.m_encoding ? ReadThroughSource(format, fitted) : ReadRaster(fitted));
     m_pSource = std::make_shared<CMemoryRasterSource>(m_pRaster);
     const bool normalized = fitted.m_eType != ESampleType::UInt8 || fitted.m_bNormalize8;
     m_pLabel = CRasterLabel::Make(fitted, normalized);

@@ -266,6 +266,13 @@ RasterPresence FindRasterPresence(const RasterLayout& l, uint64_t fileSize) {
     RasterPresence p;
     const uint64_t nl = uint64_t(l.m_nLines), nb = uint64_t(l.m_nBands), ns = uint64_t(l.m_nSamples);
     p.m_nClaimedBandLines = nl * nb;
+    // A coded data file's size says nothing of its lines: its decoder tells what it holds.
+    if (l.m_encoding) {
+        p.m_nBands = l.m_nBands;
+        p.m_nLines = l.m_nLines;
+        p.m_nBandLines = p.m_nClaimedBandLines;
+        return p;
+    }
     const uint64_t stride = l.LineStride();
     // Bytes from a line's sample 0 to the end of its last sample.
     const uint64_t need = (ns - 1) * l.SampleStep() + uint64_t(SampleBytes(l.m_eType));
@@ -313,6 +320,8 @@ RasterPresence FindRasterPresence(const RasterLayout& l, uint64_t fileSize) {
 }
 
 std::string CheckRasterPresence(const RasterLayout& l, uint64_t fileSize) {
+    if (l.m_encoding)
+        return {};
     if (l.m_nOffset >= fileSize)
         return "The image starts at byte " + std::to_string(l.m_nOffset) + ", past the end of " +
                l.m_strDataFile + " (" + std::to_string(fileSize) + " bytes)";

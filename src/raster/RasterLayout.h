@@ -112,6 +112,18 @@ struct RasterSteps {
     uint64_t m_nBand = 0;
 };
 
+// How the values are coded when they are not raw bytes at an offset (a JPEG2000 codestream): the data
+// file is then read by the format's own source, and info --json tells this in data.encoding.
+struct RasterEncoding {
+    std::string m_strCodec; // "jp2" (a JP2 file with its boxes) or "j2k" (a bare codestream)
+    int64_t m_nTileWidth = 0, m_nTileHeight = 0;
+    int64_t m_nTilesAcross = 0, m_nTilesDown = 0;
+    int m_nResolutions = 0; // resolution levels, the full one included
+    int m_nPrecision = 0;   // bits of each sample in the codestream
+    bool m_bSigned = false;
+    int m_nComponents = 0;
+};
+
 struct RasterLayout {
     std::string m_strFormat;    // "pds3", "vicar", "pds4", "isis3", "qube", "fits"
     std::string m_strLabelFile; // absolute paths
@@ -166,6 +178,9 @@ struct RasterLayout {
     std::optional<RasterMap> m_map;
     // One entry per band when the label describes its bands, else empty.
     std::vector<RasterBandInfo> m_vecBandInfo;
+
+    // Set when the data file is coded (the storage fields above then do not apply).
+    std::optional<RasterEncoding> m_encoding;
 
     RasterProductInfo m_info;
     // The label's statements in order (key as written, value as display text), for the label store

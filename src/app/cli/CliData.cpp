@@ -144,6 +144,12 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
         d["normalized"] = label->IsNormalized();
         if (l.m_strFormat == "pds4")
             d["arrays"] = ArraysJson(doc);
+        if (const auto& e = l.m_encoding)
+            d["encoding"] = {{"codec", e->m_strCodec},          {"tile_width", e->m_nTileWidth},
+                             {"tile_height", e->m_nTileHeight}, {"tiles_across", e->m_nTilesAcross},
+                             {"tiles_down", e->m_nTilesDown},   {"resolution_levels", e->m_nResolutions},
+                             {"precision", e->m_nPrecision},    {"signed", e->m_bSigned},
+                             {"components", e->m_nComponents}};
         return d;
     }
     const CPDSLabel* label = doc.GetLabel();

@@ -1,5 +1,7 @@
 #include "formats/odl/Pds3Format.h"
 
+#include "formats/jp2/Jp2Format.h"
+
 #include "platform/File.h"
 #include "raster/Raster.h"
 
@@ -235,7 +237,14 @@ RasterLayout CPds3Format::ReadLayout(const std::string& path, const std::string&
     if (labelPath.empty())
         throw CRasterError("No PDS3 label");
     const COdlObject label = ParseOdl(ReadHead(labelPath, kMaxLabelBytes));
-    return Pds3LayoutFromLabel(label, labelPath);
+    return Pds3LayoutFromLabel(label, labelPath, path);
+}
+
+std::shared_ptr<IRasterSource> CPds3Format::OpenSource(const RasterLayout& layout,
+                                                       uint64_t wholeBelowBytes) const {
+    if (layout.m_encoding)
+        return OpenJp2Source(layout);
+    return CRasterFormat::OpenSource(layout, wholeBelowBytes);
 }
 
 // LINE_DISPLAY_DIRECTION and SAMPLE_DISPLAY_DIRECTION: where line 0 and sample 0 are drawn. Lines
@@ -259,10 +268,17 @@ static void ReadDisplayDirection(const COdlObject& image, RasterLayout& l) {
     }
 }
 
-RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labelPath) {
+RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labelPath,
+                                 const std::string& openedPath) {
     RasterLayout l;
     l.m_strFormat = "pds3";
     l.m_strLabelFile = AbsolutePath(labelPath);
+
+    // A JPEG2000 product: the codestream holds the values that the IMAGE object (in UNCOMPRESSED_FILE,
+    // or at the top) describes.
+    //   OBJECT = COMPRESSED_FILE  FILE_NAME = "F.JP2"  ENCODING_TYPE = "JP2" ...  (HiRISE)
+    //   ^COMPRESSED_FILE = "F.JP2"                                                (HRSC, MLA)
+    const std::optional<std::string> codestream = FindPds3Codestream(root, labelPath, openedPath);
 
     // ^IMAGE at the top, or inside a FILE / UNCOMPRESSED_FILE object (the object's own keywords then
     // describe its file).
@@ -270,6 +286,8 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
     for (const auto& child : root.m_vecChildren)
         if (!level && !child.m_bGroup && child.Find("^IMAGE"))
             level = &child;
+    if (codestream)
+        level = Pds3CodestreamImageLevel(root);
     if (!level) {
         for (const auto& child : root.m_vecChildren)
             if (const COdlValue* enc = child.Find("ENCODING_TYPE"))
@@ -281,7 +299,7 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
     if (!image)
         throw CRasterDeclined("The label has no IMAGE object");
 
-    if (const COdlValue* enc = image->Find("ENCODING_TYPE")) {
+    if (const COdlValue* enc = image->Find("ENCODING_TYPE"); enc && !codestream) {
         const std::string e = UpperCase(enc->AsText());
         if (e != "N/A" && e != "NONE" && e != "DCT_DECOMPRESSED")
             throw CRasterError("The image is stored with ENCODING_TYPE = " + enc->AsText() +
@@ -337,7 +355,8 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
         l.m_bPrefixPerBandLine = true;
 
     // ^IMAGE = n | n <BYTES> | "FILE" | ("FILE", n) | ("FILE", n <BYTES>)
-    const COdlValue& pointer = *level->Find("^IMAGE");
+    static const COdlValue kNoPointer;
+    const COdlValue& pointer = codestream ? kNoPointer : *level->Find("^IMAGE");
     std::string fileName;
     const COdlValue* number = nullptr;
     if (pointer.m_eKind == COdlValue::Sequence || pointer.m_eKind == COdlValue::Set) {
@@ -365,7 +384,9 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
                                std::to_string(recordBytes) + " points past the end of any file");
     }
     l.m_nOffset = offset;
-    if (fileName.empty()) {
+    if (codestream) {
+        l.m_strDataFile = *codestream;
+    } else if (fileName.empty()) {
         l.m_strDataFile = l.m_strLabelFile;
     } else {
         if (!NameStaysBeside(fileName))
@@ -449,5 +470,7 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
 
     if (const std::string problem = CheckRasterLayout(l); !problem.empty())
         throw CRasterError(problem);
+    if (codestream)
+        ApplyCodestream(l, *codestream);
     return l;
 }

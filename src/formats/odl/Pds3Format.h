@@ -11,11 +11,16 @@ public:
     const char* GetName() const override { return "pds3"; }
     bool Accepts(const std::string& path, const std::string& head) const override;
     RasterLayout ReadLayout(const std::string& path, const std::string& head) const override;
+    // A JPEG2000 product's codestream is decoded by its own source.
+    std::shared_ptr<IRasterSource> OpenSource(const RasterLayout& layout,
+                                              uint64_t wholeBelowBytes) const override;
 };
 
 // Does the text start (after blanks) with PDS_VERSION_ID or ODL_VERSION_ID?
 bool StartsWithPds3Label(const std::string& head);
 
 // The layout the label describes; labelPath is the file that holds the label (the data file of a
-// record or byte pointer without a file name). Throws CRasterError.
-RasterLayout Pds3LayoutFromLabel(const COdlObject& label, const std::string& labelPath);
+// record or byte pointer without a file name). openedPath is the file the user opened (a JPEG2000
+// codestream opened itself is the one its label beside it describes). Throws CRasterError.
+RasterLayout Pds3LayoutFromLabel(const COdlObject& label, const std::string& labelPath,
+                                 const std::string& openedPath = {});
