@@ -20,8 +20,10 @@ int Usage() {
     std::fputs(
         "usage: keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy|OUT.tif [--auto|--no-auto] [--palette "
         "PALFILE]\n"
-        "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--band N] [--array N]\n"
+        "                         [--ends LOW HIGH] [--ends-value LO HI] [--brightness B] [--contrast C] "
+        "[--negative]\n"
+        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt|zscale] [--band N] "
+        "[--array N]\n"
         "                         [--values (OUT.tif: the stored values)]\n"
         "       keldan-cli export --to DIR [--format png|bmp|npy|tiff] [-j N] [--shard K/N] [--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n",

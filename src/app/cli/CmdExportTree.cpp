@@ -50,8 +50,10 @@ int TreeUsage() {
         "usage: keldan-cli export --to DIR [--format png|bmp|npy|tiff] [--values] [-j N] [--shard K/N] "
         "[--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [--auto|--no-auto] [--palette PALFILE]\n"
-        "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative] [--band N]\n"
-        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt] [--array N] PATH...\n",
+        "                         [--ends LOW HIGH] [--ends-value LO HI] [--brightness B] [--contrast C] "
+        "[--negative] [--band N]\n"
+        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt|zscale] [--array N] "
+        "PATH...\n",
         stderr);
     return 2;
 }

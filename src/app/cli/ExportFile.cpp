@@ -1,5 +1,7 @@
 #include "app/cli/ExportFile.h"
 
+#include "info/ZScale.h"
+
 #include "app/cli/CliArrays.h"
 #include "app/cli/CliData.h"
 #include "app/cli/CliOutput.h"
@@ -10,6 +12,7 @@
 #include "document/KeldanDoc.h"
 #include "files/FileHelpers.h"
 #include "info/DocumentTiff.h"
+#include "info/ZScale.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dib.h"
 #include "platform/Strings.h"
@@ -17,6 +20,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -29,6 +33,13 @@ bool ParseEnd(const char* text, int& value) {
     const char* end = text + std::char_traits<char>::length(text);
     auto [p, ec] = std::from_chars(text, end, value);
     return ec == std::errc() && p == end && p != text;
+}
+
+// A finite decimal number, all of the text.
+bool ParseValue(const char* text, double& value) {
+    const char* end = text + std::char_traits<char>::length(text);
+    auto [p, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && p == end && p != text && std::isfinite(value);
 }
 
 // The TIFF, as the PNG, into a temporary file beside OUT renamed into place once complete; what the
@@ -106,6 +117,20 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
     }
     if (o.ends)
         dialog.SetEnds(o.ends->first, o.ends->second);
+    if (o.endsValue || o.bZScale) {
+        std::string error;
+        std::optional<std::pair<int, int>> ends;
+        if (o.bZScale) {
+            ends = ZScaleEnds(*doc, error);
+        } else if (const auto scale = DocumentLevelScale(*doc)) {
+            ends = EndsForValues(*scale, o.endsValue->first, o.endsValue->second, error);
+        }
+        if (!ends) {
+            services.m_ui.Report(std::string(o.bZScale ? "--stretch zscale: " : "--ends-value: ") + error);
+            return false;
+        }
+        dialog.SetEnds(ends->first, ends->second);
+    }
     // Typed into the fields one after the other, each checked as the dialog checks it.
     if (o.brightness && !dialog.TypeField(IDC_BRIGHTNESS, *o.brightness))
         return false;
@@ -154,6 +179,19 @@ int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
         }
         i += 2;
         o.ends.emplace(low, high);
+    } else if (arg == "--ends-value") {
+        if (missing(2))
+            return -1;
+        double low = 0, high = 0;
+        if (!ParseValue(argv[i + 1], low) || !ParseValue(argv[i + 2], high) || low > high) {
+            std::fputs("keldan-cli: --ends-value needs two numbers LOW <= HIGH\n", stderr);
+            return -2;
+        }
+        i += 2;
+        o.endsValue.emplace(low, high);
+    } else if (arg == "--stretch" && i + 1 < argc && std::string(argv[i + 1]) == "zscale") {
+        ++i;
+        o.bZScale = true;
     } else if (arg == "--stretch") {
         if (missing(1))
             return -1;

@@ -14,13 +14,16 @@
 enum class ExportFormat { Png, Bmp, Npy, Tiff };
 
 // The display options of export, applied in this order after the open: array, band, palette file, line
-// ends, brightness, contrast, stretch, negative.
+// ends (by level, by value, by zscale), brightness, contrast, stretch, negative.
 struct CDisplayOptions {
     std::optional<long long> array; // 1-based: the image of a product that holds several
     std::optional<long long> band;  // 1-based
     bool bAuto = true;
     std::string palette;
     std::optional<std::pair<int, int>> ends;
+    // --ends-value LO HI: the ends at these values (physical where the label scales, else stored).
+    std::optional<std::pair<double, double>> endsValue;
+    bool bZScale = false; // --stretch zscale: the ends where IRAF's zscale puts them
     std::optional<std::string> brightness, contrast;
     std::optional<CStretch> stretch;
     bool bNegative = false;

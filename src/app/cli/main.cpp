@@ -12,8 +12,8 @@ void Usage(std::FILE* out) {
     std::fputs(
         "usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
         "       keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
-        "                         [--ends LOW HIGH] [--brightness B] [--contrast C] [--negative]\n"
-        "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt]\n"
+        "                         [--ends LOW HIGH] [--ends-value LO HI] [--brightness B] [--contrast C]\n"
+        "                         [--negative] [--stretch minmax|percent[:A,B]|equalize|log|sqrt|zscale]\n"
         "       keldan-cli export --to DIR [--format png|bmp|npy] [-j N] [--shard K/N] [--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n"
         "       keldan-cli sheet OUT.png [--columns N] [--size PX] PATH...\n"
