@@ -130,6 +130,8 @@ CFileFilters TemplateFilters() {
     filters.filters.emplace_back("VICAR Files (*.vic)", "*.vic");
     filters.filters.emplace_back("PDS4 label (*.xml)", "*.xml");
     filters.filters.emplace_back("PDS4 label (*.lblx)", "*.lblx");
+    filters.filters.emplace_back("JPEG2000 Files (*.jp2)", "*.jp2");
+    filters.filters.emplace_back("JPEG2000 Codestreams (*.j2k)", "*.j2k");
     filters.filters.emplace_back("ISIS3 Cubes (*.cub)", "*.cub");
     filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;

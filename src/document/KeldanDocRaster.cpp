@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
 #include <utility>
@@ -54,6 +56,10 @@ CRaster ReadThroughSource(const CRasterFormat& format, const RasterLayout& layou
 
 void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& format) {
     const std::string path = AbsolutePath(pathName);
+    // The modern readers find the label's folder and data files from the whole path: one the system
+    // cannot take (a deep working folder) would read as no label at all.
+    if (path.size() >= PATH_MAX)
+        throw CRasterError(std::strerror(ENAMETOOLONG));
     // A chosen image holds for this one open; the next file starts with its first again.
     const int nArray = std::exchange(m_nOpenArray, -1);
     const std::string head = ReadProbeBytes(path);

@@ -3,6 +3,7 @@
 #include "files/Path.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -346,6 +347,10 @@ std::optional<std::string> FindNeighbourDirectory(const std::string& dir, const 
 std::optional<std::string> FindStepFile(const std::string& path, int nDirection,
                                         const std::function<void(const std::string&)>& onDirectory,
                                         const std::string& top) {
+    // A name the system cannot look up (longer than PATH_MAX) has no neighbours to find: listing its
+    // folder would fail, and the walk would go on into unrelated ones.
+    if (path.size() >= PATH_MAX)
+        return std::nullopt;
     const std::string ext = PathExtension(path);
     std::string name = PathFileName(path);
     std::string dir = PathDirectory(path);

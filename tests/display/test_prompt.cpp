@@ -29,25 +29,29 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
     EXPECT_TRUE(spec.bOpen);
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_EQ(spec.nFlags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
-    EXPECT_EQ(spec.filters,
-              (Pairs{{"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, "
-                      "*.lblx, *.cub)",
-                      "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO "
-                      "*.lbl *.LBL "
-                      "*.vic *.VIC *.xml *.XML *.lblx *.LBLX *.cub *.CUB"},
-                     {"Compressed Files (*.imq)", "*.imq"},
-                     {"Browse Files (*.ibg)", "*.ibg"},
-                     {"Image Files (*.img)", "*.img"},
-                     {"Red Files (*.red)", "*.red"},
-                     {"Green Files (*.grn)", "*.grn"},
-                     {"Synth. Green Files (*.sgr)", "*.sgr"},
-                     {"Violet Files (*.vio)", "*.vio"},
-                     {"PDS3 Labels (*.lbl)", "*.lbl"},
-                     {"VICAR Files (*.vic)", "*.vic"},
-                     {"PDS4 label (*.xml)", "*.xml"},
-                     {"PDS4 label (*.lblx)", "*.lblx"},
-                     {"ISIS3 Cubes (*.cub)", "*.cub"},
-                     {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(
+        spec.filters,
+        (Pairs{
+            {"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx, "
+             "*.jp2, *.j2k, *.cub)",
+             "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO "
+             "*.lbl *.LBL "
+             "*.vic *.VIC *.xml *.XML *.lblx *.LBLX *.jp2 *.JP2 *.j2k *.J2K *.cub *.CUB"},
+            {"Compressed Files (*.imq)", "*.imq"},
+            {"Browse Files (*.ibg)", "*.ibg"},
+            {"Image Files (*.img)", "*.img"},
+            {"Red Files (*.red)", "*.red"},
+            {"Green Files (*.grn)", "*.grn"},
+            {"Synth. Green Files (*.sgr)", "*.sgr"},
+            {"Violet Files (*.vio)", "*.vio"},
+            {"PDS3 Labels (*.lbl)", "*.lbl"},
+            {"VICAR Files (*.vic)", "*.vic"},
+            {"PDS4 label (*.xml)", "*.xml"},
+            {"PDS4 label (*.lblx)", "*.lblx"},
+            {"JPEG2000 Files (*.jp2)", "*.jp2"},
+            {"JPEG2000 Codestreams (*.j2k)", "*.j2k"},
+            {"ISIS3 Cubes (*.cub)", "*.cub"},
+            {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "");
     EXPECT_EQ(spec.nFilterIndex, 1) << "the joined filter, first";
     EXPECT_FALSE(std::filesystem::exists(profile.Path())) << "cancelled: nothing written";

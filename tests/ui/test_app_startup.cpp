@@ -10,6 +10,7 @@
 #include "shell/FrameProfile.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -356,10 +357,11 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    ASSERT_EQ(spec.filters.size(), 14u); // joined, seven templates, PDS3, VICAR, PDS4 (two), ISIS3, all files
-    EXPECT_EQ(
-        spec.filters.front().first,
-        "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx, *.cub)");
+    // joined, seven templates, PDS3, VICAR, PDS4 (two), JPEG2000 (two), ISIS3, all files
+    ASSERT_EQ(spec.filters.size(), 16u);
+    EXPECT_EQ(spec.filters.front().first,
+              "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, "
+              "*.vic, *.xml, *.lblx, *.jp2, *.j2k, *.cub)");
     EXPECT_EQ(spec.nFilterIndex, 1);
     EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");
@@ -411,6 +413,27 @@ TEST_F(AppTest, AnOpenRequestFromAnotherInstanceOpensTheFile) {
     // A second listener on the same profile stands back.
     CSingleInstance second;
     EXPECT_FALSE(second.Listen());
+}
+
+// A name with a line feed reaches the running instance whole: it opens
+// that file, not the one named by the text before the line feed.
+TEST_F(AppTest, AnOpenRequestCarriesAnyNameWhole) {
+    TempDir dir;
+    CopySample("C2064910.IMQ", dir / "nl");
+    const std::string whole = dir / "nl\nname.IMQ";
+    CopySample("C2064910.IMQ", whole);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app->GetSingleInstance()->IsListening());
+    bool bTaken = false;
+    std::thread client(
+        [&] { bTaken = CSingleInstance::SendOpenRequest(QFile::decodeName(whole.c_str()), 5000); });
+    const bool bOpened = PumpUntil([&] { return !Docs().GetDocuments().empty(); }, 100000);
+    client.join();
+    ASSERT_TRUE(bOpened);
+    EXPECT_TRUE(bTaken);
+    ASSERT_EQ(Docs().GetDocuments().size(), 1u);
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(ActiveDoc()->GetPathName(), whole);
 }
 
 TEST_F(AppTest, TheGreyPalettesAreBuilt) {

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,10 @@ bool WalkPath(const char* arg, std::string& out) {
     out = p.lexically_normal().string();
     while (!out.empty() && out.back() == '/')
         out.pop_back();
+    if (out.size() >= PATH_MAX) {
+        std::fprintf(stderr, "keldan-cli: %s: %s\n", arg, std::strerror(ENAMETOOLONG));
+        return false;
+    }
     return true;
 }
 

@@ -6,12 +6,17 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <memory>
 #include <unistd.h>
 
-// One line: "open " and the path (UTF-8), answered by "ok".
+// A request: "open-bytes N\n" and the N bytes of the path as the file system names it (any bytes, a
+// line feed too), answered by "ok". The older form, one line "open PATH", is still understood.
 namespace {
 const QByteArray kOpen = "open ";
+const QByteArray kOpenBytes = "open-bytes ";
 const QByteArray kAck = "ok\n";
+// No path is longer; a request that claims more is dropped unanswered.
+constexpr qsizetype kMaxPathBytes = 1 << 16;
 } // namespace
 
 CSingleInstance::CSingleInstance(QObject* pParent) : QObject(pParent) {}
@@ -29,7 +34,8 @@ bool CSingleInstance::SendOpenRequest(const QString& path, int nTimeoutMs) {
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(nTimeoutMs))
         return false;
-    socket.write(kOpen + path.toUtf8() + '\n');
+    const QByteArray bytes = QFile::encodeName(path);
+    socket.write(kOpenBytes + QByteArray::number(bytes.size()) + '\n' + bytes);
     if (!socket.waitForBytesWritten(nTimeoutMs))
         return false;
     // The answer says the running instance has the request; without it this instance opens the file.
@@ -67,15 +73,36 @@ bool CSingleInstance::IsListening() const {
 void CSingleInstance::OnNewConnection() {
     while (QLocalSocket* pSocket = m_pServer->nextPendingConnection()) {
         connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
-        connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket] {
-            if (!pSocket->canReadLine())
+        // What has come so far; a request may arrive in pieces.
+        auto pending = std::make_shared<QByteArray>();
+        connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket, pending] {
+            *pending += pSocket->readAll();
+            const qsizetype eol = pending->indexOf('\n');
+            if (eol < 0) {
+                if (pending->size() > kMaxPathBytes + 64)
+                    pSocket->abort();
                 return;
-            QByteArray line = pSocket->readLine();
-            line.chop(line.endsWith('\n') ? 1 : 0);
+            }
+            const QByteArray head = pending->left(eol);
+            QString path;
+            if (head.startsWith(kOpenBytes)) {
+                bool ok = false;
+                const qsizetype n = head.mid(kOpenBytes.size()).toLongLong(&ok);
+                if (!ok || n < 0 || n > kMaxPathBytes) {
+                    pSocket->abort();
+                    return;
+                }
+                if (pending->size() - eol - 1 < n)
+                    return; // the rest of the name is still on its way
+                path = QFile::decodeName(pending->mid(eol + 1, n));
+            } else if (head.startsWith(kOpen)) {
+                path = QString::fromUtf8(head.mid(kOpen.size()));
+            }
+            pending->clear();
             pSocket->write(kAck);
             pSocket->flush();
-            if (line.startsWith(kOpen))
-                emit openRequested(QString::fromUtf8(line.mid(kOpen.size())));
+            if (!path.isEmpty())
+                emit openRequested(path);
         });
     }
 }
