@@ -51,7 +51,7 @@ JoinedFilter(const std::string& name, const std::vector<std::pair<std::string, s
 }
 
 bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool bOpen,
-                    const CFileFilters& filters, int* pFilterIndex) {
+                    const CFileFilters& filters, int* pFilterIndex, std::vector<std::string>* pChosen) {
     CFileDialogSpec spec;
     spec.bOpen = bOpen;
     spec.nFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | flags;
@@ -87,6 +87,11 @@ bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, boo
         return false;
 
     fileName = spec.strFileName;
+    if (pChosen) {
+        *pChosen = spec.chosenFiles;
+        if (pChosen->empty())
+            pChosen->push_back(fileName);
+    }
     if (pFilterIndex)
         *pFilterIndex = spec.nFilterIndex - nJoined;
     std::string dir = PromptDirectoryText(fileName);

@@ -33,9 +33,11 @@ JoinedFilter(const std::string& name, const std::vector<std::pair<std::string, s
 // with the proposed name in fileName, in its folder when it has one (else the last save folder); an
 // open prompt starts in the folder of the path given in fileName (the active image), or, given none,
 // with the last file chosen (and the last filter, whatever filters selects).
-// pFilterIndex, when given, receives the filter chosen (1-based, counting as filters.filters does).
+// pFilterIndex, when given, receives the filter chosen (1-based, counting as filters.filters does);
+// pChosen every file chosen (with OFN_ALLOWMULTISELECT several; fileName is then the first).
 bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool bOpen,
-                    const CFileFilters& filters, int* pFilterIndex = nullptr);
+                    const CFileFilters& filters, int* pFilterIndex = nullptr,
+                    std::vector<std::string>* pChosen = nullptr);
 
 // The directory text remembered for a chosen path: the path up to the separator before its file
 // name. A file in the root gives "/" (an empty text would mean no directory at all).

@@ -31,6 +31,7 @@ enum : unsigned {
     OFN_READONLY = 0x0001,
     OFN_OVERWRITEPROMPT = 0x0002,
     OFN_HIDEREADONLY = 0x0004,
+    OFN_ALLOWMULTISELECT = 0x0200,
     OFN_PATHMUSTEXIST = 0x0800,
     OFN_FILEMUSTEXIST = 0x1000,
 };
@@ -43,8 +44,9 @@ struct CFileDialogSpec {
     std::vector<std::pair<std::string, std::string>> filters; // display name, pattern
     int nFilterIndex = 0;                                     // 1-based; 0 selects the first pair
     std::string strInitialDir;
-    std::string strFileName; // in: initial name; out: the chosen full path
-    std::string strDefExt;   // without the dot; empty for none
+    std::string strFileName; // in: initial name; out: the chosen full path (the first, of several)
+    std::vector<std::string> chosenFiles; // out: every chosen path (several with OFN_ALLOWMULTISELECT)
+    std::string strDefExt;                // without the dot; empty for none
 };
 
 class IUserInterface {

@@ -55,7 +55,7 @@ const std::vector<CPopupDef>& MainMenu() {
           kSeparator,
           {ID_FILE_MRU_FILE1, "Recent File", true},
           kSeparator,
-          {ID_APP_EXIT, "E&xit"}}},
+          {ID_APP_EXIT, "E&xit\tCtrl+Q"}}},
         ViewPopup(),
         OptionsPopup(),
         HelpPopup(),
@@ -73,7 +73,7 @@ const std::vector<CPopupDef>& DocumentMenu() {
           {ID_FILE_SCANFORWARD, "Scan &Forward"},
           {ID_FILE_SCANBACK, "Scan &Back"},
           {ID_FILE_STOPSCAN, "S&top Scan\tEsc"},
-          {ID_FILE_CLOSE, "&Close"},
+          {ID_FILE_CLOSE, "&Close\tCtrl+F4"},
           {ID_FILE_SAVE_AS, "Save &As..."},
           kSeparator,
           {ID_FILE_PRINT, "&Print...\tCtrl+P"},
@@ -82,7 +82,7 @@ const std::vector<CPopupDef>& DocumentMenu() {
           kSeparator,
           {ID_FILE_MRU_FILE1, "Recent File", true},
           kSeparator,
-          {ID_APP_EXIT, "E&xit"}}},
+          {ID_APP_EXIT, "E&xit\tCtrl+Q"}}},
         {"&Edit", {kSeparator, {ID_EDIT_COPY, "&Copy\tCtrl+C"}}},
         ViewWithBand(),
         {"&Window",
@@ -148,6 +148,9 @@ const std::vector<CAccelDef>& GetAcceleratorTable(unsigned nIDResource) {
         {FVIRTKEY | FCONTROL, VK_OEM_MINUS, ID_VIEW_ZOOMOUT},
         {FVIRTKEY | FCONTROL, '0', ID_VIEW_ACTUALSIZE},
         {FVIRTKEY | FCONTROL, '9', ID_VIEW_FITWINDOW},
+        // The desktop's own: Ctrl+F4 closes the image window (as the window's Ctrl+W does), Ctrl+Q quits.
+        {FVIRTKEY | FCONTROL, VK_F1 + 3, ID_FILE_CLOSE},
+        {FVIRTKEY | FCONTROL, 'Q', ID_APP_EXIT},
     };
     static const std::vector<CAccelDef> none;
     return nIDResource == 2 ? table : none;

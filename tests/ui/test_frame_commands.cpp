@@ -135,7 +135,8 @@ TEST_F(AppTest, TheAcceleratorTableHoldsEveryKeyTheMenusName) {
         {"Ctrl+O", 57601}, {"Ctrl+P", 57607}, {"Ctrl+S", 57603},   {"Ctrl+C", 57634}, {"Ctrl+Ins", 57634},
         {"Alt+N", 32773},  {"Alt+P", 32774},  {"Esc", 32777},      {"Alt+L", 32769},  {"Alt+B", 32770},
         {"Alt+Z", 32768},  {"F1", 57669},     {"Shift+F1", 57668}, {"Ctrl++", 32800}, {"Ctrl+=", 32800},
-        {"Ctrl+-", 32801}, {"Ctrl+0", 32802}, {"Ctrl+9", 32803},   {"Ctrl+L", 32810},
+        {"Ctrl+-", 32801}, {"Ctrl+0", 32802}, {"Ctrl+9", 32803},   {"Ctrl+L", 32810}, {"Ctrl+F4", 57602},
+        {"Ctrl+Q", 57665},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(keys.count("Ctrl+N"), 0u);

@@ -5,12 +5,15 @@
 
 #include "display/Zoom.h"
 #include "display/ui/KeldanView.h"
+#include "shell/ui/FrameTools.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -108,6 +111,93 @@ TEST_F(XZoomTest, ZoomKeysAndCtrlWheelWorkOnARealDisplay) {
     Xdo({QStringLiteral("click"), QStringLiteral("5")});
     EXPECT_TRUE(WaitFor([&] { return pView->GetDeviceScrollPosition() != scrolled; }));
     EXPECT_EQ(pView->GetZoom(), 2.0f);
+}
+
+// The desktop's conventions on a real display: drags pan, Home and End, the readout over the grey, and
+// Ctrl+F4 and Ctrl+Q.
+class XDesktopTest : public XZoomTest {
+protected:
+    void MoveTo(QWidget* w, QPoint at) {
+        const QPoint global = w->mapToGlobal(at);
+        const qreal dpr = w->devicePixelRatioF();
+        Xdo({QStringLiteral("mousemove"), QString::number(qRound(global.x() * dpr)),
+             QString::number(qRound(global.y() * dpr))});
+        WaitFor([&] { return w->mapFromGlobal(QCursor::pos()) == at; }, 1000);
+    }
+};
+
+TEST_F(XDesktopTest, DragsPanHomeAndEndScrollAndTheKeysCloseAndQuit) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display: tests/ui/xvfb_view.sh runs it";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool missing";
+    Profile("Control", "LabelDialog", "FALSE");
+    Profile("Control", "BrightDialog", "FALSE");
+    Profile("Options", "FitLargeImages", "FALSE");
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    Frame().activateWindow();
+    Frame().raise();
+    ASSERT_TRUE(WaitFor([&] { return Frame().isActiveWindow(); }));
+    auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+plus")}); // 1600 x 1600: larger than any window
+    ASSERT_TRUE(WaitFor([&] { return pView->GetZoom() == 2.0f; }));
+    WaitFor([] { return false; }, 300);
+    ASSERT_GT(pView->horizontalScrollBar()->maximum(), 200);
+    ASSERT_GT(pView->verticalScrollBar()->maximum(), 200);
+
+    // A drag with the left button (zoom mode off) and one with the middle button move the picture along.
+    const qreal dpr = pView->devicePixelRatioF();
+    for (const char* button : {"1", "2"}) {
+        SCOPED_TRACE(button);
+        pView->ScrollToDevicePosition(QPoint(300, 300));
+        const QPoint from(pView->viewport()->width() / 2, pView->viewport()->height() / 2);
+        MoveTo(pView->viewport(), from);
+        Xdo({QStringLiteral("mousedown"), QString::fromLatin1(button)});
+        MoveTo(pView->viewport(), from - QPoint(120, 90));
+        Xdo({QStringLiteral("mouseup"), QString::fromLatin1(button)});
+        WaitFor([&] { return pView->GetDeviceScrollPosition() != QPoint(300, 300); }, 2000);
+        WaitFor([] { return false; }, 100); // the last moves arrive
+        const QPoint moved = pView->GetDeviceScrollPosition() - QPoint(300, 300);
+        EXPECT_NEAR(moved.x(), 120, 2.0 / dpr + 1) << moved.x() << "," << moved.y();
+        EXPECT_NEAR(moved.y(), 90, 2.0 / dpr + 1) << moved.x() << "," << moved.y();
+        EXPECT_EQ(pView->GetZoom(), 2.0f); // a drag is no zoom
+    }
+
+    // Home and End: the start and the end of the picture.
+    pView->setFocus();
+    Xdo({QStringLiteral("key"), QStringLiteral("End")});
+    EXPECT_TRUE(WaitFor([&] {
+        return pView->GetDeviceScrollPosition() ==
+               QPoint(pView->horizontalScrollBar()->maximum(), pView->verticalScrollBar()->maximum());
+    }));
+    Xdo({QStringLiteral("key"), QStringLiteral("Home")});
+    EXPECT_TRUE(WaitFor([&] { return pView->GetDeviceScrollPosition() == QPoint(0, 0); }));
+
+    // The readout is empty over the grey around a picture smaller than its window.
+    QMdiSubWindow* child = Frame().GetMdiArea()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    for (int i = 0; i < 4; ++i)
+        Xdo({QStringLiteral("key"), QStringLiteral("ctrl+minus")}); // 1/8: 100 x 100
+    ASSERT_TRUE(WaitFor([&] { return pView->GetZoom() == 0.125f; }));
+    WaitFor([] { return false; }, 300);
+    const QPoint offset = pView->GetContentOffset();
+    ASSERT_GT(offset.x(), 20);
+    QLabel* pReadout = Frame().GetTools()->GetReadoutPane();
+    ASSERT_NE(pReadout, nullptr);
+    MoveTo(pView->viewport(), offset + QPoint(50, 50)); // over the picture
+    EXPECT_TRUE(WaitFor([&] { return !pReadout->text().isEmpty(); }));
+    MoveTo(pView->viewport(), QPoint(offset.x() / 2, offset.y() + 50)); // over the grey beside it
+    EXPECT_TRUE(WaitFor([&] { return pReadout->text().isEmpty(); })) << pReadout->text().toStdString();
+    MoveTo(pView->viewport(), offset + QPoint(100 + 5, 50)); // just right of it
+    EXPECT_TRUE(WaitFor([&] { return pReadout->text().isEmpty(); })) << pReadout->text().toStdString();
+
+    // Ctrl+F4 closes the image window; Ctrl+Q quits.
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+F4")});
+    EXPECT_TRUE(WaitFor([&] { return Docs().GetDocuments().empty(); }));
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    EXPECT_TRUE(WaitFor([&] { return !Frame().isVisible(); }));
 }
 
 } // namespace

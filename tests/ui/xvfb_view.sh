@@ -37,7 +37,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$tmp/lsan.supp"
 failures=0
 for scale in 1 1.5 2; do
     : >"$KELDAN_INI"
-    if ! QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$test_ui" --gtest_filter='XZoomTest.*' >"$tmp/out" 2>&1 ||
+    if ! QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$test_ui" --gtest_filter='XZoomTest.*:XDesktopTest.*' >"$tmp/out" 2>&1 ||
         grep -q '^\[  SKIPPED \]' "$tmp/out"; then
         echo "FAIL at scale $scale:"
         grep -vE 'propagateSizeHints|^$' "$tmp/out" | tail -30

@@ -10,6 +10,7 @@
 #include "resources/CommandIds.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -285,7 +286,34 @@ void CKeldanView::mousePressEvent(QMouseEvent* event) {
         m_bDragging = pixel.x() >= 0;
         m_ptDragFrom = m_ptDragTo = pixel;
     }
+    // The middle button always, and the left one outside zoom mode where no measuring tool waits for a
+    // line or a box, drag the picture along. The pointer's report first: the tools set the shape then.
+    if (event->button() == Qt::LeftButton && !m_bZoomOn) {
+        const QPoint pixel = PixelAt(event->position().toPoint());
+        emit pointerPixel(this, pixel.y(), pixel.x());
+    }
+    if (event->button() == Qt::MiddleButton ||
+        (event->button() == Qt::LeftButton && !m_bZoomOn && m_eDragShape == DRAG_NONE)) {
+        m_bPanning = true;
+        m_bPanMoved = false;
+        m_panButton = event->button();
+        m_panStart = event->position().toPoint();
+        m_panScroll = GetDeviceScrollPosition();
+    }
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CKeldanView::keyPressEvent(QKeyEvent* event) {
+    // Home and End: to the start (top left) and the end (bottom right) of the picture.
+    const bool bPlain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ControlModifier;
+    if (bPlain && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        const QSize total = GetTotalSize();
+        ScrollToDevicePosition(event->key() == Qt::Key_Home ? QPoint(0, 0)
+                                                            : QPoint(total.width(), total.height()));
+        event->accept();
+        return;
+    }
+    CScrollView::keyPressEvent(event);
 }
 
 QPoint CKeldanView::PixelAt(QPoint client) const {
@@ -302,6 +330,15 @@ QPoint CKeldanView::PixelAt(QPoint client) const {
 }
 
 void CKeldanView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_bPanning) {
+        const QPoint moved = event->position().toPoint() - m_panStart;
+        if (!m_bPanMoved && moved.manhattanLength() >= QApplication::startDragDistance()) {
+            m_bPanMoved = true;
+            viewport()->setCursor(Qt::ClosedHandCursor);
+        }
+        if (m_bPanMoved)
+            ScrollToDevicePosition(m_panScroll - moved);
+    }
     const QPoint pixel = PixelAt(event->position().toPoint());
     if (m_bDragging && pixel.x() >= 0 && pixel != m_ptDragTo) {
         m_ptDragTo = pixel;
@@ -319,7 +356,14 @@ bool CKeldanView::viewportEvent(QEvent* event) {
 }
 
 void CKeldanView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_bDragging) {
+    const bool bPanned = m_bPanning && m_bPanMoved && event->button() == m_panButton;
+    if (m_bPanning && event->button() == m_panButton) {
+        m_bPanning = false;
+        viewport()->setCursor(m_hcurClient);
+    }
+    if (event->button() == Qt::LeftButton && m_bDragging && bPanned) {
+        m_bDragging = false; // a pan is no click
+    } else if (event->button() == Qt::LeftButton && m_bDragging) {
         m_bDragging = false;
         const QPoint pixel = PixelAt(event->position().toPoint());
         if (pixel.x() >= 0)

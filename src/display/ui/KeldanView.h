@@ -115,6 +115,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -138,6 +139,11 @@ private:
     float m_fZoom = 1.0f;
     QCursor m_hcurClient;
     QCursor m_hcurArrow;
+    bool m_bPanning = false;  // a button is down that drags the picture along
+    bool m_bPanMoved = false; // and it has moved far enough to be a drag
+    Qt::MouseButton m_panButton = Qt::NoButton;
+    QPoint m_panStart;                   // where the drag began, in the client area
+    QPoint m_panScroll;                  // the scroll position then
     int m_nWheelDelta = 0;               // Ctrl+wheel turns not yet a whole step
     std::map<float, QSize> m_frameSizes; // the frame window's size at each zoom it was left at
 

@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -112,7 +114,15 @@ void CQtUserInterface::PrepareFileDialog(QFileDialog& dialog, const CFileDialogS
     if (!spec.strTitle.empty()) // otherwise the dialog's own title ("Open", "Save As")
         dialog.setWindowTitle(QString::fromStdString(spec.strTitle));
     dialog.setAcceptMode(spec.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(spec.bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(!spec.bOpen                            ? QFileDialog::AnyFile
+                       : (spec.nFlags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                                                              : QFileDialog::ExistingFile);
+    // Wide and tall enough that the name, size, type and date columns show.
+    if (QScreen* screen =
+            dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableSize();
+        dialog.resize(std::min(960, room.width() * 9 / 10), std::min(600, room.height() * 9 / 10));
+    }
     dialog.setOption(QFileDialog::DontConfirmOverwrite, spec.bOpen || !(spec.nFlags & OFN_OVERWRITEPROMPT));
     dialog.setOption(QFileDialog::ReadOnly, false);
     const QStringList filters = NameFilters(spec);
@@ -168,6 +178,9 @@ bool CQtUserInterface::RunFileDialog(CFileDialogSpec& spec) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     spec.strFileName = ToLocal(dialog.selectedFiles().front());
+    spec.chosenFiles.clear();
+    for (const QString& file : dialog.selectedFiles())
+        spec.chosenFiles.push_back(ToLocal(file));
     spec.nFilterIndex = SelectedFilterIndex(dialog, spec);
     return true;
 }

@@ -247,10 +247,13 @@ void CKeldanApp::OnFileOpen() {
     // The prompt starts in the active image's folder.
     const IDocument* pActive = m_pDocManager->GetActiveDocument();
     std::string path = pActive ? pActive->GetPathName() : std::string();
-    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true,
-                        TemplateFilters()))
+    std::vector<std::string> chosen;
+    if (!PromptFileName(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT,
+                        true, TemplateFilters(), nullptr, &chosen))
         return;
-    m_pDocManager->OpenDocumentFile(path);
+    // Each chosen file in its own window, in the order chosen.
+    for (const std::string& file : chosen)
+        m_pDocManager->OpenDocumentFile(file);
 }
 
 void CKeldanApp::OnContactSheet() {
