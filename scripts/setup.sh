@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libspng-dev libssl-dev nlohmann-json3-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils
           libpugixml-dev libopenjp2-7-dev libcfitsio-dev libtiff-dev libgeotiff-dev libproj-dev qt6-charts-dev qt6-svg-dev
-          libopenjp2-tools gdal-bin python3-gdal)
+          libopenjp2-tools gdal-bin python3-gdal clang-format)
 # opj_compress/opj_decompress and GDAL only make and check the tests' fixtures; KELDAN never links them.
 # The libFuzzer build needs clang with its fuzzer and sanitizer runtimes (libclang-rt-14-dev on Debian 12).
 for arg in "$@"; do

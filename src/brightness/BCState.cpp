@@ -101,8 +101,11 @@ void CBCState::WriteFields() {
 }
 
 void CBCState::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
-    m_remapMs.erase(pDoc); // another image, or none, will stand there
-    m_curves.erase(pDoc);
+    if (pDoc) {
+        // Told before the buffers go, while the serial is still the going image's.
+        m_remapMs.erase(pDoc->GetImageSerial());
+        m_curves.erase(pDoc->GetImageSerial());
+    }
     if (!pDoc || pDoc != m_pDoc)
         return;
     m_controls.GraphSetHistogram(nullptr);
@@ -116,20 +119,20 @@ void CBCState::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
 void CBCState::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     if (m_pDoc) {
         m_pDoc->SetDisplaySettings(m_settings);
-        m_curves[m_pDoc] = m_eCurve;
+        m_curves[m_pDoc->GetImageSerial()] = m_eCurve;
     }
     if (!pDoc) {
         m_controls.GraphSetHistogram(nullptr);
         m_pDoc = nullptr;
         return;
     }
-    if (pDoc == m_pDoc && !bForce)
+    if (pDoc == m_pDoc && pDoc->GetContentSerial() == m_nDocContent && !bForce)
         return;
     // A newly read image starts on the straight line; one the dialog comes back to keeps its curve.
     m_eCurve = STRETCH_LINE;
-    if (auto it = m_curves.find(pDoc); it != m_curves.end() && !bForce)
+    if (auto it = m_curves.find(pDoc->GetImageSerial()); it != m_curves.end() && !bForce)
         m_eCurve = it->second;
-    m_curves.erase(pDoc);
+    m_curves.erase(pDoc->GetImageSerial());
     DisplaySettings settings = pDoc->GetDisplaySettings();
     m_controls.GraphSetHistogram(pDoc->GetHistogram());
     const CPDSLabel* pLabel = pDoc->GetLabel();
@@ -140,6 +143,7 @@ void CBCState::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     PushToControls();
     RefreshTable();
     m_pDoc = pDoc;
+    m_nDocContent = pDoc->GetContentSerial();
 }
 
 void CBCState::AutoStretch() {
@@ -216,14 +220,14 @@ void CBCState::Apply() {
     const auto start = std::chrono::steady_clock::now();
     m_controls.SendApplyTransfer();
     if (m_pDoc)
-        m_remapMs[m_pDoc] =
+        m_remapMs[m_pDoc->GetImageSerial()] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool CBCState::CanApplyWhileDragging() const {
     if (!m_bLive || !m_pDoc)
         return false;
-    if (auto it = m_remapMs.find(m_pDoc); it != m_remapMs.end())
+    if (auto it = m_remapMs.find(m_pDoc->GetImageSerial()); it != m_remapMs.end())
         return it->second < kLiveRemapMs;
     const CSize size = m_pDoc->GetImageSize();
     return static_cast<long long>(size.cx) * size.cy <= kLivePixels;

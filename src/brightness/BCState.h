@@ -177,11 +177,14 @@ private:
     BOOL16 m_bLive = 1;
     double m_fPercentLow = 0.5, m_fPercentHigh = 99.5;
     EStretchKind m_eCurve = STRETCH_LINE;
-    // The curve of each document the dialog has left, restored when it comes back.
-    std::unordered_map<const CKeldanDoc*, EStretchKind> m_curves;
+    // The curve of each image the dialog has left, restored when it comes back; by the document's image
+    // serial, which the next image read into the same document does not share.
+    std::unordered_map<uint64_t, EStretchKind> m_curves;
     CKeldanDoc* m_pDoc = nullptr;
-    // Milliseconds of each document's last re-map, forgotten when its image goes.
-    std::unordered_map<const CKeldanDoc*, double> m_remapMs;
+    // The content serial of m_pDoc when the dialog took it up.
+    uint64_t m_nDocContent = 0;
+    // Milliseconds of each image's last re-map (by image serial), forgotten when the image goes.
+    std::unordered_map<uint64_t, double> m_remapMs;
     bool m_bApplyPosted = false;
     int16_t m_nBrightness = 50, m_nContrast = 50;
     // Set while the dialog itself writes or reads the fields: their change reports are its own.

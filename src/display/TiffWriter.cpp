@@ -254,9 +254,7 @@ std::string CheckDescription(const CTiffDescription& d) {
 
 std::vector<std::pair<uint32_t, uint32_t>> TiffLevels(uint32_t width, uint32_t height) {
     std::vector<std::pair<uint32_t, uint32_t>> levels = {{width, height}};
-    uint64_t step = 1;
     while (width > kTiffTileSize || height > kTiffTileSize) {
-        step *= 2;
         width = static_cast<uint32_t>((width + 1) / 2);
         height = static_cast<uint32_t>((height + 1) / 2);
         levels.emplace_back(width, height);

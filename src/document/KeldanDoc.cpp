@@ -8,20 +8,31 @@
 #include "platform/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
 
-CKeldanDoc::CKeldanDoc() = default;
+CKeldanDoc::CKeldanDoc() {
+    NewContentSerial(true);
+}
 
 CKeldanDoc::~CKeldanDoc() {
+    // The dialog lets go of the buffers (and forgets what it kept for this image) before they go.
+    if (IBCDialog* dialog = AfxGetBCDialog())
+        dialog->OnDocumentFreed(this, true);
     FreeContents();
-    if (IMainFrame* frame = AfxGetMainFrame()) {
-        if (IBCDialog* dialog = AfxGetBCDialog())
-            dialog->OnDocumentFreed(this, true);
+    if (IMainFrame* frame = AfxGetMainFrame())
         frame->StopScan();
-    }
+}
+
+void CKeldanDoc::NewContentSerial(bool bImage) {
+    // One count for every document of the run (thumbnail workers open documents of their own).
+    static std::atomic<uint64_t> s_nLast{0};
+    m_nContentSerial = s_nLast.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (bImage)
+        m_nImageSerial = m_nContentSerial;
 }
 
 void CKeldanDoc::FreeContents() {
@@ -40,19 +51,20 @@ void CKeldanDoc::FreeContents() {
     m_pEngineeringTable = nullptr;
     m_pLineHeaderTable = nullptr;
     m_sizeImage = CSize{1, 1};
+    NewContentSerial(true);
 }
 
 void CKeldanDoc::DeleteContents() {
+    IMainFrame* frame = AfxGetMainFrame();
+    IBCDialog* dialog = AfxGetBCDialog();
+    // The histogram the graph shows was this document's: dropped before the buffers go and before a
+    // dialog box repaints.
+    if (dialog)
+        dialog->OnDocumentFreed(this, false);
     FreeContents();
-    if (IMainFrame* frame = AfxGetMainFrame()) {
-        if (IBCDialog* dialog = AfxGetBCDialog()) {
-            // The histogram the graph shows was this document's: drop it before a dialog box repaints.
-            dialog->OnDocumentFreed(this, false);
-            // The last image window is gone: the brightness/contrast dialog shows no histogram any more.
-            if (!frame->HasActiveDocument())
-                dialog->SetDocument(nullptr, false);
-        }
-    }
+    // The last image window is gone: the brightness/contrast dialog shows no histogram any more.
+    if (dialog && frame && !frame->HasActiveDocument())
+        dialog->SetDocument(nullptr, false);
 }
 
 void CKeldanDoc::SetPathName(const std::string& pathName) {

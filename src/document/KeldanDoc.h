@@ -131,6 +131,14 @@ public:
     // list (empty for a file of one image).
     int GetArray() const;
     const std::vector<RasterArrayEntry>& GetArrays() const;
+    // Which image the document holds and which of it is shown, as numbers that no other content of any
+    // document has had in this run. The image serial is new whenever the contents are read or freed (an
+    // open, a failed one, another array); the content serial is new then and at every band change too.
+    // Windows and caches that follow a document ask these whether they still show the same thing, never
+    // the addresses of the label or the buffers, which the next image may well reuse.
+    uint64_t GetImageSerial() const { return m_nImageSerial; }
+    uint64_t GetContentSerial() const { return m_nContentSerial; }
+
     // Opens the file again showing image nArray (0-based); a refusal is told and the document keeps
     // what it shows. FALSE when nothing changed.
     bool SelectArray(int nArray);
@@ -178,6 +186,11 @@ protected:
     void FreeContents();
 
 private:
+    uint64_t m_nImageSerial = 0;
+    uint64_t m_nContentSerial = 0;
+    // New serials: both (bImage), or only the content's.
+    void NewContentSerial(bool bImage);
+
     // The modern reader that takes a file the SFDU label reader would refuse for its first line.
     const CRasterFormat* FindModernFormat(const std::string& pathName, CFile* pFile);
     // Reads the raster, its label store and the display buffer of band 0 (raises CRasterError).

@@ -98,6 +98,7 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
 }
 
 void CKeldanDoc::ShowBand(int64_t band) {
+    NewContentSerial(false);
     auto* label = static_cast<CRasterLabel*>(m_pLabel.get());
     const int64_t w = m_pRaster->GetSamples(), h = m_pRaster->GetLines();
     if (!m_hHistogram)

@@ -1,8 +1,8 @@
 // Recording fakes of the services core reaches the user through, and a temporary KELDAN.INI.
 #pragma once
 
-#include "platform/Profile.h"
 #include "document/ToolWindows.h"
+#include "platform/Profile.h"
 #include "platform/Services.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "E2ESupport.h"
 
 #include "brightness/Stretch.h"
+#include "info/LabelSummary.h"
 #include "info/PixelProbe.h"
 #include "info/ui/LabelWindow.h"
 #include "resources/CommandIds.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,21 @@ protected:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(pView->viewport(), &leave);
         Pump();
+    }
+    // Every row of the tree, depth first, its columns joined by "|".
+    static QStringList AllRows(QTreeWidget* tree) {
+        QStringList rows;
+        std::function<void(QTreeWidgetItem*)> add = [&](QTreeWidgetItem* item) {
+            QStringList columns;
+            for (int c = 0; c < item->columnCount(); ++c)
+                columns << item->text(c);
+            rows << columns.join('|');
+            for (int i = 0; i < item->childCount(); ++i)
+                add(item->child(i));
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            add(tree->topLevelItem(i));
+        return rows;
     }
     QStringList TopRows() {
         QStringList rows;
@@ -132,6 +150,68 @@ TEST_F(ToolsTest, TheLabelWindowFollowsTheActiveImage) {
 
     Execute(ID_VIEW_LABEL);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Next reads the new file into the same document, whose new label store, of the same shape as the old
+// one, comes to stand at the old one's address: the Label window, Image Info and the readout must each
+// show the new file all the same.
+TEST_F(ToolsTest, NextWithTheLabelImageInfoAndReadoutOpenShowsTheNewFileInEach) {
+    TempDir tree;
+    setenv("KELDAN_WALK_TOP", tree.Path().c_str(), 1);
+    CopySample("FF17.IMG", tree / "A1.IMG");
+    CopySample("FF17.LBL", tree / "A1.LBL");
+    // The neighbour: the same framelet with another image id and another first pixel.
+    std::string label = ReadBytes(SamplePath("FF17.LBL"));
+    for (size_t at; (at = label.find("30S325;301")) != std::string::npos;)
+        label.replace(at, 10, "30S325;302");
+    WriteBytes(tree / "A2.LBL", label);
+    std::string pixels = ReadBytes(SamplePath("FF17.IMG"));
+    ASSERT_FALSE(pixels.empty());
+    pixels[0] = static_cast<char>(static_cast<uint8_t>(pixels[0]) ^ 0x40);
+    WriteBytes(tree / "A2.IMG", pixels);
+    ASSERT_TRUE(StartViewer());
+    ASSERT_TRUE(Frame().GetInfoDialog()->isVisible());
+    CKeldanDoc* pDoc = Open(tree / "A1.IMG");
+    ASSERT_NE(pDoc, nullptr);
+    Execute(ID_VIEW_LABEL);
+    CLabelWindow* window = Frame().GetTools()->GetLabelWindow();
+    ASSERT_TRUE(window->isVisible());
+    CKeldanView* pView = ViewOf(pDoc);
+    ASSERT_NE(pView, nullptr);
+    if (pView->GetZoom() < 1.0f)
+        Execute(ID_VIEW_ACTUALSIZE);
+    PointAt(pView, 0, 0);
+    const QString paneBefore = Pane();
+    ASSERT_EQ(paneBefore.toStdString(), ProbeText(*CPixelProbe(*pDoc).At(1, 1)));
+    const QStringList labelBefore = AllRows(window->GetTree());
+    ASSERT_TRUE(labelBefore.join('\n').contains("30S325;301"));
+    const QString infoBefore = InfoText();
+    const uint64_t image = pDoc->GetImageSerial(), content = pDoc->GetContentSerial();
+
+    Execute(ID_FILE_NEXT);
+    Pump();
+    ASSERT_EQ(ActiveDoc(), pDoc) << "Next reads the neighbour into the same document";
+    ASSERT_EQ(pDoc->GetPathName(), tree / "A2.IMG");
+    EXPECT_NE(pDoc->GetImageSerial(), image);
+    EXPECT_NE(pDoc->GetContentSerial(), content);
+
+    // The Label window: the new label's entries under the new name.
+    EXPECT_TRUE(window->windowTitle().endsWith("A2.IMG")) << window->windowTitle().toStdString();
+    CLabelWindow fresh(nullptr);
+    fresh.SetEntries(DocumentLabelEntries(*pDoc));
+    EXPECT_EQ(AllRows(window->GetTree()), AllRows(fresh.GetTree()));
+    EXPECT_TRUE(AllRows(window->GetTree()).join('\n').contains("30S325;302"));
+    // Image Info: the new label's summary.
+    RepaintToolWindows();
+    QString summary = QString::fromStdString(BuildLabelSummary(pDoc->GetLabel()));
+    summary.replace("\r\n", "\n");
+    EXPECT_EQ(InfoText(), summary);
+    EXPECT_NE(InfoText(), infoBefore);
+    // The readout under the pointer that stayed where it was: the new file's pixel.
+    const QString paneAfter = Pane();
+    EXPECT_EQ(paneAfter.toStdString(), ProbeText(*CPixelProbe(*pDoc).At(1, 1)));
+    EXPECT_NE(paneAfter, paneBefore);
+    unsetenv("KELDAN_WALK_TOP");
 }
 
 TEST_F(ToolsTest, StretchCommandsRecolourTheImageAndResetReturnsToTheLine) {

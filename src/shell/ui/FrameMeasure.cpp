@@ -62,17 +62,17 @@ void CFrameMeasure::OnIdleUpdate() {
 
 void CFrameMeasure::Follow(CKeldanDoc* pDoc) {
     const bool bImage = pDoc && pDoc->GetDIB();
-    const CPDSLabel* pLabel = bImage ? pDoc->GetLabel() : nullptr;
+    const uint64_t image = bImage ? pDoc->GetImageSerial() : 0;
+    const uint64_t content = bImage ? pDoc->GetContentSerial() : 0;
     const int64_t band = bImage ? pDoc->GetBand() : -1;
     const std::string path = bImage ? pDoc->GetPathName() : std::string();
-    if (m_bFollowedOnce && pDoc == m_pDoc && pLabel == m_pLabel && band == m_nBand && path == m_strPath)
+    if (m_bFollowedOnce && content == m_nContent && path == m_strPath)
         return;
     // Another band of the same image keeps the line and the box; another image starts afresh.
-    const bool bSameImage = m_bFollowedOnce && pDoc == m_pDoc && pLabel == m_pLabel && path == m_strPath;
+    const bool bSameImage = m_bFollowedOnce && image == m_nImage && path == m_strPath;
     m_bFollowedOnce = true;
-    m_pDoc = pDoc;
-    m_pLabel = pLabel;
-    m_nBand = band;
+    m_nImage = image;
+    m_nContent = content;
     m_strPath = path;
     if (!bSameImage || !bImage) {
         // The windows let go of the old source before it goes.
@@ -110,7 +110,7 @@ bool CFrameMeasure::Stored(CKeldanView* pView, int row, int column, int64_t& lin
         return false;
     CKeldanDoc* pDoc = pView->GetDocument();
     Follow(m_activeDocument ? m_activeDocument() : nullptr);
-    if (!pDoc || pDoc != m_pDoc || !m_pProbe)
+    if (!pDoc || pDoc->GetContentSerial() != m_nContent || !m_pProbe)
         return false;
     const auto stored = m_pProbe->StoredAt(row, column);
     if (!stored)

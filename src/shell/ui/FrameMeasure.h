@@ -63,9 +63,9 @@ private:
 
     std::unique_ptr<CMeasureSource> m_pSource;
     std::unique_ptr<CPixelProbe> m_pProbe;
-    const CKeldanDoc* m_pDoc = nullptr;
-    const CPDSLabel* m_pLabel = nullptr;
-    int64_t m_nBand = -1;
+    // What the windows follow: the document's image and content serials (the image, and its band) and
+    // its path.
+    uint64_t m_nImage = 0, m_nContent = 0;
     std::string m_strPath;
     bool m_bFollowedOnce = false;
     QPointer<CKeldanView> m_pMarkedView;

@@ -103,12 +103,14 @@ void CFrameTools::OnIdleUpdate() {
 }
 
 void CFrameTools::ShowLabelOf(const CKeldanDoc* pDoc) {
-    const CPDSLabel* pLabel = pDoc ? pDoc->GetLabel() : nullptr;
-    if (m_bShownOnce && pDoc == m_pShownDoc && pLabel == m_pShownLabel)
+    // The label is the image's, and the title the path's (Save As changes only that).
+    const uint64_t serial = pDoc ? pDoc->GetImageSerial() : 0;
+    const std::string path = pDoc ? pDoc->GetPathName() : std::string();
+    if (m_bShownOnce && serial == m_nShownImage && path == m_strShownPath)
         return;
     m_bShownOnce = true;
-    m_pShownDoc = pDoc;
-    m_pShownLabel = pLabel;
+    m_nShownImage = serial;
+    m_strShownPath = path;
     m_pLabelWindow->SetEntries(pDoc ? DocumentLabelEntries(*pDoc) : std::vector<CLabelEntry>{});
     m_pLabelWindow->setWindowTitle(
         pDoc && !pDoc->GetPathName().empty()
@@ -119,13 +121,9 @@ void CFrameTools::ShowLabelOf(const CKeldanDoc* pDoc) {
 const CPixelProbe* CFrameTools::ProbeFor(const CKeldanDoc* pDoc) {
     if (!pDoc)
         return nullptr;
-    if (!m_pProbe || pDoc != m_pProbeDoc || pDoc->GetLabel() != m_pProbeLabel ||
-        pDoc->GetBand() != m_nProbeBand || pDoc->GetPathName() != m_strProbePath) {
+    if (!m_pProbe || pDoc->GetContentSerial() != m_nProbeContent) {
         m_pProbe = std::make_unique<CPixelProbe>(*pDoc);
-        m_strProbePath = pDoc->GetPathName();
-        m_pProbeDoc = pDoc;
-        m_pProbeLabel = pDoc->GetLabel();
-        m_nProbeBand = pDoc->GetBand();
+        m_nProbeContent = pDoc->GetContentSerial();
     }
     return m_pProbe.get();
 }

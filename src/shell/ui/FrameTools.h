@@ -58,13 +58,11 @@ private:
     int m_nPointerRow = -1, m_nPointerColumn = -1;
 
     std::unique_ptr<CPixelProbe> m_pProbe;
-    const CKeldanDoc* m_pProbeDoc = nullptr;
-    const CPDSLabel* m_pProbeLabel = nullptr;
-    int64_t m_nProbeBand = -1;
-    std::string m_strProbePath;
+    // The document content the probe was made for (its content serial: image and band).
+    uint64_t m_nProbeContent = 0;
 
-    // What the Label window shows: the document and its label store.
-    const CKeldanDoc* m_pShownDoc = nullptr;
-    const CPDSLabel* m_pShownLabel = nullptr;
+    // What the Label window shows: the image serial of the document, and its path.
+    uint64_t m_nShownImage = 0;
+    std::string m_strShownPath;
     bool m_bShownOnce = false;
 };
