@@ -282,6 +282,29 @@ std::string BuildLabelSummary(const CPDSLabel* pLabel) {
     return text;
 }
 
+std::string CutLongLines(const std::string& text, size_t nMaxBytes) {
+    std::string out;
+    out.reserve(std::min(text.size(), size_t(1) << 20));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        const size_t next = end == std::string::npos ? text.size() : end + 2;
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - start <= nMaxBytes) {
+            out.append(text, start, next - start);
+        } else {
+            size_t cut = start + nMaxBytes;
+            while (cut > start && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                --cut;                                                   // not inside a UTF-8 sequence
+            out.append(text, start, cut - start).append("\xE2\x80\xA6"); // U+2026
+            out.append(text, end, next - end);
+        }
+        start = next;
+    }
+    return out;
+}
+
 int SummaryLineCount(const std::string& text) {
     int lines = 1;
     for (size_t pos = text.find("\r\n"); pos != std::string::npos; pos = text.find("\r\n", pos + 2))

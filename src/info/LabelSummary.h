@@ -23,4 +23,8 @@ std::string BuildLabelSummary(const CPDSLabel* pLabel);
 
 // Lines of the summary as a multi-line field counts them before wrapping: one more than the line
 // ends, so empty text is one line and a final "\r\n" opens an empty last line.
+// The text with each line longer than nMaxBytes cut there (at a character's start) and ended with an
+// ellipsis: a label value of megabytes (an unterminated quote that swallows the rest of the label) is
+// shown as its beginning, so laying the text out stays cheap. Lines end with "\r\n".
+std::string CutLongLines(const std::string& text, size_t nMaxBytes);
 int SummaryLineCount(const std::string& text);

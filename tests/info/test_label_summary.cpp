@@ -237,3 +237,15 @@ TEST(LabelSummary, LineCountIsLineEndsPlusOne) {
 }
 
 } // namespace
+
+// A line longer than the limit is cut at a character's start and ended with an ellipsis; shorter lines
+// and the line ends stay as they are.
+TEST(LabelSummary, LongLinesAreCutWithAnEllipsis) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    EXPECT_EQ(CutLongLines("Target: MARS\r\nImage ID: 1\r\n", 12), "Target: MARS\r\nImage ID: 1\r\n");
+    EXPECT_EQ(CutLongLines("Target: " + std::string(3 << 20, 'x') + "\r\nNext\r\n", 12),
+              "Target: xxxx" + ellipsis + "\r\nNext\r\n");
+    // "é" is two bytes: the cut does not fall between them.
+    EXPECT_EQ(CutLongLines("abcdefghijk\xC3\xA9z", 12), "abcdefghijk" + ellipsis);
+    EXPECT_EQ(CutLongLines(std::string(20, 'y'), 5), "yyyyy" + ellipsis);
+}

@@ -10,9 +10,13 @@
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 using namespace sample_labels;
 
@@ -80,6 +84,31 @@ TEST_F(ImageInfoDlgTest, TextAndHeightFitTheSummary) {
         EXPECT_EQ(dlg->pos(), QPoint(40, 30));
         EXPECT_FALSE(dlg->isVisible()); // rebuilt while hidden, never shown by the update
     }
+}
+
+// A value of 3 MB (an unterminated quote that swallowed the rest of a label) is shown cut with an
+// ellipsis, a few lines high: wrapping and measuring the whole froze the open for minutes.
+TEST_F(ImageInfoDlgTest, ALongValueIsShownCut) {
+    auto label = LabelOf({"TARGET_NAME = \"" + std::string(3 << 20, 'x'), "LINES = 8", "LINE_SAMPLES = 8"});
+    // Bounded here: a freeze fails the test after a minute instead of holding the suite.
+    std::atomic<bool> bDone{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !bDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!bDone) {
+            std::fputs("Image Info froze on a long value\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    dlg->show();
+    dlg->UpdateInfo(label.get());
+    QCoreApplication::processEvents();
+    bDone = true;
+    watchdog.join();
+    const QString text = dlg->GetInfoField()->toPlainText();
+    EXPECT_LT(text.size(), 2000);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("x\xE2\x80\xA6"))) << text.left(300).toStdString();
+    EXPECT_LE(dlg->GetFieldLineCount(), 20);
 }
 
 TEST_F(ImageInfoDlgTest, NoLabelIsOneEmptyLine) {

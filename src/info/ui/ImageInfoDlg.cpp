@@ -12,6 +12,11 @@
 #include <cmath>
 #include <new>
 
+namespace {
+// About six lines of the field's width.
+constexpr size_t kMaxShownLineBytes = 240;
+} // namespace
+
 CImageInfoDlg::CImageInfoDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle("Image Info");
     AfxSetHelpKey(this, "info");
@@ -66,7 +71,9 @@ int CImageInfoDlg::GetFieldLineCount() const {
 void CImageInfoDlg::UpdateInfo(const CPDSLabel* pLabel) {
     QString text;
     try {
-        text = QString::fromStdString(BuildLabelSummary(pLabel));
+        // A value of megabytes is shown as its first few lines' worth (the Label window has it whole):
+        // wrapping and measuring it all froze the open for minutes.
+        text = QString::fromStdString(CutLongLines(BuildLabelSummary(pLabel), kMaxShownLineBytes));
     } catch (const std::bad_alloc&) {
         return; // the window keeps what it showed
     }

@@ -1,5 +1,7 @@
 #include "info/ui/LabelWindow.h"
 
+#include "info/LabelSummary.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -13,12 +15,15 @@
 namespace {
 // The tree node a row shows, kept on the row so that Copy writes what the row holds.
 constexpr int kNodeRole = Qt::UserRole + 1;
+constexpr size_t kMaxRowBytes = 4096;
 
 void AddRows(QTreeWidgetItem* parent, QTreeWidget* tree, const CLabelNode& node,
              std::vector<const CLabelNode*>& nodes) {
     for (const auto& child : node.children) {
-        QStringList columns{QString::fromStdString(child.keyword), QString::fromStdString(child.value),
-                            QString::fromStdString(child.comment)};
+        // A row shows the beginning of a value of megabytes; Copy writes it whole from the node.
+        QStringList columns{QString::fromStdString(child.keyword),
+                            QString::fromStdString(CutLongLines(child.value, kMaxRowBytes)),
+                            QString::fromStdString(CutLongLines(child.comment, kMaxRowBytes))};
         auto* item = parent ? new QTreeWidgetItem(parent, columns) : new QTreeWidgetItem(tree, columns);
         item->setData(0, kNodeRole, static_cast<qulonglong>(nodes.size()));
         nodes.push_back(&child);
