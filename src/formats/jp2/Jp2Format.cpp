@@ -198,7 +198,14 @@ void CJp2RasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
     area.x1 = uint32_t(std::min<int64_t>(x0 + h.m_nWidth, (cx1 + 1) << k) - x0);
     area.y0 = uint32_t(std::max<int64_t>(y0, cy0 << k) - y0);
     area.y1 = uint32_t(std::min<int64_t>(y0 + h.m_nHeight, (cy1 + 1) << k) - y0);
+    // OpenJPEG holds the whole compressed tile in memory while it decodes part of it: the decodes of a
+    // single-tile codestream (HiRISE writes one) take turns, so that only one such copy is alive.
+    std::unique_lock<std::mutex> turn(m_decodeMutex, std::defer_lock);
+    if (h.m_nTilesX * uint64_t(h.m_nTilesY) <= 1)
+        turn.lock();
     const Jp2Region region = m_decoder.Decode(int(band), area, k);
+    if (turn.owns_lock())
+        turn.unlock();
     if (!region.m_strWarning.empty()) {
         std::lock_guard lock(m_mutex);
         if (m_strWarning.empty())

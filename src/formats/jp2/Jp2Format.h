@@ -59,4 +59,5 @@ private:
     CJp2Decoder m_decoder;
     mutable std::mutex m_mutex;
     mutable std::string m_strWarning;
+    mutable std::mutex m_decodeMutex;
 };
