@@ -138,14 +138,29 @@ cp "$samples/F427A03.IMQ" "$locked/shut/"
 cp "$samples/F427A03.IMQ" "$locked/open/"
 chmod 777 "$locked"
 chmod 000 "$locked/shut"
-if [ "$(id -u)" != 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+# The dropped user may not reach the build tree (a clone in a private directory, such as /root):
+# it runs a copy of the program placed where it can, or the case is skipped with the reason.
+user_cli=$cli
+if [ ${#as_user[@]} -gt 0 ]; then
+    mkdir -m 755 "$work/bin"
+    cp "$cli" "$work/bin/keldan-cli" && chmod 755 "$work/bin/keldan-cli"
+    user_cli=$work/bin/keldan-cli
+    # Without arguments the program answers with its usage (exit 2) once it runs at all.
+    "${as_user[@]}" "$user_cli" >/dev/null 2>&1
+    if [ $? -ne 2 ]; then
+        echo "skip: unreadable directory (the unprivileged user cannot run $user_cli)"
+        as_user=()
+        user_cli=
+    fi
+fi
+if [ -n "$user_cli" ] && { [ "$(id -u)" != 0 ] || [ ${#as_user[@]} -gt 0 ]; }; then
     mkdir -m 777 "$work/olocked"
-    "${as_user[@]}" env KELDAN_INI=/dev/null "$cli" export --to "$work/olocked" --jsonl "$locked" >"$work/jl" 2>"$work/el"
+    "${as_user[@]}" env KELDAN_INI=/dev/null "$user_cli" export --to "$work/olocked" --jsonl "$locked" >"$work/jl" 2>"$work/el"
     rc=$?
     [ $rc -eq 1 ] || fail "unreadable directory: exit $rc"
     grep -q "$locked/shut: this directory cannot be listed: Permission denied" "$work/el" || fail "unreadable directory not told: $(cat "$work/el")"
     [ -f "$work/olocked/locked/open/F427A03.IMQ.png" ] || fail "the readable part was not converted"
-else
+elif [ -n "$user_cli" ]; then
     echo "skip: unreadable directory (root without setpriv)"
 fi
 chmod 755 "$locked/shut"

@@ -222,8 +222,11 @@ done
 [ -e "$work/none.pgm" ] && fail "--samples of an 8-bit image wrote a file"
 grep -q "has no 16-bit samples" "$work/err" || fail "--samples message: $(cat "$work/err")"
 
-# Text form: the same facts for people.
-"$cli" info "$samples/C2064910.IMQ" >"$work/out" 2>"$work/err" || fail "text exit $?"
+# Text form: the same facts for people; the checksums only with --checksums (hashing costs).
+"$cli" info "$samples/C2064910.IMQ" >"$work/plain" 2>"$work/err" || fail "text exit $?"
+grep -q "sha256" "$work/plain" && fail "text form without --checksums hashed the pixels"
+"$cli" info "$samples/C2064910.IMQ" --checksums >"$work/out" 2>"$work/err" || fail "text exit $?"
+grep -v "sha256" "$work/out" | cmp -s - "$work/plain" || fail "--checksums changed more than the checksum lines"
 for line in "document class:    CPDSCmprsDoc" "status text:       Ready" "  TARGET_NAME = EUROPA" \
     "  image_histogram_record:    55" "  pointer_form:              false" "product name:      PRODUCT_VOYAGER" \
     "image:             800 x 800, 8 bits, stride 800, 256 colours" "histogram source:  file" \

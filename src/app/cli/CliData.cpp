@@ -19,7 +19,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -70,6 +74,90 @@ std::optional<CSfduValues> SfduValues(const CKeldanDoc& doc) {
                                                            : row[x];
     }
     return v;
+}
+
+// The smallest and largest stored value that is data, read in place (a copy of a large image costs
+// as much as its decoding): 8-bit values from the histogram counted at the open or from the rows,
+// 16-bit samples from the kept samples, 4- and 1-bit values from the unpacked copy. lo > hi when there is
+// none.
+std::pair<uint32_t, uint32_t> SfduValidRange(const CKeldanDoc& doc, const SfduPhysical& physical) {
+    uint32_t lo = UINT32_MAX, hi = 0;
+    const auto take = [&](uint32_t v) {
+        if (!physical.m_vecSpecial.empty() && !SfduSpecialName(physical, double(v)).empty())
+            return;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    };
+    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
+    const CPDSLabel* label = doc.GetLabel();
+    const bool b16 = label->GetSampleBits() == 16 && doc.GetSamples16();
+    // The stored histogram of a compressed file is the label's: counted only where the open counted.
+    if (!b16 && lpbi->biBitCount == 8 && label->GetImageHistogramRecord() == 0 && doc.GetHistogram()) {
+        const uint32_t* counts = doc.GetHistogram();
+        for (uint32_t v = 0; v < 256; ++v)
+            if (counts[v])
+                take(v);
+        return {lo, hi};
+    }
+    if (b16) {
+        // Which of the 65536 values occur, then the range of those that are data.
+        std::vector<uint8_t> seen(65536, 0);
+        const size_t n = size_t(lpbi->biWidth) * size_t(lpbi->biHeight);
+        const uint8_t* p = doc.GetSamples16();
+        for (size_t i = 0; i < n; ++i)
+            seen[size_t(p[2 * i] | p[2 * i + 1] << 8)] = 1;
+        for (uint32_t v = 0; v < 65536; ++v)
+            if (seen[v])
+                take(v);
+        return {lo, hi};
+    }
+    if (lpbi->biBitCount == 8) {
+        // The rows in place: bottom-up, each padded to its stride. Without special values the
+        // smallest and largest byte suffice, sixteen at a time.
+        bool seen[256] = {};
+        const uint32_t width = uint32_t(lpbi->biWidth), stride = DIBStride(lpbi->biWidth, 8);
+        const uint8_t* row = DIBPixels(lpbi);
+        const bool bSpecial = !physical.m_vecSpecial.empty();
+#if defined(__SSE2__)
+        __m128i vmin = _mm_set1_epi8(char(0xFF)), vmax = _mm_setzero_si128();
+#endif
+        for (int32_t y = 0; y < lpbi->biHeight; ++y, row += stride) {
+            uint32_t x = 0;
+#if defined(__SSE2__)
+            if (!bSpecial)
+                for (; x + 16 <= width; x += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                    vmin = _mm_min_epu8(vmin, v);
+                    vmax = _mm_max_epu8(vmax, v);
+                }
+#endif
+            for (; x < width; ++x)
+                seen[row[x]] = true;
+        }
+#if defined(__SSE2__)
+        alignas(16) uint8_t lanes[32];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), vmin);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 16), vmax);
+        for (int i = 0; i < 16; ++i) {
+            if (lanes[i] <= lanes[16 + i]) // a lane that saw no value keeps 255 over 0
+                seen[lanes[i]] = seen[lanes[16 + i]] = true;
+        }
+#endif
+        for (uint32_t v = 0; v < 256; ++v)
+            if (seen[v])
+                take(v);
+        return {lo, hi};
+    }
+    const std::optional<CSfduValues> values = SfduValues(doc);
+    if (values) {
+        std::vector<uint8_t> seen(256, 0);
+        for (uint8_t v : values->bytes)
+            seen[v] = 1;
+        for (uint32_t v = 0; v < 256; ++v)
+            if (seen[v])
+                take(v);
+    }
+    return {lo, hi};
 }
 
 // The detached label the SFDU reader used, or the file itself.
@@ -153,9 +241,10 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
         return d;
     }
     const CPDSLabel* label = doc.GetLabel();
-    const std::optional<CSfduValues> values = SfduValues(doc);
-    if (!label || !values)
+    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
+    if (!label || !lpbi || lpbi->biWidth <= 0 || lpbi->biHeight <= 0)
         return nullptr;
+    const bool b16 = label->GetSampleBits() == 16 && doc.GetSamples16();
     d["format"] = "pds3-sfdu";
     d["label_file"] = SfduLabelFile(path);
     d["data_file"] = AbsolutePath(path);
@@ -164,9 +253,9 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
                        label->Lookup("RECORD_TYPE") != "VARIABLE_LENGTH";
     d["offset"] =
         fixed ? Json(int64_t(label->GetImageRecord() - 1) * label->GetRecordBytes()) : Json(nullptr);
-    d["sample_type"] = values->b16 ? "uint16" : "uint8";
+    d["sample_type"] = b16 ? "uint16" : "uint8";
     d["byte_order"] =
-        values->b16 ? Json(label->Lookup("SAMPLE_TYPE") == "MSB_INTEGER" ? "msb" : "lsb") : Json(nullptr);
+        b16 ? Json(label->Lookup("SAMPLE_TYPE") == "MSB_INTEGER" ? "msb" : "lsb") : Json(nullptr);
     d["bands"] = 1;
     d["band_storage"] = "bsq";
     d["band"] = 1;
@@ -184,16 +273,7 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
     for (double s : physical.m_vecSpecial)
         specials.push_back(s);
     d["special_values"] = specials;
-    uint32_t lo = UINT32_MAX, hi = 0;
-    const size_t n = size_t(values->width) * values->height;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t v =
-            values->b16 ? uint32_t(values->bytes[2 * i] | values->bytes[2 * i + 1] << 8) : values->bytes[i];
-        if (!physical.m_vecSpecial.empty() && !SfduSpecialName(physical, double(v)).empty())
-            continue;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+    const auto [lo, hi] = SfduValidRange(doc, physical);
     d["valid_range"] = lo <= hi ? Json::array({lo, hi}) : Json(nullptr);
     d["normalized"] = false;
     return d;

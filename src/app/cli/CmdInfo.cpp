@@ -1,4 +1,4 @@
-// keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]: opens FILE through the
+// keldan-cli info FILE [--json] [--checksums] [--pixels OUT.pgm] [--samples OUT.pgm]: opens FILE through the
 // document open sequence, with the document class its extension selects and auto-bright off, and
 // tells what the open produced: label, layout, display buffer, histogram, the Image Info text and what
 // the automatic stretch would make of it.
@@ -70,10 +70,10 @@ const char* ProductName(PDSProduct p) {
 }
 
 int Usage() {
-    std::fputs(
-        "usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm] [--values OUT.npy]\n"
-        "                       [--band N] [--array N]\n",
-        stderr);
+    std::fputs("usage: keldan-cli info FILE [--json] [--checksums] [--pixels OUT.pgm] [--samples OUT.pgm] "
+               "[--values OUT.npy]\n"
+               "                       [--band N] [--array N]\n",
+               stderr);
     return 2;
 }
 
@@ -267,8 +267,10 @@ void PrintText(const Json& j) {
     std::printf("image:             %s x %s, %s bits, stride %s, %s colours\n", Text(image["width"]).c_str(),
                 Text(image["height"]).c_str(), Text(image["bit_count"]).c_str(),
                 Text(image["stride"]).c_str(), Text(image["colors_used"]).c_str());
-    std::printf("pixels sha256:     %s\n", Text(image["pixels_sha256"]).c_str());
-    std::printf("samples16 sha256:  %s\n", Text(image["samples16_sha256"]).c_str());
+    if (image.contains("pixels_sha256")) {
+        std::printf("pixels sha256:     %s\n", Text(image["pixels_sha256"]).c_str());
+        std::printf("samples16 sha256:  %s\n", Text(image["samples16_sha256"]).c_str());
+    }
     std::printf("histogram source:  %s\n", Text(j["histogram"]["source"]).c_str());
     PrintNumbers("histogram counts", j["histogram"]["counts"]);
     const Json& stretch = j["auto_stretch"];
@@ -300,9 +302,12 @@ int CmdInfo(int argc, char** argv) {
     std::optional<long long> band;
     std::optional<long long> array;
     bool json = false;
+    bool checksums = false;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--json")) {
             json = true;
+        } else if (!std::strcmp(argv[i], "--checksums")) {
+            checksums = true;
         } else if (!std::strcmp(argv[i], "--pixels") || !std::strcmp(argv[i], "--samples")) {
             if (i + 1 >= argc)
                 return Usage();
@@ -398,14 +403,17 @@ int CmdInfo(int argc, char** argv) {
     j["label"] = doc->GetRaster() ? LabelItemsJson(*doc).value_or(Json(nullptr)) : entries;
     j["layout"] = doc->GetRaster() ? Json(nullptr) : LayoutJson(label);
     j["product_name"] = ProductName(label.GetProduct());
-    j["image"] = {
-        {"width", lpbi->biWidth},
-        {"height", lpbi->biHeight},
-        {"bit_count", lpbi->biBitCount},
-        {"stride", pixels->stride},
-        {"colors_used", lpbi->biClrUsed},
-        {"pixels_sha256", Sha256Hex(pixels->data, pixels->Size())},
-        {"samples16_sha256", samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr)}};
+    j["image"] = {{"width", lpbi->biWidth},
+                  {"height", lpbi->biHeight},
+                  {"bit_count", lpbi->biBitCount},
+                  {"stride", pixels->stride},
+                  {"colors_used", lpbi->biClrUsed}};
+    // Hashing every pixel costs as much as the rest of a large open: only when asked for, or in JSON.
+    if (json || checksums) {
+        j["image"]["pixels_sha256"] = Sha256Hex(pixels->data, pixels->Size());
+        j["image"]["samples16_sha256"] =
+            samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr);
+    }
     j["histogram"] = {{"source", label.GetImageHistogramRecord() != 0 ? "file" : "computed"},
                       {"counts", ArrayJson(doc->GetHistogram(), 256)}};
     j["summary"] = BuildLabelSummary(&label);

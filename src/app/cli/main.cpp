@@ -10,7 +10,7 @@
 namespace {
 void Usage(std::FILE* out) {
     std::fputs(
-        "usage: keldan-cli info FILE [--json] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
+        "usage: keldan-cli info FILE [--json] [--checksums] [--pixels OUT.pgm] [--samples OUT.pgm]\n"
         "       keldan-cli export FILE OUT.bmp|OUT.png|OUT.npy [--auto|--no-auto] [--palette PALFILE]\n"
         "                         [--ends LOW HIGH] [--ends-value LO HI] [--brightness B] [--contrast C]\n"
         "                         [--negative] [--stretch minmax|percent[:A,B]|equalize|log|sqrt|zscale]\n"
