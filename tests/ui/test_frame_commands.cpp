@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -287,6 +288,32 @@ TEST_F(AppTest, ADocumentWindowSwitchesMenuTitleAndZoomPane) {
     EXPECT_EQ(Frame().GetShownMenu(), 2u);
     EXPECT_EQ(Frame().windowTitle(), "KELDAN");
     EXPECT_EQ(Frame().GetZoomPaneText(), "");
+}
+
+TEST_F(AppTest, AfterTheLastImageClosesTheToolWindowsShowNothingOfIt) {
+    Profile("Control", "LabelDialog", "TRUE");
+    Profile("Control", "BrightDialog", "TRUE");
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("C2064910.IMQ"))}));
+    CImageInfoDlg* pInfo = Frame().GetInfoDialog();
+    CBCDialog* pBright = Frame().GetBrightnessDialog();
+    ASSERT_TRUE(PumpUntil([&] { return !pInfo->GetInfoField()->toPlainText().isEmpty(); }));
+    auto* pField = pBright->findChild<QLineEdit*>();
+    ASSERT_NE(pField, nullptr);
+    EXPECT_TRUE(pField->isEnabled());
+    const QSize infoSize = pInfo->size();
+
+    Execute(ID_FILE_CLOSE);
+    ASSERT_TRUE(Docs().GetDocuments().empty());
+    Pump();
+    EXPECT_EQ(pInfo->GetInfoField()->toPlainText(), "");
+    EXPECT_FALSE(pInfo->GetInfoField()->isEnabled());
+    EXPECT_EQ(pInfo->size(), infoSize);
+    EXPECT_FALSE(pField->isEnabled());
+    // A new image brings them back.
+    ASSERT_NE(Docs().OpenDocumentFile(SamplePath("C2064910.IMQ")), nullptr);
+    Pump();
+    EXPECT_TRUE(pField->isEnabled());
+    EXPECT_TRUE(pInfo->GetInfoField()->isEnabled());
 }
 
 TEST_F(AppTest, ANewWindowOnTheDocumentNumbersTheTitles) {

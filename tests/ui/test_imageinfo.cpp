@@ -71,6 +71,8 @@ TEST_F(ImageInfoDlgTest, TextAndHeightFitTheSummary) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         auto label = c.make();
+        if (!label)
+            continue; // no image: the next case
         dlg->UpdateInfo(label.get());
 
         QString expected = QString::fromStdString(BuildLabelSummary(label.get())).replace("\r\n", "\n");
@@ -111,14 +113,18 @@ TEST_F(ImageInfoDlgTest, ALongValueIsShownCut) {
     EXPECT_LE(dlg->GetFieldLineCount(), 20);
 }
 
-TEST_F(ImageInfoDlgTest, NoLabelIsOneEmptyLine) {
+TEST_F(ImageInfoDlgTest, NoLabelLeavesTheFieldEmptyAndDisabledAndTheWindowAtItsSize) {
     auto label = TextLabel("C2064910.IMG");
     dlg->UpdateInfo(label.get());
-    int full = dlg->height();
+    const QSize full = dlg->size();
     dlg->UpdateInfo(nullptr);
     EXPECT_EQ(dlg->GetInfoField()->toPlainText(), "");
-    EXPECT_EQ(dlg->GetFieldLineCount(), 1);
-    EXPECT_LT(dlg->height(), full);
+    EXPECT_FALSE(dlg->GetInfoField()->isEnabled());
+    EXPECT_EQ(dlg->size(), full);
+    // The next image enables it again.
+    dlg->UpdateInfo(label.get());
+    EXPECT_TRUE(dlg->GetInfoField()->isEnabled());
+    EXPECT_NE(dlg->GetInfoField()->toPlainText(), "");
 }
 
 // Shown, the field lays out its own text: every line it holds must be inside it, as counted.

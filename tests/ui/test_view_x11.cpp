@@ -200,4 +200,40 @@ TEST_F(XDesktopTest, DragsPanHomeAndEndScrollAndTheKeysCloseAndQuit) {
     EXPECT_TRUE(WaitFor([&] { return !Frame().isVisible(); }));
 }
 
+// No window scrolls what it shows whole: the workspace has no scroll bar of its own beside an image
+// window that it holds whole, at a large image, after a fit and at 1:1 of a small one.
+TEST_F(XDesktopTest, TheWorkspaceShowsNoScrollBarBesideAWindowItHoldsWhole) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display: tests/ui/xvfb_view.sh runs it";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool missing";
+    Profile("Control", "LabelDialog", "FALSE");
+    Profile("Control", "BrightDialog", "FALSE");
+    Profile("Options", "FitLargeImages", "FALSE");
+    ASSERT_TRUE(Start({QString::fromStdString(SamplePath("F427A03.IMQ"))}));
+    Frame().activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return Frame().isActiveWindow(); }));
+    auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    QMdiArea* area = Frame().GetMdiArea();
+    const char* steps[] = {"", "ctrl+9", "ctrl+0", "ctrl+minus", "ctrl+minus"};
+    for (const char* keys : steps) {
+        SCOPED_TRACE(keys);
+        if (*keys)
+            Xdo({QStringLiteral("key"), QString::fromLatin1(keys)});
+        WaitFor([] { return false; }, 400);
+        QMdiSubWindow* child = area->activeSubWindow();
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(child->geometry()))
+            << child->geometry().right() << "," << child->geometry().bottom() << " in "
+            << area->viewport()->width() << "x" << area->viewport()->height();
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        // And the view scrolls only where the picture is larger than it.
+        const QSize total = pView->GetTotalSize(), client = pView->viewport()->size();
+        EXPECT_EQ(pView->verticalScrollBar()->isVisible(), total.height() > client.height());
+        EXPECT_EQ(pView->horizontalScrollBar()->isVisible(), total.width() > client.width());
+    }
+}
+
 } // namespace

@@ -110,10 +110,20 @@ CBCDialog::~CBCDialog() {
 
 void CBCDialog::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
     m_state.OnDocumentFreed(pDoc, bDestroyed);
+    ShowHasImage();
 }
 
 void CBCDialog::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     m_state.SetDocument(pDoc, bForce);
+    ShowHasImage();
+}
+
+void CBCDialog::ShowHasImage() {
+    // With no image left the controls stand disabled over an empty graph: nothing of the last image
+    // can be changed or mistaken for the present one.
+    const bool bImage = m_state.GetDocument() != nullptr;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->setEnabled(bImage);
 }
 void CBCDialog::AutoStretch() {
     m_state.AutoStretch();

@@ -25,6 +25,8 @@ public:
 
     void SetDocument(CKeldanDoc* pDoc, bool bForce) override;
     void OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) override;
+    // The controls enabled exactly while the dialog has an image.
+    void ShowHasImage();
     void AutoStretch() override;
     const TransferTable& GetTransferTable() const override;
     bool GetNegative() const override;

@@ -79,6 +79,13 @@ void CImageInfoDlg::UpdateInfo(const CPDSLabel* pLabel) {
     }
     // The field breaks lines at "\n"; the summary's "\r\n" would leave a stray "\r" on each line.
     text.replace("\r\n", "\n");
+    // No image: the field empty and disabled, the window at the size it had.
+    m_pInfoField->setEnabled(pLabel != nullptr);
+    if (!pLabel) {
+        if (!m_pInfoField->toPlainText().isEmpty())
+            m_pInfoField->clear();
+        return;
+    }
     // The frame refreshes an empty summary at every idle while no image is active: leave an
     // unchanged text alone, so a selection in it survives.
     if (m_pInfoField->toPlainText() != text)
