@@ -37,13 +37,9 @@ public:
             return !reason.empty() ? reason : std::strerror(errno ? errno : ENOENT);
         return {};
     }
-    void Close() {
-        if (m_fp)
-            std::fclose(m_fp);
-        m_fp = nullptr;
-    }
+    void Close() { m_fp.reset(); }
     void Rewind() {
-        std::rewind(m_fp);
+        std::rewind(m_fp.get());
         m_bEnd = false;
     }
     // FALSE at the end of the file, like fgets returning NULL.
@@ -64,22 +60,22 @@ private:
     int Get() {
         if (m_bEnd)
             return EOF;
-        int c = std::getc(m_fp);
+        int c = std::getc(m_fp.get());
         if (c == EOF || c == 0x1A) {
             m_bEnd = true;
             return EOF;
         }
         if (c == '\r') {
-            int next = std::getc(m_fp);
+            int next = std::getc(m_fp.get());
             if (next == '\n')
                 return '\n';
             if (next != EOF)
-                std::ungetc(next, m_fp);
+                std::ungetc(next, m_fp.get());
         }
         return c;
     }
 
-    std::FILE* m_fp = nullptr;
+    CStdioFile m_fp;
     bool m_bEnd = false;
 };
 

@@ -80,14 +80,12 @@ uint32_t* CPDSCmprsDoc::ReadEncodingHistogram(CFile* pFile) {
     return counts;
 }
 
-void* CPDSCmprsDoc::ReadEngineeringTable(CFile* pFile) {
+void CPDSCmprsDoc::SkipEngineeringTable(CFile* pFile) {
     SkipRecord(pFile);
-    return nullptr;
 }
 
-void* CPDSCmprsDoc::ReadLineHeaderTable(CFile* pFile) {
+void CPDSCmprsDoc::SkipLineHeaderTable(CFile* pFile) {
     SkipBytes(pFile, 65472);
-    return nullptr;
 }
 
 void CPDSCmprsDoc::ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi, uint32_t* pCounts) {

@@ -28,14 +28,10 @@ std::string FindSfduImageOfLabel(const std::string& path) {
     const std::string ext = PathExtension(path);
     if (strcasecmp(ext.c_str(), "lbl") != 0)
         return {};
-    char head[64] = {};
-    if (std::FILE* fp = OpenRegularFile(path)) {
-        (void)std::fread(head, 1, sizeof head - 1, fp);
-        std::fclose(fp);
-    }
+    const std::string head = ReadFileHead(path, 63);
     const auto starts = [&](unsigned id) {
         const std::string marker = AfxLoadString(id);
-        return !marker.empty() && std::strncmp(head, marker.c_str(), marker.size()) == 0;
+        return !marker.empty() && head.compare(0, marker.size(), marker) == 0;
     };
     if (!starts(IDS_MARKER_CCSD) && !starts(IDS_MARKER_NJPL))
         return {};
@@ -43,12 +39,7 @@ std::string FindSfduImageOfLabel(const std::string& path) {
     // image's own search for its label (NAME.LBL, then NAME.lbl) must come back to this file.
     const std::string stem = path.substr(0, path.size() - ext.size());
     const std::string upperLabel = stem + "LBL";
-    const bool upperExists = [&] {
-        std::FILE* fp = OpenRegularFile(upperLabel);
-        if (fp)
-            std::fclose(fp);
-        return fp != nullptr;
-    }();
+    const bool upperExists = OpenRegularFile(upperLabel) != nullptr;
     if (ext != "LBL" && upperExists)
         return {};
     for (const CDocTemplateInfo& t : GetDocTemplates()) {
@@ -59,10 +50,8 @@ std::string FindSfduImageOfLabel(const std::string& path) {
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         for (const std::string& e : {upper, lower}) {
-            if (std::FILE* fp = OpenRegularFile(stem + e)) {
-                std::fclose(fp);
+            if (OpenRegularFile(stem + e))
                 return stem + e;
-            }
         }
     }
     return {};

@@ -48,8 +48,6 @@ void CKeldanDoc::FreeContents() {
     m_pRaster.reset();
     m_pSource.reset();
     m_info = ImageInfo{};
-    m_pEngineeringTable = nullptr;
-    m_pLineHeaderTable = nullptr;
     m_sizeImage = CSize{1, 1};
     NewContentSerial(true);
 }
@@ -133,9 +131,9 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
             if (m_pLabel->GetEncodingHistogramRecord() != 0)
                 m_pEncodingHistogram = ReadEncodingHistogram(&file);
             if (m_pLabel->GetEngineeringTableRecord() != 0)
-                m_pEngineeringTable = ReadEngineeringTable(&file);
+                SkipEngineeringTable(&file);
             if (m_pLabel->GetLineHeaderTableRecord() != 0)
-                m_pLineHeaderTable = ReadLineHeaderTable(&file);
+                SkipLineHeaderTable(&file);
 
             m_lpbi = CreateDIB(m_pLabel.get());
             ReadImage(&file, m_pLabel.get(), m_lpbi, m_pEncodingHistogram);
@@ -421,12 +419,8 @@ uint32_t* CKeldanDoc::ComputeHistogram(const BITMAPINFOHEADER* lpbi) {
 uint32_t* CKeldanDoc::ReadImageHistogram(CFile*) {
     return nullptr;
 }
-void* CKeldanDoc::ReadEngineeringTable(CFile*) {
-    return nullptr;
-}
-void* CKeldanDoc::ReadLineHeaderTable(CFile*) {
-    return nullptr;
-}
+void CKeldanDoc::SkipEngineeringTable(CFile*) {}
+void CKeldanDoc::SkipLineHeaderTable(CFile*) {}
 uint32_t* CKeldanDoc::ReadEncodingHistogram(CFile*) {
     return nullptr;
 }

@@ -91,8 +91,9 @@ public:
     virtual const CPalette* DefaultPaletteFor(const BITMAPINFOHEADER* lpbi);
     virtual uint32_t* ReadImageHistogram(CFile* pFile);
     virtual uint32_t* ComputeHistogram(const BITMAPINFOHEADER* lpbi);
-    virtual void* ReadEngineeringTable(CFile* pFile);
-    virtual void* ReadLineHeaderTable(CFile* pFile);
+    // The engineering and line-header tables are passed over: nothing shown or saved comes from them.
+    virtual void SkipEngineeringTable(CFile* pFile);
+    virtual void SkipLineHeaderTable(CFile* pFile);
     virtual uint32_t* ReadEncodingHistogram(CFile* pFile);
     virtual void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
                            uint32_t* pEncodingHistogram);
@@ -154,8 +155,6 @@ protected:
     CMemBlock m_hSamples16;
     uint8_t* m_pSamples16 = nullptr;
     uint32_t* m_pEncodingHistogram = nullptr;
-    void* m_pEngineeringTable = nullptr;
-    void* m_pLineHeaderTable = nullptr;
     CSize m_sizeImage{1, 1};
     CMemBlock m_hDIB;
     BITMAPINFOHEADER* m_lpbi = nullptr;
@@ -220,8 +219,8 @@ public:
     int ReadLabelLine(CFile* pFile, char* buffer, int nMax) override;
     bool HasLabelMarker(CFile* pFile, unsigned nIDMarker) override;
     uint32_t* ReadImageHistogram(CFile* pFile) override;
-    void* ReadEngineeringTable(CFile* pFile) override;
-    void* ReadLineHeaderTable(CFile* pFile) override;
+    void SkipEngineeringTable(CFile* pFile) override;
+    void SkipLineHeaderTable(CFile* pFile) override;
     uint32_t* ReadEncodingHistogram(CFile* pFile) override;
     void ReadImage(CFile* pFile, CPDSLabel* pLabel, BITMAPINFOHEADER* lpbi,
                    uint32_t* pEncodingHistogram) override;

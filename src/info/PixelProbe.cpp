@@ -4,6 +4,7 @@
 #include "document/RasterLabel.h"
 #include "formats/odl/OdlLabel.h"
 #include "platform/Dib.h"
+#include "platform/File.h"
 #include "raster/Raster.h"
 
 #include <pugixml.hpp>
@@ -60,16 +61,6 @@ std::string FormatNumber(double value, bool bInteger) {
 }
 
 // ---- Labels ------------------------------------------------------------------------------------------
-
-std::string ReadFileHead(const std::string& path, size_t max) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string text(max, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(max));
-    text.resize(static_cast<size_t>(in.gcount()));
-    return text;
-}
 
 constexpr size_t kMaxLabelBytes = size_t(4) << 20;
 

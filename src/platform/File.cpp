@@ -64,7 +64,7 @@ std::string NonRegularReason(mode_t mode) {
     return "Not a regular file";
 }
 
-std::FILE* OpenRegularFile(const std::string& path, std::string* pReason) {
+CStdioFile OpenRegularFile(const std::string& path, std::string* pReason) {
     // O_NONBLOCK: opening a FIFO that has no writer would otherwise wait for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -91,7 +91,23 @@ std::FILE* OpenRegularFile(const std::string& path, std::string* pReason) {
         ::close(fd);
         errno = err;
     }
-    return fp;
+    return CStdioFile(fp);
+}
+
+std::string ReadFileHead(const std::string& path, size_t nMax, std::string* pReason) {
+    CStdioFile fp = OpenRegularFile(path, pReason);
+    std::string head;
+    if (!fp)
+        return head;
+    // Read in pieces: nMax may be far larger than a short file.
+    char buffer[65536];
+    while (head.size() < nMax) {
+        const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, nMax - head.size()), fp.get());
+        if (n == 0)
+            break;
+        head.append(buffer, n);
+    }
+    return head;
 }
 
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* pError) {
@@ -100,7 +116,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* pError
     std::FILE* fp = nullptr;
     std::string reason;
     if (!(flags & (modeCreate | modeWrite | modeReadWrite))) {
-        fp = OpenRegularFile(path, &reason);
+        fp = OpenRegularFile(path, &reason).release();
     } else {
         const char* mode = (flags & modeCreate) ? ((flags & modeReadWrite) ? "w+b" : "wb") : "r+b";
         fp = std::fopen(path.c_str(), mode);

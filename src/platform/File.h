@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -59,7 +60,18 @@ private:
 // (a FIFO)" and so on; empty for a regular file.
 std::string NonRegularReason(mode_t mode);
 
+// A stdio stream that closes itself.
+struct CStdioCloser {
+    void operator()(std::FILE* fp) const noexcept { std::fclose(fp); }
+};
+using CStdioFile = std::unique_ptr<std::FILE, CStdioCloser>;
+
 // Opens path for reading without waiting on it, and only when it is a regular file. The stream, or
-// null with errno set (EISDIR for a directory, ENODEV for other kinds) and *pReason filled in when it is
+// none with errno set (EISDIR for a directory, ENODEV for other kinds) and *pReason filled in when it is
 // not a regular file.
-std::FILE* OpenRegularFile(const std::string& path, std::string* pReason = nullptr);
+CStdioFile OpenRegularFile(const std::string& path, std::string* pReason = nullptr);
+
+// The first bytes of a file, up to nMax (fewer for a shorter file), read only from a regular file and
+// never waited on (a FIFO or a device named like a label reads as empty). Empty when it cannot be read;
+// *pReason then says why when it is not a regular file.
+std::string ReadFileHead(const std::string& path, size_t nMax, std::string* pReason = nullptr);

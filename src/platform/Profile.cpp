@@ -42,12 +42,13 @@ std::vector<std::string> ReadLines(const std::string& path, bool* pWhole = nullp
     std::vector<std::string> lines;
     if (pWhole)
         *pWhole = true;
-    std::FILE* fp = OpenRegularFile(path);
-    if (!fp) {
+    const CStdioFile file = OpenRegularFile(path);
+    if (!file) {
         if (pWhole)
             *pWhole = errno == ENOENT;
         return lines;
     }
+    std::FILE* fp = file.get();
     std::string text;
     char buffer[65536];
     bool whole = false;
@@ -63,7 +64,6 @@ std::vector<std::string> ReadLines(const std::string& path, bool* pWhole = nullp
             break;
         }
     }
-    std::fclose(fp);
     if (pWhole)
         *pWhole = whole;
     size_t start = 0;

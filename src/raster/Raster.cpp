@@ -140,10 +140,6 @@ std::optional<uint64_t> EffectiveMask(const RasterLayout& l) {
     return *l.m_nBitMask & all;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-
 } // namespace
 
 float VaxFToFloat(uint32_t bits) {
@@ -713,7 +709,7 @@ CRaster ReadRaster(const RasterLayout& layout) {
         raster.SetLinesPresent(b, 0); // counted as they are read
     // Only a regular file, never waited on: a label may point at a FIFO or a device.
     std::string reason;
-    std::unique_ptr<std::FILE, FileCloser> fp(OpenRegularFile(layout.m_strDataFile, &reason));
+    const CStdioFile fp = OpenRegularFile(layout.m_strDataFile, &reason);
     if (!fp)
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be opened" +
                            (reason.empty() ? "" : ": " + reason));

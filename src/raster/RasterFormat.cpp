@@ -9,13 +9,7 @@
 #include <sys/stat.h>
 
 std::string ReadProbeBytes(const std::string& path) {
-    std::string head(CRasterFormat::kProbeBytes, '\0');
-    std::FILE* fp = OpenRegularFile(path);
-    if (!fp)
-        return {};
-    head.resize(std::fread(head.data(), 1, head.size(), fp));
-    std::fclose(fp);
-    return head;
+    return ReadFileHead(path, CRasterFormat::kProbeBytes);
 }
 
 RasterLayout CRasterFormat::ReadArrayLayout(const std::string& path, const std::string& head,

@@ -73,12 +73,11 @@ CRawRasterSource::CRawRasterSource(const RasterLayout& layout) : m_layout(layout
     if (const std::string problem = CheckRasterLayout(layout, kMaxSourceBytes); !problem.empty())
         throw CRasterError(problem);
     std::string reason;
-    std::FILE* fp = OpenRegularFile(layout.m_strDataFile, &reason);
+    const CStdioFile fp = OpenRegularFile(layout.m_strDataFile, &reason);
     if (!fp)
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be opened" +
                            (reason.empty() ? "" : ": " + reason));
-    m_fd = ::fcntl(fileno(fp), F_DUPFD_CLOEXEC, 0);
-    std::fclose(fp);
+    m_fd = ::fcntl(fileno(fp.get()), F_DUPFD_CLOEXEC, 0);
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         throw CRasterError("The data file " + layout.m_strDataFile + " cannot be read");

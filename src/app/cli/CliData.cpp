@@ -162,15 +162,10 @@ std::pair<uint32_t, uint32_t> SfduValidRange(const CKeldanDoc& doc, const SfduPh
 
 // The detached label the SFDU reader used, or the file itself.
 std::string SfduLabelFile(const std::string& path) {
-    std::FILE* fp = OpenRegularFile(path);
-    char head[6] = {};
-    if (fp) {
-        (void)std::fread(head, 1, sizeof head, fp);
-        std::fclose(fp);
-    }
+    const std::string head = ReadFileHead(path, 6);
     // Compressed files put a 2-byte record length before the marker.
-    for (const char* at : {head, head + 2})
-        if (!std::strncmp(at, "NJPL", 4) || !std::strncmp(at, "CCSD", 4))
+    for (const size_t at : {size_t(0), size_t(2)})
+        if (head.size() >= at + 4 && (head.compare(at, 4, "NJPL") == 0 || head.compare(at, 4, "CCSD") == 0))
             return AbsolutePath(path);
     const std::string name = std::filesystem::path(path).filename().string();
     const size_t dot = name.rfind('.');

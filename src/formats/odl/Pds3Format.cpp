@@ -21,12 +21,12 @@ constexpr uint64_t kMaxOffset = uint64_t(1) << 62;
 
 std::string ReadHead(const std::string& path, size_t max) {
     std::string text;
-    std::FILE* fp = OpenRegularFile(path);
+    const CStdioFile fp = OpenRegularFile(path);
     if (!fp)
         return text;
     char buffer[65536];
     while (text.size() < max) {
-        const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, max - text.size()), fp);
+        const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, max - text.size()), fp.get());
         if (n == 0)
             break;
         text.append(buffer, n);
@@ -35,7 +35,6 @@ std::string ReadHead(const std::string& path, size_t max) {
             text.find("\nEND\n", text.size() > n + 8 ? text.size() - n - 8 : 0) != std::string::npos)
             break;
     }
-    std::fclose(fp);
     return text;
 }
 

@@ -41,10 +41,9 @@ bool LooksLikeXml(std::string_view head) {
 
 CPDS4Result ReadPDS4LabelFile(const std::string& labelPath, CPDS4Product& product) {
     product = CPDS4Product{};
-    const auto closer = [](std::FILE* f) { std::fclose(f); };
     // Only a regular file is read: a FIFO or device named like a label must not block the open.
     std::string reason;
-    std::unique_ptr<std::FILE, decltype(closer)> f(OpenRegularFile(labelPath, &reason), closer);
+    const CStdioFile f = OpenRegularFile(labelPath, &reason);
     if (!f)
         return {EPDS4Read::NotXml,
                 reason.empty() ? "The label cannot be read" : "The label cannot be read: " + reason};

@@ -37,12 +37,7 @@ RasterLayout CVicarFormat::ReadLayout(const std::string& path, const std::string
     const auto size = VicarLabelSize(head);
     if (!size || *size <= 0)
         throw CRasterError("LBLSIZE is not a positive whole number");
-    std::string text;
-    if (std::FILE* fp = OpenRegularFile(path)) {
-        text.resize(size_t(std::min(*size, kMaxLabelBytes)));
-        text.resize(std::fread(text.data(), 1, text.size(), fp));
-        std::fclose(fp);
-    }
+    const std::string text = ReadFileHead(path, size_t(std::min(*size, kMaxLabelBytes)));
     return VicarLayoutFromLabel(ParseVicarLabel(text), path);
 }
 
