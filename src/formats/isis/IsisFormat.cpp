@@ -18,12 +18,13 @@ constexpr size_t kMaxLabelBytes = size_t(4) << 20;
 
 std::string ReadLabelText(const std::string& path) {
     std::string text;
-    std::FILE* fp = OpenRegularFile(path);
+    const CStdioFile fp = OpenRegularFile(path);
     if (!fp)
         return text;
     char buffer[65536];
     while (text.size() < kMaxLabelBytes) {
-        const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, kMaxLabelBytes - text.size()), fp);
+        const size_t n =
+            std::fread(buffer, 1, std::min(sizeof buffer, kMaxLabelBytes - text.size()), fp.get());
         if (n == 0)
             break;
         const size_t from = text.size() > 8 ? text.size() - 8 : 0;
@@ -37,7 +38,6 @@ std::string ReadLabelText(const std::string& path) {
         if (end)
             break;
     }
-    std::fclose(fp);
     return text;
 }
 
