@@ -332,8 +332,13 @@ std::string WriteCloudOptimisedTiff(std::FILE* out, const CTiffDescription& d, c
     }
 
     // The structural block GDAL looks for right after the header.
-    const std::string block = "LAYOUT=IFDS_BEFORE_DATA\nBLOCK_ORDER=ROW_MAJOR\nBLOCK_LEADER=SIZE_AS_UINT4\n"
-                              "BLOCK_TRAILER=LAST_4_BYTES_REPEATED\nKNOWN_INCOMPATIBLE_EDITION=NO\n";
+    // The first directory follows the block at once (readers look for it there), on an even offset
+    // as directories must be: a space pads the block where needed.
+    std::string block = "LAYOUT=IFDS_BEFORE_DATA\nBLOCK_ORDER=ROW_MAJOR\nBLOCK_LEADER=SIZE_AS_UINT4\n"
+                        "BLOCK_TRAILER=LAST_4_BYTES_REPEATED\nKNOWN_INCOMPATIBLE_EDITION=NO\n";
+    const size_t firstLineBytes = 43; // "GDAL_STRUCTURAL_METADATA_SIZE=000000 bytes\n"
+    if ((firstLineBytes + block.size()) % 2)
+        block += ' ';
     char first[64];
     std::snprintf(first, sizeof first, "GDAL_STRUCTURAL_METADATA_SIZE=%06u bytes\n", unsigned(block.size()));
     const std::string ghost = first + block;
@@ -343,7 +348,7 @@ std::string WriteCloudOptimisedTiff(std::FILE* out, const CTiffDescription& d, c
     const uint64_t entryBytes = bBig ? 20 : 12;
     const uint64_t inlineBytes = bBig ? 8 : 4;
     auto align = [](uint64_t p) { return (p + 7) & ~uint64_t(7); };
-    uint64_t position = align(headerBytes + ghost.size());
+    uint64_t position = headerBytes + ghost.size();
     std::vector<std::vector<uint64_t>> valuePositions(levels.size());
     for (size_t i = 0; i < levels.size(); ++i) {
         Level& level = levels[i];

@@ -8,15 +8,7 @@ set -u
 cli=$1
 src=$2
 samples=$src/samples
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Reading bitmaps and PNGs into (width, height, colours, top-down indices); shared by the checks.
 cat >"$work/images.py" <<'PY'

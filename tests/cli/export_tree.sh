@@ -9,14 +9,7 @@ set -u
 cli=$1
 src=$2
 samples=$src/samples
-work=$(mktemp -d)
-trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # The tree: files in a directory come before its subdirectories, names in NameLess order, hidden
 # entries, other extensions and links to directories left out.

@@ -7,27 +7,12 @@
 # Args: $1 keldan-cli, $2 source dir.
 set -u
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 if ! command -v gdal_translate >/dev/null; then
     echo "gdal_translate is not installed: the GDAL comparisons are skipped"
     exit 0
 fi
 
-# The values of a --values .npy file (every band in order) as raw bytes.
-npy_payload() {
-    python3 -c '
-import sys
-b = open(sys.argv[1], "rb").read()
-n = int.from_bytes(b[8:10], "little")
-sys.stdout.buffer.write(b[10 + n:])' "$1"
-}
 
 # VICAR BIP: NB = N1 = 2 bands per record, NS x NL records; one with `LBLSIZE = ` and tight records,
 # one with a 2-byte binary prefix and padding in each pixel's record (not read by GDAL: its values

@@ -6,15 +6,7 @@ set -u
 cli=$1
 src=$2
 samples=$src/samples
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # py NAME SCRIPT ARGS...: a Python check that exits non-zero (after saying why) when it fails.
 py() {

@@ -7,14 +7,7 @@ set -u
 cli=$1
 src=$2
 m=$src/samples/modern
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 while read -r file expected format type; do
     if ! "$cli" info "$m/$file" --json --values "$work/v.npy" >"$work/o.json"; then

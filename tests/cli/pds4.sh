@@ -8,14 +8,7 @@ set -u
 cli=$1
 src=$2
 m=$src/samples/modern
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 while read -r name expected type bands storage; do
     for file in "$name.xml" "$name.img"; do

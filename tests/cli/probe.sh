@@ -7,14 +7,7 @@
 set -u
 cli=$1
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # file line sample raw scaled unit special latitude longitude
 while read -r file line sample raw scaled unit special lat lon; do

@@ -6,14 +6,7 @@
 set -u
 cli=$1
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 cp "$src/samples/FF17.LBL" "$src/samples/FF17.IMG" "$work/"
 mkdir "$work/lower" && cp "$src/samples/FF17.LBL" "$work/lower/ff17.lbl" && cp "$src/samples/FF17.IMG" "$work/lower/ff17.img"

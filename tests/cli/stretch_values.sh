@@ -8,14 +8,7 @@
 set -u
 cli=$1
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 command -v gdal_translate >/dev/null || {
     echo "GDAL's tools are not installed"
     exit 1

@@ -41,6 +41,15 @@ def lon180(v):
     return (v + 180.0) % 360.0 - 180.0
 
 
+# GDAL's own validation program, where the system's Python has GDAL's utilities.
+validator = None
+for python in ("/usr/bin/python3", "python3"):
+    command = [python, "-m", "osgeo_utils.samples.validate_cloud_optimized_geotiff"]
+    if shutil.which(python) and b"No module" not in subprocess.run(command + ["--help"], capture_output=True).stderr:
+        validator = command
+        break
+print("GDAL's validation:", "run" if validator else "not installed")
+
 # ---- the structure ------------------------------------------------------------------------------
 
 
@@ -63,6 +72,8 @@ def check_structure(path, name):
         return fail(f"{name}: no structural block after the header")
     size = int(ghost[30:36])
     block = data[head + 43:head + 43 + size].decode("latin-1")
+    if first != head + 43 + size:
+        fail(f"{name}: the first directory does not follow the structural block")
     for line in ("LAYOUT=IFDS_BEFORE_DATA", "BLOCK_ORDER=ROW_MAJOR", "BLOCK_LEADER=SIZE_AS_UINT4",
                  "BLOCK_TRAILER=LAST_4_BYTES_REPEATED"):
         if line not in block.split("\n"):
@@ -126,12 +137,21 @@ def check_structure(path, name):
         fail(f"{name}: the smallest level ({w} x {h}) is larger than a tile")
     if gdalinfo(path)["metadata"].get("IMAGE_STRUCTURE", {}).get("LAYOUT") != "COG":
         fail(f"{name}: gdalinfo does not say LAYOUT=COG")
+    if validator:
+        r = subprocess.run(validator + ["--full-check=yes", path], capture_output=True, text=True)
+        if r.returncode != 0:
+            fail(f"{name}: GDAL's cloud-optimised GeoTIFF validation says: {r.stdout.strip()} {r.stderr.strip()}")
     return ifds
 
 
 # ---- georeference against GDAL's reading of the label --------------------------------------------
 
-georeferenced = [("map_sinusoidal.img", None), ("map_cylindrical.img", None), ("map_polar.img", None),
+# The cylindrical map again with true scale at 30 degrees: the standard parallel apart from the origin.
+cylinder = open(os.path.join(maps, "map_cylindrical.img"), "rb").read()
+assert b"CENTER_LATITUDE = 0.0\r\n" in cylinder
+open(os.path.join(work, "map_cylindrical_30.img"), "wb").write(
+    cylinder.replace(b"CENTER_LATITUDE = 0.0\r\n", b"CENTER_LATITUDE = 30 \r\n"))
+georeferenced = [(os.path.join(work, "map_cylindrical_30.img"), None), ("map_sinusoidal.img", None), ("map_cylindrical.img", None), ("map_polar.img", None),
                  ("map_sinusoidal_pds4.xml", "pds4"), ("map_cylindrical_pds4.xml", "pds4"),
                  ("map_polar_pds4.xml", "pds4")]
 for name, kind in georeferenced:
@@ -237,7 +257,7 @@ for i, (path, options) in enumerate(pictures):
 midrs = [os.path.join(samples, "FF17.IMG")]
 if os.path.exists(os.path.join(big, "FF01.LBL")):
     midrs.append(os.path.join(big, "FF01.LBL"))
-midrs += [os.path.join(maps, n) for n, _ in georeferenced]
+midrs += [os.path.join(maps, n) for n, _ in georeferenced]  # (an absolute name stays as it is)
 for path in midrs:
     name = os.path.basename(path)
     tif = os.path.join(work, name + ".m.tif")
@@ -274,6 +294,24 @@ elif "coordinateSystem" in gdalinfo(os.path.join(work, "lambert.tif")):
 r = run(cli, "export", os.path.join(maps, "map_sinusoidal.img"), os.path.join(work, "none", "x.tif"), ok=False)
 if r.returncode == 0 or os.path.exists(os.path.join(work, "none")):
     fail("a TIFF into a missing folder: succeeded or left something")
+# A full disk (a small file-size limit) during the write keeps the earlier file and leaves no other.
+full = os.path.join(work, "full")
+os.makedirs(full)
+open(os.path.join(full, "old.tif"), "w").write("old")
+for extra in ([], ["--values"]):
+    r = subprocess.run(["bash", "-c", 'ulimit -f 64; exec "$@"', "-", cli, "export",
+                        os.path.join(samples, "C2064910.IMQ"), os.path.join(full, "old.tif"), *extra],
+                       capture_output=True, text=True)
+    if r.returncode != 1 or not r.stderr.strip():
+        fail(f"a TIFF on a full disk {extra}: exit {r.returncode}, told {r.stderr!r}")
+if os.listdir(full) != ["old.tif"] or open(os.path.join(full, "old.tif")).read() != "old":
+    fail(f"a TIFF on a full disk: left {os.listdir(full)}")
+# A FIFO is no file to replace.
+os.mkfifo(os.path.join(full, "fifo.tif"))
+r = run(cli, "export", os.path.join(maps, "map_sinusoidal.img"), os.path.join(full, "fifo.tif"), ok=False)
+if r.returncode != 1 or sorted(os.listdir(full)) != ["fifo.tif", "old.tif"]:
+    fail(f"a TIFF over a FIFO: exit {r.returncode}, left {os.listdir(full)}")
+
 r = run(cli, "export", os.path.join(samples, "C2064910.IMQ"), os.path.join(work, "x.png"), "--values", ok=False)
 if r.returncode != 2:
     fail(f"--values with a PNG: exit {r.returncode}, want the usage error")

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,23 +81,37 @@ TEST(Img16Bit, ByteOrderOfSamplesAndDisplayBytes) {
     }
 }
 
-// Three 4-bit samples: two line bytes in a row of four; padding nibbles count at 0.
+// Three 4-bit samples: two line bytes in a row of four; padding nibbles count at 0. Each nibble counts at
+// 16 times its value, the low ones as the high ones: the second file's low nibbles are 8 and above, where
+// a count that dropped a nibble's top bit would show.
 TEST(Img4Bit, OddWidthRowAndHistogram) {
-    TempDir dir;
-    DocEnv env;
-    auto doc = OpenImg(dir, ImgFile(2, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 3", "SAMPLE_BITS = 4"},
-                                    {std::string("\x12\x30\xF1\x00", 4)}));
-    EXPECT_EQ(doc->GetLabel()->GetLineBytes(), 2);
-    EXPECT_EQ(DIBColors(doc->GetDIB())[1].rgbRed, 16);
-    EXPECT_EQ(std::memcmp(DocLine(*doc, 0), "\x12\x30\x00\x00", 4), 0);
-    EXPECT_EQ(std::memcmp(DocLine(*doc, 1), "\xF1\x00\x00\x00", 4), 0);
-    uint32_t want[256] = {};
-    want[0] = 11;
-    want[16] = 2;
-    want[32] = 1;
-    want[48] = 1;
-    want[240] = 1;
-    EXPECT_EQ(std::memcmp(doc->GetHistogram(), want, sizeof want), 0);
+    const struct {
+        const char* name;
+        std::string lines;                          // the file's two lines of two bytes
+        std::vector<std::pair<int, uint32_t>> want; // the histogram's non-zero entries
+    } cases[] = {
+        {"low values", std::string("\x12\x30\xF1\x00", 4), {{0, 11}, {16, 2}, {32, 1}, {48, 1}, {240, 1}}},
+        {"low nibbles of 8 and above",
+         std::string("\x9A\xB0\x8F\xE0", 4),
+         {{0, 10}, {128, 1}, {144, 1}, {160, 1}, {176, 1}, {224, 1}, {240, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        DocEnv env;
+        auto doc = OpenImg(
+            dir, ImgFile(2, {"^IMAGE = {1}", "LINES = 2", "LINE_SAMPLES = 3", "SAMPLE_BITS = 4"}, {c.lines}));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetLabel()->GetLineBytes(), 2);
+        EXPECT_EQ(DIBColors(doc->GetDIB())[1].rgbRed, 16);
+        EXPECT_EQ(std::memcmp(DocLine(*doc, 0), (c.lines.substr(0, 2) + std::string(2, '\0')).data(), 4), 0);
+        EXPECT_EQ(std::memcmp(DocLine(*doc, 1), (c.lines.substr(2, 2) + std::string(2, '\0')).data(), 4), 0);
+        uint32_t want[256] = {};
+        for (const auto& [level, count] : c.want)
+            want[level] = count;
+        for (int level = 0; level < 256; ++level)
+            EXPECT_EQ(doc->GetHistogram()[level], want[level]) << "level " << level;
+    }
 }
 
 // 801 one-bit samples: 101 bytes a line read into rows of 104.

@@ -256,7 +256,7 @@ TEST_F(AppTest, ACommandLinePathOpensInADocumentWindow) {
     EXPECT_EQ(pDoc->GetPathName(), fs::weakly_canonical(sample).string());
     ASSERT_EQ(Frame().GetMdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(Frame().GetMdiArea()->subWindowList().front()->windowTitle(), "C2064910.IMQ");
-    EXPECT_EQ(Frame().windowTitle(), "C2064910.IMQ — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "C2064910.IMQ — samples — KELDAN");
     EXPECT_EQ(Frame().GetShownMenu(), 3u);
     // At 1, or fitted when the frame is smaller than the 800 x 800 frame of Europa.
     auto* pView = qobject_cast<CKeldanView*>(Docs().GetActiveView());
@@ -272,7 +272,7 @@ TEST_F(AppTest, EveryFileOnTheCommandLineOpensInItsWindow) {
                        QString::fromStdString(SamplePath("F427A03.IMQ"))}));
     ASSERT_EQ(Docs().GetDocuments().size(), 2u);
     EXPECT_EQ(Frame().GetMdiArea()->subWindowList().size(), 2);
-    EXPECT_EQ(Frame().windowTitle(), "F427A03.IMQ — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "F427A03.IMQ — samples — KELDAN");
 }
 
 TEST_F(AppTest, TheShellsOpenRequestOpensTheFileWhenNoInstanceRuns) {

@@ -77,7 +77,7 @@ TEST_F(E2ETest, EverySampleOpensInItsOwnWindowShowingTheDecodedPixels) {
         const int x = static_cast<int>((at.x() + 0.5) / z);
         const int y = static_cast<int>(0.5 / z);
         EXPECT_EQ(Painted(pView, at), BufferColour(pDoc, x, std::min(y, pgm.h - 1)));
-        EXPECT_EQ(Frame().windowTitle(), s.file + QStringLiteral(" — KELDAN"))
+        EXPECT_EQ(Frame().windowTitle(), s.file + QStringLiteral(" — samples — KELDAN"))
             << Frame().windowTitle().toStdString();
         EXPECT_NE(InfoText().indexOf("pixels"), -1) << InfoText().toStdString();
     }

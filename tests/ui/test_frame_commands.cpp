@@ -346,13 +346,21 @@ TEST_F(AppTest, ClosingAWindowActivatesTheOneBeforeIt) {
     Docs().OpenDocumentFile(dir / "B.IMQ");
     Docs().CloseFrame(Docs().GetActiveFrame());
     EXPECT_EQ(ActiveDoc(), pA);
-    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
+    // The name, its folder's name, the program's.
+    const QString folder = QString::fromStdString(std::filesystem::path(dir.Path()).filename().string());
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — " + folder + " — KELDAN");
     Docs().GetActiveFrame()->showMaximized();
     Pump();
-    EXPECT_EQ(Frame().windowTitle(), "[A.IMQ] — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "[A.IMQ] — " + folder + " — KELDAN");
     Docs().GetActiveFrame()->showNormal();
     Pump();
-    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — KELDAN");
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — " + folder + " — KELDAN");
+    // Two files of one name in two folders: the titles tell them apart.
+    std::filesystem::create_directory(dir / "other");
+    CopySample("C2064910.IMQ", dir / "other/A.IMQ");
+    Docs().OpenDocumentFile(dir / "other/A.IMQ");
+    Pump();
+    EXPECT_EQ(Frame().windowTitle(), "A.IMQ — other — KELDAN");
 }
 
 TEST_F(AppTest, TheBrightnessDialogsChangeReachesTheActiveDocument) {

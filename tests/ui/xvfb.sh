@@ -114,7 +114,7 @@ above() {
 # side without covering each other.
 check_tools() {
     local main info bright
-    main=$(win 'C2064910\.IMQ — KELDAN')
+    main=$(win 'C2064910\.IMQ — samples — KELDAN')
     info=$(win 'Image Info')
     bright=$(win 'Brightness/Contrast')
     if [ -z "$main" ] || [ -z "$info" ] || [ -z "$bright" ]; then
@@ -144,7 +144,7 @@ for scale in 1 1.25 1.5 2; do
         info_heights[$scale]=$info_height
         if [ "$scale" = 1 ]; then
             # The keys the View menu names: Alt+B hides and shows Brightness/Contrast.
-            xdotool windowactivate --sync "$(win 'C2064910\.IMQ — KELDAN')" key alt+b
+            xdotool windowactivate --sync "$(win 'C2064910\.IMQ — samples — KELDAN')" key alt+b
             sleep 0.5
             [ -z "$(win 'Brightness/Contrast')" ] || fail "Alt+B leaves Brightness/Contrast shown"
             xdotool key alt+b
@@ -169,12 +169,12 @@ for scale in 1 2; do
     sleep 0.5
     xdotool type "$(cd "$samples" && pwd)/C2064910.IMQ"
     xdotool key Return
-    if wait_title 'C2064910\.IMQ — KELDAN' >/dev/null; then
+    if wait_title 'C2064910\.IMQ — samples — KELDAN' >/dev/null; then
         sleep 1
         check_tools "scale $scale after File Open"
         [ "$info_height" = "${info_heights[$scale]:-}" ] ||
             fail "scale $scale: Image Info is $info_height high after File Open, ${info_heights[$scale]:-?} from the command line"
-        main=$(win 'C2064910\.IMQ — KELDAN')
+        main=$(win 'C2064910\.IMQ — samples — KELDAN')
         xdotool windowminimize --sync "$main"
         sleep 0.5
         [ -z "$(win 'Image Info')" ] || fail "scale $scale: Image Info stays on the screen with the frame minimised"
@@ -187,7 +187,7 @@ done
 # A placement saved on a larger screen comes back on this one.
 printf '[Placement]\nMaximized=FALSE\nMinimized=FALSE\nLeft=2500\nTop=100\nRight=4100\nBottom=1900\n' >>"$KELDAN_INI"
 if run_viewer "placement off the screen" env QT_SCALE_FACTOR=2 "$keldan" "$samples/C2064910.IMQ"; then
-    read -r mx my mw mh <<<"$(geom "$(win 'C2064910\.IMQ — KELDAN')")"
+    read -r mx my mw mh <<<"$(geom "$(win 'C2064910\.IMQ — samples — KELDAN')")"
     [ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ $((mx + mw)) -le $sw ] && [ $((my + mh)) -le $sh ] ||
         fail "saved placement off the screen: the frame is at $mx,$my ${mw}x$mh"
 fi
@@ -200,7 +200,7 @@ if run_viewer "-e" env QT_SCALE_FACTOR=2 "$keldan" -e "$samples/C2064910.IMQ"; t
     (cd "$samples" && QT_SCALE_FACTOR=2 timeout 20 "$keldan" -e F427A03.IMQ C2064910.IMG 2>"$tmp/err2")
     rc=$?
     [ $rc -eq 0 ] || fail "-e to the running viewer: exit $rc $(cat "$tmp/err2")"
-    wait_title '^C2064910\.IMG — KELDAN$' >/dev/null || fail "-e to the running viewer: C2064910.IMG not shown"
+    wait_title '^C2064910\.IMG — samples — KELDAN$' >/dev/null || fail "-e to the running viewer: C2064910.IMG not shown"
     kill -0 "$viewer" 2>/dev/null || fail "-e: the running viewer ended"
 fi
 stop_viewer

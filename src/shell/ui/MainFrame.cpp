@@ -1,6 +1,7 @@
 #include "shell/ui/MainFrame.h"
 
 #include "brightness/ui/BCDialog.h"
+#include "display/FilePrompt.h"
 #include "display/ViewOptions.h"
 #include "display/ui/KeldanView.h"
 #include "document/KeldanDoc.h"
@@ -587,14 +588,22 @@ void CMainFrame::ShowMenu(unsigned nIDResource) {
 }
 
 void CMainFrame::UpdateTitle() {
-    // The active document's name, then the application's: "X.IMQ — KELDAN"; a maximised document
-    // window shows its name in brackets, as the MDI client has it.
+    // The active document's name, its folder's (so that two files of one name in two folders can be
+    // told apart, as editors show them), then the application's: "X.IMQ — images — KELDAN"; a maximised
+    // document window shows its name in brackets, as the MDI client has it.
     QString title = kAppTitle;
     CChildFrame* pFrame = m_docs.GetActiveFrame();
     if (pFrame && pFrame->GetHost()) {
         const QString name = QString::fromStdString(pFrame->GetHost()->GetTitle());
-        title =
-            (pFrame->isMaximized() ? QStringLiteral("[%1]").arg(name) : name) + QStringLiteral(" — ") + title;
+        const IDocument* pDoc = m_docs.GetActiveDocument();
+        const std::string path = pDoc ? pDoc->GetPathName() : std::string();
+        const std::string dir = PromptDirectoryText(path);
+        const size_t slash = dir.rfind('/');
+        const std::string folder = dir == "/" || slash == std::string::npos ? dir : dir.substr(slash + 1);
+        const QString shownFolder =
+            folder.empty() ? QString() : QStringLiteral(" — ") + QString::fromLocal8Bit(folder.c_str());
+        title = (pFrame->isMaximized() ? QStringLiteral("[%1]").arg(name) : name) + shownFolder +
+                QStringLiteral(" — ") + title;
     }
     m_strTitle = title;
     setWindowTitle(title);
