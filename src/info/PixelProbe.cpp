@@ -381,6 +381,28 @@ std::optional<std::pair<int64_t, int64_t>> CPixelProbe::StoredAt(int64_t row, in
 }
 
 std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const {
+    if (!m_doc.IsWindowed())
+        return AtShown(line, sample);
+    // A window of the image: the pixel of the window that stands for the stored one (itself at step 1,
+    // else the sample its cell shows), told with the stored coordinates and their map position.
+    const RasterRect& w = m_doc.GetWindow();
+    const int64_t step = m_doc.GetWindowStep();
+    const int64_t k = line - 1 - w.m_nLine, s = sample - 1 - w.m_nSample;
+    if (k < 0 || s < 0 || k >= w.m_nLines || s >= w.m_nSamples)
+        return std::nullopt;
+    const int64_t rows = ReducedCount(w.m_nLines, step), cols = ReducedCount(w.m_nSamples, step);
+    const int64_t i = std::min(k / step, rows - 1), j = std::min(s / step, cols - 1);
+    std::optional<CProbeResult> r = AtShown(i + 1, j + 1);
+    if (!r)
+        return r;
+    r->line = ReducedIndex(w.m_nLine, w.m_nLines, i, step) + 1;
+    r->sample = ReducedIndex(w.m_nSample, w.m_nSamples, j, step) + 1;
+    if (m_projection)
+        r->geo = m_projection->PointAt(static_cast<double>(r->line), static_cast<double>(r->sample));
+    return r;
+}
+
+std::optional<CProbeResult> CPixelProbe::AtShown(int64_t line, int64_t sample) const {
     const BITMAPINFOHEADER* lpbi = m_doc.GetDIB();
     const CPDSLabel* label = m_doc.GetLabel();
     const CSize size = m_doc.GetImageSize();

@@ -511,10 +511,10 @@ void CValueMapper::Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_
     });
 }
 
-void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const {
+void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint64_t* pCounts) const {
     for (size_t u = 0; u < m_vecTable.size() && u < patterns.size(); ++u)
         if (m_vecTable[u] != kSpecial)
-            pCounts[m_vecTable[u] >> 8] += uint32_t(patterns[u]);
+            pCounts[m_vecTable[u] >> 8] += patterns[u];
 }
 
 bool CValueMapper::HasPatternTable(ESampleType type) {

@@ -53,6 +53,13 @@ TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
         {{"-x"}, R::BadOption, {}},
         {{"-edit"}, R::BadOption, {}},
         {{"A.IMQ", "--bogus"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom", "0.125", "--at", "7", "9"}, R::Open, {"A.IMQ"}},
+        {{"--zoom", "fit", "A.IMQ"}, R::Open, {"A.IMQ"}},
+        {{"A.IMQ", "--zoom", "0"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom", "65"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom"}, R::BadOption, {}},
+        {{"A.IMQ", "--at", "1"}, R::BadOption, {}},
+        {{"A.IMQ", "--at", "0", "4"}, R::BadOption, {}},
     };
     for (const CommandLineCase& c : cases) {
         const CCommandLineRequest request = ParseCommandLine(c.args);
@@ -63,6 +70,11 @@ TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
         EXPECT_EQ(request.paths, c.paths) << line;
     }
     EXPECT_EQ(ParseCommandLine({"A.IMQ", "--bogus"}).strOption, "--bogus");
+    const CViewPlacement p = ParseCommandLine({"A.IMQ", "--zoom", "0.125", "--at", "7", "9"}).placement;
+    EXPECT_FALSE(p.bFit);
+    EXPECT_EQ(p.zoom, 0.125f);
+    EXPECT_EQ(p.at, (std::pair<int64_t, int64_t>{7, 9}));
+    EXPECT_TRUE(ParseCommandLine({"--zoom", "fit", "A.IMQ"}).placement.bFit);
 }
 
 // --- Profile rules -----------------------------------------------------------------------------

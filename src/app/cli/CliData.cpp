@@ -233,6 +233,19 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
                              {"tiles_down", e->m_nTilesDown},   {"resolution_levels", e->m_nResolutions},
                              {"precision", e->m_nPrecision},    {"signed", e->m_bSigned},
                              {"components", e->m_nComponents}};
+        // A window (--region, --reduce, or an image read on demand): the sizes above are the window's;
+        // the image's own and the window's place in it follow.
+        if (doc.IsWindowed()) {
+            const ImageInfo& info = doc.GetImageInfo();
+            const RasterRect& w = doc.GetWindow();
+            d["image_lines"] = info.m_nLines;
+            d["image_line_samples"] = info.m_nSamples;
+            d["window"] = {{"line", w.m_nLine + 1},
+                           {"sample", w.m_nSample + 1},
+                           {"lines", w.m_nLines},
+                           {"line_samples", w.m_nSamples},
+                           {"reduce", doc.GetWindowStep()}};
+        }
         return d;
     }
     const CPDSLabel* label = doc.GetLabel();

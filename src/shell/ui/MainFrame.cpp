@@ -288,6 +288,15 @@ QWidget* CMainFrame::ActiveViewWidget() const {
     return m_docs.GetActiveView();
 }
 
+void CMainFrame::ApplyPlacementToActiveView(const CViewPlacement& placement) {
+    if (!placement.Any())
+        return;
+    // The window lays itself out first, so that the middle is the middle it will have.
+    QCoreApplication::processEvents();
+    if (CKeldanView* pView = AsView(ActiveViewWidget()))
+        pView->ApplyPlacement(placement);
+}
+
 void CMainFrame::PostRealizeToActiveView() {
     QPointer<CKeldanView> pView = AsView(ActiveViewWidget());
     if (!pView)
