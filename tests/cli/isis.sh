@@ -211,6 +211,11 @@ cp "$fx/isis3_detached.cub" "$work/"
 r=$("$cli" probe "$work/d180.lbl" 1 1)
 case "$r" in *"lon -175.503744 W"*) ;; *) fail "LongitudeDomain 180: $r" ;; esac
 
+# A cube larger than the cache is read on demand, tile line by tile line: the same values.
+python3 "$make" "$work/big.cub" Real Msb Tile 2 attached 900 700 64 48
+KELDAN_CACHE_MB=1 "$cli" info "$work/big.cub" --values "$work/big.npy" >/dev/null || fail "cube read on demand: info"
+same_values "$work/big.npy" "$work/big.cub.values" "cube read on demand"
+
 # Bad cubes: a clear message, exit 1, never a crash.
 bad() { # name, label edit (python expression on the text s), expected message part
     python3 "$make" "$work/bad.cub" SignedWord Lsb Tile 1 attached
