@@ -251,11 +251,16 @@ struct BlockPlan {
     int threads = 1;
 };
 
-BlockPlan PlanBlocks(const IRasterSource& source, int64_t lineStep) {
+// Lines the data file did not hold carry no values: they count in no range and no histogram.
+int64_t PresentLines(const IRasterSource& source, int64_t band) {
+    return std::max<int64_t>(0, std::min(source.GetLines(), source.LinesPresent(band)));
+}
+
+BlockPlan PlanBlocks(const IRasterSource& source, int64_t band, int64_t lineStep) {
     const uint64_t lineBytes = uint64_t(source.GetSamples()) * uint64_t(SampleBytes(source.GetType()));
     BlockPlan plan;
     plan.perBlock = lineStep > 1 ? 1 : std::max<int64_t>(1, int64_t((uint64_t(4) << 20) / lineBytes));
-    const int64_t used = (source.GetLines() + lineStep - 1) / lineStep;
+    const int64_t used = (PresentLines(source, band) + lineStep - 1) / lineStep;
     plan.blocks = (used + plan.perBlock - 1) / plan.perBlock;
     // Threads pay only where there is much to read: a few megabytes at least.
     const uint64_t bytes = uint64_t(used) * lineBytes;
@@ -268,7 +273,7 @@ BlockPlan PlanBlocks(const IRasterSource& source, int64_t lineStep) {
 template <class F>
 void ForEachBlock(const IRasterSource& source, int64_t band, int64_t lineStep, const RasterProgress& progress,
                   uint64_t passes, uint64_t pass, const BlockPlan& plan, F&& fn) {
-    const int64_t ns = source.GetSamples(), nl = source.GetLines();
+    const int64_t ns = source.GetSamples(), nl = PresentLines(source, band);
     const uint64_t lineBytes = uint64_t(ns) * uint64_t(SampleBytes(source.GetType()));
     const uint64_t used = uint64_t((nl + lineStep - 1) / lineStep);
     const uint64_t total = used * passes;
@@ -324,7 +329,7 @@ RasterStatistics ComputeStatistics(const IRasterSource& source, int64_t band, bo
     stats.m_nLineStep = bSampled ? SampledLineStep(source.GetLines()) : 1;
     stats.m_bSampled = stats.m_nLineStep > 1;
     const RasterLayout& layout = source.GetLayout();
-    const BlockPlan plan = PlanBlocks(source, stats.m_nLineStep);
+    const BlockPlan plan = PlanBlocks(source, band, stats.m_nLineStep);
     if (CValueMapper::HasPatternTable(layout.m_eType)) {
         std::vector<std::vector<uint64_t>> patterns(
             size_t(plan.threads), std::vector<uint64_t>(size_t(1) << (8 * SampleBytes(layout.m_eType)), 0));
@@ -374,7 +379,7 @@ std::vector<uint32_t> ComputeHistogram(const IRasterSource& source, int64_t band
         mapper.CountPatterns(stats.m_vecPatterns, counts.data());
         return FitCounts(counts);
     }
-    const BlockPlan plan = PlanBlocks(source, stats.m_nLineStep);
+    const BlockPlan plan = PlanBlocks(source, band, stats.m_nLineStep);
     std::vector<std::vector<uint16_t>> mapped(size_t(plan.threads));
     std::vector<std::vector<uint64_t>> wide(size_t(plan.threads), std::vector<uint64_t>(256, 0));
     ForEachBlock(source, band, stats.m_nLineStep, progress, 2, 1, plan,

@@ -349,6 +349,35 @@ TEST(RasterStatistics, ExactMatchesTheWholeRasterAndSampledReadsEveryNthLine) {
     }
 }
 
+// A data file that ends early: the missing lines count in neither the range nor the histogram, as
+// in the whole raster's display path.
+TEST(RasterStatistics, MissingLinesCountNowhere) {
+    TempDir dir;
+    for (ESampleType type : {ESampleType::Int16, ESampleType::Float32}) {
+        SCOPED_TRACE(SampleTypeName(type));
+        Fixture f = Make(type, EByteOrder::Lsb, EBandStorage::Bsq, 40, 6, 1, 0, 0);
+        f.file.resize(f.file.size() / 4); // about 10 of 40 lines
+        f.layout.m_strDataFile = dir.Write("short", f.file);
+        const CRaster whole = ReadRaster(f.layout);
+        const CRawRasterSource raw(f.layout);
+        ASSERT_GT(whole.LinesPresent(0), 0);
+        ASSERT_LT(whole.LinesPresent(0), 40);
+        ASSERT_EQ(raw.LinesPresent(0), whole.LinesPresent(0));
+        const RasterStatistics exact = ComputeStatistics(raw, 0, false);
+        ASSERT_TRUE(exact.m_range);
+        EXPECT_EQ(exact.m_range->m_fLo, whole.ValidRange(0)->m_fLo);
+        EXPECT_EQ(exact.m_range->m_fHi, whole.ValidRange(0)->m_fHi);
+        std::vector<uint32_t> counts(256, 0);
+        CDisplayMapper(whole, 0, exact.m_range).CountHistogram(counts.data());
+        const std::vector<uint32_t> got = ComputeHistogram(raw, 0, exact, exact.m_range);
+        EXPECT_EQ(got, counts);
+        uint64_t total = 0;
+        for (uint32_t n : got)
+            total += n;
+        EXPECT_LE(total, uint64_t(whole.LinesPresent(0)) * 6u);
+    }
+}
+
 TEST(RasterStatistics, ProgressIsToldAndCancelStopsTheRead) {
     TempDir dir;
     Fixture f = Make(ESampleType::Float32, EByteOrder::Lsb, EBandStorage::Bsq, 3000, 400, 1, 0, 0);
