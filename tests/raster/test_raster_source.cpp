@@ -267,8 +267,13 @@ TEST(TileCache, BoundInBytesAndInResidentMemoryOverAFileSeveralTimesItsSize) {
             }
     EXPECT_GT(sum, 0u);
     EXPECT_GT(cache.GetMisses(), 0u);
-    // The resident size grew by the cache, the block and some slack, far below the file's 48 MB.
+    // The resident size grew by the cache, the block and some slack, far below the file's 48 MB. (Under
+    // AddressSanitizer freed tiles wait in its quarantine, resident, so only the byte bound is checked.)
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(ResidentKB() - before, 20 * 1024);
+#else
+    (void)before;
+#endif
     EXPECT_LE(cache.GetBytes(), uint64_t(4 << 20));
 }
 
