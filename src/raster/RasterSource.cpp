@@ -154,7 +154,8 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
     const bool regular = s0 + (cols - 1) * step == sLast;
     // The bytes of one output row's span of its line: from its first sample to its last.
     const uint64_t span = uint64_t(sLast - s0) * sampleStep + width;
-    std::vector<uint8_t> buffer(static_cast<size_t>(span));
+    const bool packed = regular && step == 1 && sampleStep == width;
+    std::vector<uint8_t> buffer(packed ? 0 : static_cast<size_t>(span));
     const uint64_t rowBytes = uint64_t(cols) * width;
     const int64_t present = m_vecLinesPresent[size_t(band)];
     for (int64_t i = 0; i < rows; ++i) {
@@ -165,9 +166,11 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
             continue;
         }
         const uint64_t at = m_layout.LineStart(band, line) + uint64_t(s0) * sampleStep;
+        // Packed samples at step 1 are read straight into the output and decoded there.
+        uint8_t* target = packed ? dst : buffer.data();
         uint64_t got = 0;
         while (got < span) {
-            const ssize_t n = ::pread(m_fd, buffer.data() + got, size_t(span - got), off_t(at + got));
+            const ssize_t n = ::pread(m_fd, target + got, size_t(span - got), off_t(at + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -178,7 +181,7 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
             got += uint64_t(n);
         }
         if (regular) {
-            DecodeSamples(buffer.data(), uint64_t(step) * sampleStep, dst, uint64_t(cols), m_layout.m_eType,
+            DecodeSamples(target, uint64_t(step) * sampleStep, dst, uint64_t(cols), m_layout.m_eType,
                           m_layout.m_eOrder);
             continue;
         }
