@@ -204,6 +204,8 @@ BlockPlan PlanBlocks(const IRasterSource& source, int64_t band, int64_t lineStep
     const uint64_t lineBytes = uint64_t(source.GetSamples()) * uint64_t(SampleBytes(source.GetType()));
     BlockPlan plan;
     plan.perBlock = lineStep > 1 ? 1 : std::max<int64_t>(1, int64_t((uint64_t(4) << 20) / lineBytes));
+    if (const int64_t preferred = source.PreferredBlockLines(); preferred > 0 && lineStep == 1)
+        plan.perBlock = preferred;
     const int64_t used = (PresentLines(source, band) + lineStep - 1) / lineStep;
     plan.blocks = (used + plan.perBlock - 1) / plan.perBlock;
     // Threads pay only where there is much to read: a few megabytes at least.
