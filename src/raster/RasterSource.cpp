@@ -334,6 +334,20 @@ RasterStatistics ComputeStatistics(const IRasterSource& source, int64_t band, bo
     stats.m_nLineStep = bSampled ? SampledLineStep(source.GetLines()) : 1;
     stats.m_bSampled = stats.m_nLineStep > 1;
     const RasterLayout& layout = source.GetLayout();
+    if (const int64_t step = bSampled ? source.SampledReadStep() : 0;
+        step > 1 && CValueMapper::HasPatternTable(layout.m_eType)) {
+        const RasterRect whole{0, 0, PresentLines(source, band), source.GetSamples()};
+        const uint64_t n =
+            uint64_t(ReducedCount(whole.m_nLines, step)) * uint64_t(ReducedCount(whole.m_nSamples, step));
+        std::vector<uint8_t> values(size_t(n) * size_t(SampleBytes(layout.m_eType)));
+        source.ReadRegion(band, whole, step, values.data());
+        stats.m_bSampled = true;
+        stats.m_nLineStep = step;
+        stats.m_vecPatterns.assign(size_t(1) << (8 * SampleBytes(layout.m_eType)), 0);
+        CValueMapper::CountBitPatterns(layout.m_eType, values.data(), n, stats.m_vecPatterns);
+        stats.m_range = CValueMapper::RangeOfPatterns(layout, stats.m_vecPatterns);
+        return stats;
+    }
     const BlockPlan plan = PlanBlocks(source, band, stats.m_nLineStep);
     if (CValueMapper::HasPatternTable(layout.m_eType)) {
         std::vector<std::vector<uint64_t>> patterns(

@@ -172,6 +172,14 @@ int64_t CJp2RasterSource::PreferredBlockLines() const {
     return h.m_nTilesY > 1 ? int64_t(h.m_nTileHeight) : 1024;
 }
 
+int64_t CJp2RasterSource::SampledReadStep() const {
+    const Jp2Header& h = m_decoder.Header();
+    int k = 0;
+    while (k + 1 < h.m_nResolutions && (int64_t(h.m_nHeight) >> k) > 2048)
+        ++k;
+    return k > 0 ? int64_t(1) << k : 0;
+}
+
 std::string CJp2RasterSource::GetWarning() const {
     std::lock_guard lock(m_mutex);
     return m_strWarning;
@@ -187,7 +195,7 @@ void CJp2RasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
     // A wide request of a tiled codestream is decoded a column of tiles at a time: OpenJPEG's buffers for
     // one decode cover the whole area asked, and a row of 40 tiles would be as many tiles' worth at once.
     const int bytes = SampleBytes(m_layout.m_eType);
-    if (h.m_nTilesX > 1 && uint64_t(rows) * uint64_t(cols) * 4 > (uint64_t(8) << 20)) {
+    if (h.m_nTilesX > 1 && uint64_t(rows) * uint64_t(cols) * 4 > (uint64_t(64) << 20)) {
         const auto tileColumn = [&](int64_t j) {
             return (int64_t(h.m_nX0) + ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step)) /
                    int64_t(h.m_nTileWidth);
