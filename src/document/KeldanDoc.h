@@ -185,6 +185,7 @@ protected:
     bool m_bAppliedNegative = false;
     bool m_bAppliedCurve = false;
 
+    std::string m_strOpenedFolder; // the folder of the file first shown, before any step
     TiffWriter m_tiffWriter;
     std::string m_strPathName;
     bool m_bModified = false;

@@ -195,6 +195,8 @@ void CMainFrame::ShowToolWindows() {
         m_pInfoWnd->setVisible(m_bShowInfoAtStart);
     if (m_pBCDlg)
         m_pBCDlg->setVisible(m_bShowBrightAtStart);
+    if (m_pTools)
+        m_pTools->RestoreLabelWindow();
 }
 
 void CMainFrame::KeepOnScreen() {
@@ -531,6 +533,8 @@ void CMainFrame::SaveSettings() {
     const QRect r = geometry();
     state.rect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     WriteFrameProfile(state);
+    if (m_pTools)
+        m_pTools->SaveLabelWindow();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
