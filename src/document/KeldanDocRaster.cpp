@@ -4,6 +4,7 @@
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "formats/Formats.h"
+#include "formats/odl/Pds3Format.h"
 #include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "raster/Raster.h"
@@ -31,17 +32,18 @@ int64_t CKeldanDoc::GetBand() const {
 }
 
 const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, CFile* pFile) {
-    // Exactly where the SFDU label reader finds its marker, the file stays its own.
-    if (HasLabelMarker(pFile, IDS_MARKER_NJPL) || HasLabelMarker(pFile, IDS_MARKER_CCSD))
-        return nullptr;
-    if (std::unique_ptr<CFile> detached = OpenDetachedLabel(pathName))
-        if (HasLabelMarker(detached.get(), IDS_MARKER_CCSD) ||
-            HasLabelMarker(detached.get(), IDS_MARKER_NJPL))
-            return nullptr;
     std::string head(CRasterFormat::kProbeBytes, '\0');
     const int64_t start = pFile->GetPosition();
     head.resize(pFile->Read(head.data(), static_cast<uint32_t>(head.size())));
     pFile->Seek(start, CFile::begin);
+    // Exactly where the SFDU label reader finds its marker, the file stays its own; but for a cube
+    // (ISIS2 marks its ^QUBE labels so), which that reader cannot show.
+    if (HasLabelMarker(pFile, IDS_MARKER_NJPL) || HasLabelMarker(pFile, IDS_MARKER_CCSD))
+        return IsSfduQube(head) ? FindRasterFormat(AbsolutePath(pathName), head) : nullptr;
+    if (std::unique_ptr<CFile> detached = OpenDetachedLabel(pathName))
+        if (HasLabelMarker(detached.get(), IDS_MARKER_CCSD) ||
+            HasLabelMarker(detached.get(), IDS_MARKER_NJPL))
+            return nullptr;
     return FindRasterFormat(AbsolutePath(pathName), head);
 }
 

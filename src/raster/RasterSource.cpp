@@ -99,6 +99,17 @@ CRawRasterSource::CRawRasterSource(const RasterLayout& layout) : m_layout(layout
     const uint64_t need = uint64_t(layout.m_nSamples - 1) * layout.SampleStep() + width;
     const uint64_t stride = layout.LineStride();
     m_vecLinesPresent.assign(size_t(layout.m_nBands), 0);
+    if (layout.m_tiling) {
+        // Tiles: the lines of the rows of tiles that the file holds whole.
+        for (int64_t b = 0; b < layout.m_nBands; ++b) {
+            int64_t rows = 0;
+            while (rows < layout.TilesDown() &&
+                   layout.TileStart(b, rows, layout.TilesAcross() - 1) + layout.TileBytes() <= m_nFileSize)
+                ++rows;
+            m_vecLinesPresent[size_t(b)] = std::min(layout.m_nLines, rows * layout.m_tiling->m_nLines);
+        }
+        return;
+    }
     for (int64_t b = 0; b < layout.m_nBands; ++b) {
         const uint64_t first = layout.LineStart(b, 0);
         if (first > m_nFileSize || m_nFileSize - first < need)
@@ -131,6 +142,10 @@ void CRawRasterSource::CheckUnchanged() const {
 void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const {
     CheckRect(*this, band, rect, step);
     CheckUnchanged();
+    if (m_layout.m_tiling) {
+        ReadTiledRegion(band, rect, step, out);
+        return;
+    }
     const uint64_t width = uint64_t(SampleBytes(m_layout.m_eType));
     const uint64_t sampleStep = m_layout.SampleStep();
     const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
@@ -174,6 +189,50 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
             const int64_t s = ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step);
             DecodeSamples(buffer.data() + uint64_t(s - s0) * sampleStep, sampleStep,
                           dst + uint64_t(j) * width, 1, m_layout.m_eType, m_layout.m_eOrder);
+        }
+    }
+}
+
+void CRawRasterSource::ReadTiledRegion(int64_t band, const RasterRect& rect, int64_t step,
+                                       uint8_t* out) const {
+    // Each output row reads, from every tile its samples fall in, that tile's line of values.
+    const uint64_t width = uint64_t(SampleBytes(m_layout.m_eType));
+    const int64_t ts = m_layout.m_tiling->m_nSamples, tl = m_layout.m_tiling->m_nLines;
+    const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
+    const uint64_t rowBytes = uint64_t(cols) * width;
+    const uint64_t segment = uint64_t(ts) * width;
+    std::vector<uint8_t> buffer(static_cast<size_t>(segment));
+    const int64_t present = m_vecLinesPresent[size_t(band)];
+    for (int64_t i = 0; i < rows; ++i) {
+        const int64_t line = ReducedIndex(rect.m_nLine, rect.m_nLines, i, step);
+        uint8_t* dst = out + uint64_t(i) * rowBytes;
+        if (line >= present) {
+            std::memset(dst, 0, size_t(rowBytes));
+            continue;
+        }
+        int64_t loaded = -1; // the tile column whose line is in the buffer
+        for (int64_t j = 0; j < cols; ++j) {
+            const int64_t s = ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step);
+            if (s / ts != loaded) {
+                loaded = s / ts;
+                const uint64_t at =
+                    m_layout.TileStart(band, line / tl, loaded) + uint64_t(line % tl) * segment;
+                uint64_t got = 0;
+                while (got < segment) {
+                    const ssize_t n =
+                        ::pread(m_fd, buffer.data() + got, size_t(segment - got), off_t(at + got));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        throw CRasterError(
+                            "The data file " + m_layout.m_strDataFile + " could not be read at byte " +
+                            std::to_string(at + got) +
+                            (n < 0 ? std::string(": ") + std::strerror(errno) : ": it ends there now"));
+                    got += uint64_t(n);
+                }
+            }
+            DecodeSamples(buffer.data() + uint64_t(s % ts) * width, width, dst + uint64_t(j) * width, 1,
+                          m_layout.m_eType, m_layout.m_eOrder);
         }
     }
 }

@@ -108,7 +108,8 @@ private:
     std::shared_ptr<const CRaster> m_pRaster;
 };
 
-// Line records read on demand with pread from the layout's data file.
+// Line records (or, for tiled storage, the lines of the tiles) read on demand with pread from the
+// layout's data file.
 class CRawRasterSource : public IRasterSource {
 public:
     // Opens the data file (a regular file only) and notes its size; raises CRasterError as ReadRaster
@@ -126,6 +127,8 @@ public:
 private:
     // Raises CRasterError when the file is now shorter than at the open or another file has its name.
     void CheckUnchanged() const;
+    // ReadRegion of tiled storage (ISIS Format = Tile): the tiles' lines that the rectangle crosses.
+    void ReadTiledRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const;
     RasterLayout m_layout;
     int m_fd = -1;
     uint64_t m_nFileSize = 0;
