@@ -55,8 +55,13 @@ std::optional<CLevelValues> LevelValuesOf(const CKeldanDoc* pDoc) {
     if (!label || !label->IsNormalized() || !label->GetRange())
         return std::nullopt;
     const RasterLayout& l = label->GetLayout();
-    return CLevelValues{label->GetRange()->m_fLo, label->GetRange()->m_fHi, l.m_fScalingFactor.value_or(1.0),
-                        l.m_fOffsetValue.value_or(0.0), l.m_strUnit.value_or(std::string())};
+    const bool bInteger = IsIntegerType(l.m_eType) && !l.m_fScalingFactor && !l.m_fOffsetValue;
+    return CLevelValues{label->GetRange()->m_fLo,
+                        label->GetRange()->m_fHi,
+                        l.m_fScalingFactor.value_or(1.0),
+                        l.m_fOffsetValue.value_or(0.0),
+                        l.m_strUnit.value_or(std::string()),
+                        bInteger};
 }
 } // namespace
 

@@ -36,6 +36,10 @@ enum : unsigned {
     IDC_OPT_LIVE = 216,
     IDC_OPT_PERCENT_LOW = 217,
     IDC_OPT_PERCENT_HIGH = 218,
+    IDC_OPT_LOG = 219, // Options: the histogram's counts on a log scale
+    IDC_DN_LOW = 220,  // the line's ends typed as values
+    IDC_DN_HIGH = 221,
+    IDC_ZSCALE = 222, // the ends where zscale puts them
 };
 
 // What the dialog's logic asks of its window and controls.

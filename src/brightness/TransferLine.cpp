@@ -216,7 +216,10 @@ bool CTransferLine::EndPaint(const CLogicalMapping& map) {
 namespace {
 std::string ValueText(const char* caption, const CLevelValues& values, int level) {
     char text[64];
-    std::snprintf(text, sizeof text, "%s%.6g", caption, values.Value(level));
+    if (values.bInteger)
+        std::snprintf(text, sizeof text, "%s%.0f", caption, std::round(values.Value(level)));
+    else
+        std::snprintf(text, sizeof text, "%s%.6g", caption, values.Value(level));
     std::string out = text;
     if (!values.strUnit.empty())
         out += " " + values.strUnit;
@@ -249,8 +252,10 @@ uint32_t CTransferLine::HistogramScale(const uint32_t* histogram) {
     return *std::max_element(histogram + 1, histogram + 255);
 }
 
-int CTransferLine::BarHeight(uint32_t count, uint32_t scale) {
+int CTransferLine::BarHeight(uint32_t count, uint32_t scale, bool bLog) {
     float v = std::min(static_cast<float>(count) / static_cast<float>(scale), 1.0f);
+    if (bLog && scale > 0)
+        v = std::min(static_cast<float>(std::log1p(double(count)) / std::log1p(double(scale))), 1.0f);
     int h = static_cast<int>(std::trunc(255.0f * v + 0.5f));
     return std::clamp(h, 1, 255);
 }

@@ -20,6 +20,7 @@ struct CLevelValues {
     double fLo = 0, fHi = 0;         // valid range of the shown band, as stored
     double fFactor = 1, fOffset = 0; // scaling
     std::string strUnit;
+    bool bInteger = false; // stored whole numbers, unscaled: the texts show whole numbers
     double Value(int level) const { return (fLo + level * (fHi - fLo) / 255.0) * fFactor + fOffset; }
 };
 
@@ -66,8 +67,9 @@ public:
     std::string LowText() const;
     // The largest count among bins 1 ... 254, which scales the bars.
     static uint32_t HistogramScale(const uint32_t* histogram);
-    // Height 1 ... 255 of the bar of a non-zero count.
-    static int BarHeight(uint32_t count, uint32_t scale);
+    // Height 1 ... 255 of the bar of a non-zero count; bLog: log(1 + count) / log(1 + scale) of the
+    // height, so that small counts beside a tall peak still show.
+    static int BarHeight(uint32_t count, uint32_t scale, bool bLog = false);
 
     CPoint GetP0() const { return {m_x0, m_y0}; }
     CPoint GetP1() const { return {m_x1, m_y1}; }
@@ -93,6 +95,9 @@ public:
     // (hi - lo) / 255, scaled, with the unit); none for the SFDU images.
     void SetValueScale(const std::optional<CLevelValues>& values) { m_values = values; }
     int GetSampleBits() const { return m_nSampleBits; }
+    const std::optional<CLevelValues>& GetValueScale() const { return m_values; }
+    void SetLogCounts(bool bLog) { m_bLogCounts = bLog; }
+    bool GetLogCounts() const { return m_bLogCounts; }
 
 private:
     static bool IsSet(CPoint p) { return p.x != 0 || p.y != 0; }
@@ -111,6 +116,7 @@ private:
     BOOL16 m_bShowDN = 1, m_bShowHistogram = 1, m_bShowGrid = 1;
     int16_t m_nSampleBits = 8;
     std::optional<CLevelValues> m_values;
+    bool m_bLogCounts = false;
     EHandle m_dragTarget = HANDLE_NONE;
     bool m_bCaptured = false;
     bool m_bMoved0 = false, m_bMoved1 = false; // a drag moved the handle since the last paint

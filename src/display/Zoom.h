@@ -3,6 +3,10 @@
 // Kept apart from the window so that every rule can be checked with plain numbers.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <utility>
+
 #include <string>
 
 // The range the zoom commands and the wheel move in. Only the doubling that keeps a narrow image wide
@@ -44,3 +48,12 @@ bool CanZoomStep(float fZoom, bool bIn, int nWidth);
 // (ZoomedExtent) never larger than the area. Never below the factor that shows the longer side as one
 // pixel; 0 without an image.
 float FitZoom(int nWidth, int nHeight, int nAreaWidth, int nAreaHeight);
+
+// Where a document window opens: --zoom Z (a factor such as 0.125 or 2, or "fit") and --at LINE SAMPLE
+// (the stored line and sample, from 1, put at the middle of the window).
+struct CViewPlacement {
+    bool bFit = false;
+    std::optional<float> zoom;
+    std::optional<std::pair<int64_t, int64_t>> at;
+    bool Any() const { return bFit || zoom || at; }
+};

@@ -121,6 +121,7 @@ CFileFilters TemplateFilters() {
     filters.filters.emplace_back("PDS4 label (*.lblx)", "*.lblx");
     filters.filters.emplace_back("JPEG2000 Files (*.jp2)", "*.jp2");
     filters.filters.emplace_back("JPEG2000 Codestreams (*.j2k)", "*.j2k");
+    filters.filters.emplace_back("ISIS3 Cubes (*.cub)", "*.cub");
     filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;
 }

@@ -48,6 +48,11 @@ void CKeldanDoc::FreeContents() {
     m_pRaster.reset();
     m_pSource.reset();
     m_info = ImageInfo{};
+    m_bWindowed = false;
+    m_bStatsSampled = false;
+    m_window = RasterRect{};
+    m_nWindowStep = 1;
+    m_vecBandStats.clear();
     m_sizeImage = CSize{1, 1};
     NewContentSerial(true);
 }
@@ -80,6 +85,8 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
     // A detached SFDU label opened itself opens its image, as the modern labels do.
     if (const std::string image = FindSfduImageOfLabel(pathName); !image.empty())
         return OnOpenDocument(image);
+    m_bWindowRefused = false;
+    m_bCancelled = false;
     CFile file;
     CFileException fe;
     if (!file.Open(pathName, CFile::modeRead | CFile::shareDenyNone, &fe)) {
@@ -152,6 +159,12 @@ bool CKeldanDoc::OnOpenDocument(const std::string& pathName) {
                 ApplyTransfer(dialog->GetTransferTable().data(), dialog->GetNegative());
             }
         }
+    } catch (const CRasterCancelled&) {
+        // The user stopped the reading: nothing to tell.
+        cleanUp();
+        m_bCancelled = true;
+        AfxSetStatusText(strStatus);
+        return false;
     } catch (const CRasterError& e) {
         // The modern path took the file and tells why it cannot be shown.
         cleanUp();

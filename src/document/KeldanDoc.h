@@ -119,6 +119,26 @@ public:
     std::shared_ptr<const IRasterSource> GetSharedSource() const { return m_pSource; }
     // What the open learnt about the image, for every kind (SFDU included).
     const ImageInfo& GetImageInfo() const { return m_info; }
+
+    // The part of a modern-path image that the next opens put in the display buffer: a rectangle of
+    // stored lines and samples (none: the whole image) read at a reduction step (1: every sample).
+    // The picture, the 16-bit samples, the raster (GetRaster) and the label store then describe that
+    // window; the range and histogram stay the whole band's, from GetSource().
+    void SetOpenWindow(const std::optional<RasterRect>& rect, int64_t step);
+    // Where the statistics of an image read by window come from: every line, a sample of lines, or a
+    // sample only when the image is larger than the cache.
+    enum class EOpenStatistics { Exact, Sampled, SampledWhenLazy };
+    void SetOpenStatistics(EOpenStatistics e) { m_eOpenStatistics = e; }
+    // Told while the statistics read the whole file; returning FALSE cancels the open.
+    void SetProgress(RasterProgress progress) { m_progress = std::move(progress); }
+    // TRUE when the display buffer holds a window (asked, or because the image is read on demand).
+    bool IsWindowed() const { return m_bWindowed; }
+    const RasterRect& GetWindow() const { return m_window; }
+    int64_t GetWindowStep() const { return m_nWindowStep; }
+    // The last open failed because the window asked lies outside the image.
+    bool IsWindowRefused() const { return m_bWindowRefused; }
+    // The last open was cancelled through the progress callback.
+    bool IsCancelled() const { return m_bCancelled; }
     const CRasterLabel* GetRasterLabel() const;
     // The shown band, 0-based.
     int64_t GetBand() const;
@@ -165,6 +185,7 @@ protected:
     bool m_bAppliedNegative = false;
     bool m_bAppliedCurve = false;
 
+    std::string m_strOpenedFolder; // the folder of the file first shown, before any step
     TiffWriter m_tiffWriter;
     std::string m_strPathName;
     bool m_bModified = false;
@@ -173,6 +194,19 @@ protected:
     std::shared_ptr<CRaster> m_pRaster;
     std::shared_ptr<const IRasterSource> m_pSource;
     ImageInfo m_info;
+    std::optional<RasterRect> m_openWindow;
+    int64_t m_nOpenStep = 1;
+    EOpenStatistics m_eOpenStatistics = EOpenStatistics::Exact;
+    RasterProgress m_progress;
+    bool m_bWindowed = false;
+    bool m_bStatsSampled = false;
+    bool m_bWindowRefused = false;
+    bool m_bCancelled = false;
+    RasterRect m_window;
+    int64_t m_nWindowStep = 1;
+    std::vector<std::optional<RasterStatistics>> m_vecBandStats;
+    // The whole band's statistics of a windowed image, read once per band.
+    const RasterStatistics& BandStatistics(int64_t band);
     // Fills m_info from the SFDU label store after the SFDU open.
     void FillSfduInfo(bool bHistogramFromFile);
     // Fills m_info from the source's layout, band shown.

@@ -47,9 +47,12 @@ std::string CKeldanDoc::OpenNeighbourFile(int nDirection) {
                 return {};
             path = whole.lexically_normal().string();
         }
+        // The folder the user opened this document's first file from: the walk's top when Options say so.
+        if (m_strOpenedFolder.empty())
+            m_strOpenedFolder = PathDirectory(path);
         std::optional<std::string> file = FindStepFile(
             path, nDirection, [](const std::string& dir) { AfxSetStatusText(DirectoryStatus(dir)); },
-            GetWalkTop());
+            GetWalkTop(m_strOpenedFolder));
         if (!file) {
             AfxSetStatusText(strReady);
             return {};

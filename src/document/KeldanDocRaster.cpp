@@ -4,10 +4,13 @@
 #include "document/KeldanDoc.h"
 #include "document/RasterLabel.h"
 #include "formats/Formats.h"
+#include "formats/odl/Pds3Format.h"
 #include "platform/Dib.h"
 #include "platform/Strings.h"
 #include "raster/Raster.h"
+#include "raster/RasterFormat.h"
 #include "raster/RasterSource.h"
+#include "raster/TileCache.h"
 
 #include <algorithm>
 #include <bit>
@@ -29,17 +32,18 @@ int64_t CKeldanDoc::GetBand() const {
 }
 
 const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, CFile* pFile) {
-    // Exactly where the SFDU label reader finds its marker, the file stays its own.
-    if (HasLabelMarker(pFile, IDS_MARKER_NJPL) || HasLabelMarker(pFile, IDS_MARKER_CCSD))
-        return nullptr;
-    if (std::unique_ptr<CFile> detached = OpenDetachedLabel(pathName))
-        if (HasLabelMarker(detached.get(), IDS_MARKER_CCSD) ||
-            HasLabelMarker(detached.get(), IDS_MARKER_NJPL))
-            return nullptr;
     std::string head(CRasterFormat::kProbeBytes, '\0');
     const int64_t start = pFile->GetPosition();
     head.resize(pFile->Read(head.data(), static_cast<uint32_t>(head.size())));
     pFile->Seek(start, CFile::begin);
+    // Exactly where the SFDU label reader finds its marker, the file stays its own; but for a cube
+    // (ISIS2 marks its ^QUBE labels so), which that reader cannot show.
+    if (HasLabelMarker(pFile, IDS_MARKER_NJPL) || HasLabelMarker(pFile, IDS_MARKER_CCSD))
+        return IsSfduQube(head) ? FindRasterFormat(AbsolutePath(pathName), head) : nullptr;
+    if (std::unique_ptr<CFile> detached = OpenDetachedLabel(pathName))
+        if (HasLabelMarker(detached.get(), IDS_MARKER_CCSD) ||
+            HasLabelMarker(detached.get(), IDS_MARKER_NJPL))
+            return nullptr;
     return FindRasterFormat(AbsolutePath(pathName), head);
 }
 
@@ -65,36 +69,92 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
     const std::string head = ReadProbeBytes(path);
     const RasterLayout layout =
         nArray < 0 ? format.ReadLayout(path, head) : format.ReadArrayLayout(path, head, nArray);
-    if (layout.m_nLines > kMaxShownSize || layout.m_nSamples > kMaxShownSize)
-        throw CRasterError("The image is " + std::to_string(layout.m_nSamples) + " x " +
-                           std::to_string(layout.m_nLines) + " samples; at most " +
-                           std::to_string(kMaxShownSize) + " x " + std::to_string(kMaxShownSize) +
-                           " can be shown");
     // Sized by what the data file holds, not by what the label claims.
     RasterLayout fitted = layout;
     m_strPresenceNotice.clear();
-    if (const std::string problem = CheckRasterLayout(fitted); !problem.empty())
+    if (const std::string problem = CheckRasterLayout(fitted, kMaxSourceBytes); !problem.empty())
         throw CRasterError(problem);
     if (struct stat st{}; stat(fitted.m_strDataFile.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         if (const std::string problem = CheckRasterPresence(fitted, uint64_t(st.st_size)); !problem.empty())
             throw CRasterError(problem);
         m_strPresenceNotice = FitLayoutToFile(fitted, uint64_t(st.st_size));
     }
-    m_pRaster =
-        std::make_shared<CRaster>(fitted.m_encoding ? ReadThroughSource(format, fitted) : ReadRaster(fitted));
-    m_pSource = std::make_shared<CMemoryRasterSource>(m_pRaster);
-    const bool normalized = fitted.m_eType != ESampleType::UInt8;
-    m_pLabel = CRasterLabel::Make(fitted, normalized);
+    // Values that fit the cache are read whole, as always; larger ones are read on demand, and so is
+    // any image of which only a region or a reduction is asked.
+    const uint64_t valueBytes = uint64_t(fitted.m_nLines) * uint64_t(fitted.m_nSamples) *
+                                uint64_t(fitted.m_nBands) * uint64_t(SampleBytes(fitted.m_eType));
+    // A region or a reduction of an image of more than 64 MB reads only what it shows.
+    const bool bPart = m_openWindow || m_nOpenStep > 1;
+    const bool bLazy = valueBytes > ConfiguredCacheBytes() || valueBytes > kMaxRasterBytes ||
+                       (bPart && valueBytes > (uint64_t(64) << 20));
+    m_bWindowed = bLazy || m_openWindow || m_nOpenStep > 1 || m_eOpenStatistics == EOpenStatistics::Sampled;
+    m_bStatsSampled = m_eOpenStatistics == EOpenStatistics::Sampled ||
+                      (m_eOpenStatistics == EOpenStatistics::SampledWhenLazy && bLazy);
+    m_window = m_openWindow.value_or(RasterRect{0, 0, fitted.m_nLines, fitted.m_nSamples});
+    m_nWindowStep = std::max<int64_t>(1, m_nOpenStep);
+    if (m_window.m_nLine < 0 || m_window.m_nSample < 0 || m_window.m_nLines < 1 || m_window.m_nSamples < 1 ||
+        m_window.m_nLine > fitted.m_nLines - m_window.m_nLines ||
+        m_window.m_nSample > fitted.m_nSamples - m_window.m_nSamples) {
+        m_bWindowRefused = true;
+        throw CRasterError(
+            "The region of " + std::to_string(m_window.m_nLines) + " lines and " +
+            std::to_string(m_window.m_nSamples) + " samples at line " + std::to_string(m_window.m_nLine + 1) +
+            ", sample " + std::to_string(m_window.m_nSample + 1) + " is not inside the image (" +
+            std::to_string(fitted.m_nLines) + " lines of " + std::to_string(fitted.m_nSamples) + " samples)");
+    }
+    RasterLayout shown = fitted;
+    shown.m_nLines = ReducedCount(m_window.m_nLines, m_nWindowStep);
+    shown.m_nSamples = ReducedCount(m_window.m_nSamples, m_nWindowStep);
+    // The display path keeps the shown picture's sizes in 16 bits.
+    if (shown.m_nLines > kMaxShownSize || shown.m_nSamples > kMaxShownSize)
+        throw CRasterError(
+            "The image is " + std::to_string(shown.m_nSamples) + " x " + std::to_string(shown.m_nLines) +
+            " samples; at most " + std::to_string(kMaxShownSize) + " x " + std::to_string(kMaxShownSize) +
+            " can be shown at once" + (m_bWindowed ? " (a region or a reduction of it can)" : ""));
+    if (!m_bWindowed) {
+        m_pRaster = std::make_shared<CRaster>(fitted.m_encoding ? ReadThroughSource(format, fitted)
+                                                                : ReadRaster(fitted));
+        m_pSource = std::make_shared<CMemoryRasterSource>(m_pRaster);
+    } else {
+        // The picture holds the window's values only; the whole image stays with the source.
+        std::shared_ptr<IRasterSource> source = format.OpenSource(fitted, bLazy ? 0 : valueBytes);
+        m_pRaster = std::make_shared<CRaster>(shown);
+        for (int64_t b = 0; b < shown.m_nBands; ++b) {
+            source->ReadRegion(b, m_window, m_nWindowStep, m_pRaster->BandData(b));
+            // Lines of the window past those the file holds read as 0, as the whole read leaves them.
+            int64_t present = 0;
+            while (present < shown.m_nLines && ReducedIndex(m_window.m_nLine, m_window.m_nLines, present,
+                                                            m_nWindowStep) < source->LinesPresent(b))
+                ++present;
+            m_pRaster->SetLinesPresent(b, present);
+        }
+        m_pSource = std::move(source);
+        m_vecBandStats.assign(size_t(shown.m_nBands), std::nullopt);
+    }
+    const bool normalized = shown.m_eType != ESampleType::UInt8;
+    m_pLabel = CRasterLabel::Make(shown, normalized);
     if (!m_pLabel)
         throw CRasterError("The image cannot be shown");
     m_sizeImage = CSize{m_pLabel->GetLineSamples(), m_pLabel->GetLines()};
     m_lpbi = CreateDIB(m_pLabel.get());
     if (normalized) {
-        m_hSamples16.Allocate(static_cast<size_t>(fitted.m_nLines) * static_cast<size_t>(fitted.m_nSamples) *
+        m_hSamples16.Allocate(static_cast<size_t>(shown.m_nLines) * static_cast<size_t>(shown.m_nSamples) *
                               2);
         m_pSamples16 = m_hSamples16.Data();
     }
     ShowBand(0);
+}
+
+const RasterStatistics& CKeldanDoc::BandStatistics(int64_t band) {
+    std::optional<RasterStatistics>& stats = m_vecBandStats[size_t(band)];
+    if (!stats)
+        stats = ComputeStatistics(*m_pSource, band, m_bStatsSampled, m_progress);
+    return *stats;
+}
+
+void CKeldanDoc::SetOpenWindow(const std::optional<RasterRect>& rect, int64_t step) {
+    m_openWindow = rect;
+    m_nOpenStep = std::max<int64_t>(1, step);
 }
 
 void CKeldanDoc::ShowBand(int64_t band) {
@@ -121,31 +181,57 @@ void CKeldanDoc::ShowBand(int64_t band) {
     };
 
     FillRasterInfo(band);
+    if (m_bWindowed) {
+        // The range and histogram are the whole band's, from the source; the picture maps the window.
+        const RasterStatistics& stats = BandStatistics(band);
+        m_info.m_strHistogramSource = stats.m_bSampled ? "sampled" : "computed";
+        m_info.m_range = stats.m_range;
+        label->SetShown(band, stats.m_range);
+        std::vector<uint32_t> counts;
+        if (!label->IsNormalized()) {
+            counts.assign(256, 0);
+            std::vector<uint64_t> wide(256, 0);
+            for (uint32_t u = 0; u < 256 && u < stats.m_vecPatterns.size(); ++u) {
+                const uint8_t value = uint8_t(u);
+                const double v = CValueMapper::DisplayValueOf(layout, &value);
+                if (!CValueMapper::IsSpecialValue(layout, v))
+                    wide[size_t(v)] += stats.m_vecPatterns[u];
+            }
+            counts = FitCounts(wide);
+        } else {
+            counts = ::ComputeHistogram(*m_pSource, band, stats, stats.m_range, m_progress);
+        }
+        std::copy(counts.begin(), counts.end(), m_pHistogram);
+    }
     if (!label->IsNormalized()) {
         // 8-bit unsigned data as it is.
-        label->SetShown(band, m_pRaster->ValidRange(band));
+        if (!m_bWindowed)
+            label->SetShown(band, m_pRaster->ValidRange(band));
         m_info.m_range = label->GetRange();
+        uint32_t* pCounts = m_bWindowed ? nullptr : m_pHistogram;
         std::vector<uint8_t> line(layout.m_bTransposed ? static_cast<size_t>(w) : 0);
         for (int64_t k = 0; k < h; ++k) {
             if (!layout.m_bTransposed) {
                 uint8_t* row = pixels + rowOf(k) * stride;
-                DisplayLine8(*m_pRaster, band, k, row, m_pHistogram);
+                DisplayLine8(*m_pRaster, band, k, row, pCounts);
                 if (layout.m_bRightToLeft)
                     std::reverse(row, row + w);
                 continue;
             }
-            DisplayLine8(*m_pRaster, band, k, line.data(), m_pHistogram);
+            DisplayLine8(*m_pRaster, band, k, line.data(), pCounts);
             for (int64_t x = 0; x < w; ++x)
                 pixels[rowFromBottom(x) * stride + colOf(k)] = line[size_t(x)];
         }
         return;
     }
-    const CDisplayMapper mapper(*m_pRaster, band);
+    const CDisplayMapper mapper =
+        m_bWindowed ? CDisplayMapper(*m_pRaster, band, label->GetRange()) : CDisplayMapper(*m_pRaster, band);
     label->SetShown(band, mapper.GetRange());
     m_info.m_range = mapper.GetRange();
-    // 8- and 16-bit values are counted by their bit patterns, others while they are mapped.
-    const bool bCounted = mapper.HasPatternCounts();
-    if (bCounted)
+    // 8- and 16-bit values are counted by their bit patterns, others while they are mapped; a window's
+    // histogram is the whole band's, counted above.
+    const bool bCounted = m_bWindowed || mapper.HasPatternCounts();
+    if (bCounted && !m_bWindowed)
         mapper.CountHistogram(m_pHistogram);
     std::vector<uint16_t> line(static_cast<size_t>(w));
     // The 16-bit samples least significant byte first and bottom line first; the rows show the high bytes.
@@ -258,13 +344,13 @@ void CKeldanDoc::ReportMissingLines(const std::string& pathName) {
         AfxMessageBox(pathName + "\n" + notice, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    int64_t present = m_pRaster->GetLines();
-    for (int64_t b = 0; b < m_pRaster->GetBands(); ++b)
-        present = std::min(present, m_pRaster->LinesPresent(b));
-    if (present == m_pRaster->GetLines())
+    int64_t present = m_pSource->GetLines();
+    for (int64_t b = 0; b < m_pSource->GetBands(); ++b)
+        present = std::min(present, m_pSource->LinesPresent(b));
+    if (present == m_pSource->GetLines())
         return;
-    AfxMessageBox(pathName + "\n" + std::to_string(m_pRaster->GetLines() - present) + " of " +
-                      std::to_string(m_pRaster->GetLines()) +
+    AfxMessageBox(pathName + "\n" + std::to_string(m_pSource->GetLines() - present) + " of " +
+                      std::to_string(m_pSource->GetLines()) +
                       " lines are missing from the data file; they are shown black",
                   MB_OK | MB_ICONEXCLAMATION);
 }

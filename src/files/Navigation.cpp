@@ -1,6 +1,7 @@
 #include "files/Navigation.h"
 
 #include "files/Path.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
 #include <climits>
@@ -367,16 +368,38 @@ std::optional<std::string> FindStepFile(const std::string& path, int nDirection,
     }
 }
 
-std::string GetWalkTop() {
-    const char* env = std::getenv("KELDAN_WALK_TOP");
-    if (!env || !*env)
+namespace {
+// A folder in the walk's form: whole, without a trailing "/" (the root is "").
+std::string WalkForm(const std::string& folder) {
+    if (folder.empty())
         return std::string();
     std::error_code ec;
-    fs::path top = fs::absolute(env, ec);
+    fs::path top = fs::absolute(folder, ec);
     if (ec)
         return std::string();
     std::string s = top.lexically_normal().string();
     while (!s.empty() && s.back() == '/')
         s.pop_back();
     return s;
+}
+} // namespace
+
+std::string GetWalkTop() {
+    const char* env = std::getenv("KELDAN_WALK_TOP");
+    return env ? WalkForm(env) : std::string();
+}
+
+std::string GetWalkTopSetting() {
+    return AfxGetProfileString("Options", "WalkTop", "", 4096);
+}
+
+void SetWalkTopSetting(const std::string& value) {
+    AfxWriteProfileString("Options", "WalkTop", value);
+}
+
+std::string GetWalkTop(const std::string& openedFolder) {
+    if (const char* env = std::getenv("KELDAN_WALK_TOP"); env && *env)
+        return WalkForm(env);
+    const std::string setting = GetWalkTopSetting();
+    return WalkForm(setting == kWalkTopOpened ? openedFolder : setting);
 }

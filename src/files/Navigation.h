@@ -60,3 +60,12 @@ std::optional<std::string> FindStepFile(const std::string& path, int nDirection,
 // The top of the tree Next and Previous walk: $KELDAN_WALK_TOP when set (a mounted archive, or a test's
 // temporary folder), in the walk's form (whole, no trailing "/"); else the root "".
 std::string GetWalkTop();
+// The top a step from a document uses: $KELDAN_WALK_TOP when set; else the one chosen in Options
+// (KELDAN.INI "Options"/"WalkTop": a folder, or kWalkTopOpened for the folder the document was opened
+// from, openedFolder); else the root "". Always in the walk's form.
+inline constexpr const char* kWalkTopOpened = "<opened folder>";
+std::string GetWalkTop(const std::string& openedFolder);
+// "Options"/"WalkTop" as written by Options > Walk Top: empty (the whole tree), kWalkTopOpened or a
+// folder.
+std::string GetWalkTopSetting();
+void SetWalkTopSetting(const std::string& value);

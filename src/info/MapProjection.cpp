@@ -239,7 +239,10 @@ std::optional<CGeoPoint> CMapProjection::PointAt(double line, double sample) con
     // Numbers of a label far beyond any body (or a point far beyond the map) reach no place.
     if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0)
         return std::nullopt;
-    return CGeoPoint{lat, Wrap360(lon)};
+    lon = Wrap360(lon);
+    if (m_bDomain180 && lon > 180.0)
+        lon -= 360.0;
+    return CGeoPoint{lat, lon};
 }
 
 CMapPlane CMapProjection::GetPlane() const {

@@ -48,6 +48,8 @@ public:
     // The point at 1-based line and sample (their centre for whole numbers); none off the map.
     std::optional<CGeoPoint> PointAt(double line, double sample) const;
 
+    // Longitudes in -180 ... 180 (ISIS LongitudeDomain = 180) rather than 0 ... 360.
+    void SetDomain180(bool bDomain180) { m_bDomain180 = bDomain180; }
     // Size of a pixel in metres along samples and along lines (the map scale); none when unknown.
     std::optional<std::pair<double, double>> PixelSizeMetres() const;
 
@@ -64,6 +66,7 @@ public:
 private:
     EMapProjectionKind m_kind = MAP_SINUSOIDAL;
     bool m_bPositiveWest = false;
+    bool m_bDomain180 = false;
     std::string m_strBody;
     double m_fRadius = 0.0;    // metres
     double m_fCenterLat = 0.0; // degrees

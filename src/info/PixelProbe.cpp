@@ -64,9 +64,27 @@ std::string FormatNumber(double value, bool bInteger) {
 
 constexpr size_t kMaxLabelBytes = size_t(4) << 20;
 
-bool IsPds3(const CKeldanDoc& doc) {
+// Labels in the ODL grammar, shown as their tree: PDS3, its QUBEs, ISIS3's PVL.
+bool HasOdlLabel(const CKeldanDoc& doc) {
     const CRasterLabel* label = doc.GetRasterLabel();
-    return label && label->GetLayout().m_strFormat == "pds3";
+    if (!label)
+        return false;
+    const std::string& f = label->GetLayout().m_strFormat;
+    return f == "pds3" || f == "qube" || f == "isis3";
+}
+
+// A map given by its corner and pixel size in the layout (ISIS Mapping groups).
+std::optional<CMapProjection> LayoutProjection(const RasterMap& m) {
+    EMapProjectionKind kind = MAP_EQUIRECTANGULAR;
+    if (m.m_strProjection == "Sinusoidal")
+        kind = MAP_SINUSOIDAL;
+    else if (m.m_strProjection == "PolarStereographic")
+        kind = MAP_POLAR_STEREOGRAPHIC;
+    CMapProjection p = CMapProjection::FromCorner(kind, m.m_fRadius, m.m_fCenterLatitude,
+                                                  m.m_fCenterLongitude, m.m_fUpperLeftX, m.m_fUpperLeftY,
+                                                  m.m_fResolution, m.m_fResolution, m.m_bPositiveWest);
+    p.SetDomain180(m.m_bDomain180);
+    return p;
 }
 
 bool IsPds4(const CKeldanDoc& doc) {
@@ -246,9 +264,11 @@ std::optional<CMapProjection> DocumentProjection(const CKeldanDoc& doc) {
         return std::nullopt;
     if (const CRasterLabel* raster = doc.GetRasterLabel()) {
         const std::string& path = raster->GetLayout().m_strLabelFile;
+        if (raster->GetLayout().m_map)
+            return LayoutProjection(*raster->GetLayout().m_map);
         if (IsPds4(doc))
             return Pds4Projection(path);
-        if (IsPds3(doc))
+        if (HasOdlLabel(doc) && raster->GetLayout().m_strFormat != "isis3")
             return OdlProjection(ParseOdl(ReadFileHead(path, kMaxLabelBytes)));
         return std::nullopt;
     }
@@ -277,7 +297,9 @@ std::string DocumentProjectionName(const CKeldanDoc& doc) {
             return projection ? Trimmed(Descendant(projection, "map_projection_name").child_value())
                               : std::string();
         }
-        if (IsPds3(doc)) {
+        if (raster->GetLayout().m_map)
+            return raster->GetLayout().m_map->m_strProjection;
+        if (HasOdlLabel(doc)) {
             const COdlObject root = ParseOdl(ReadFileHead(path, kMaxLabelBytes));
             for (const char* cls : {"IMAGE_MAP_PROJECTION", "IMAGE_MAP_PROJECTION_CATALOG"})
                 if (const COdlObject* o = FindObjectDeep(root, cls)) {
@@ -297,7 +319,7 @@ std::vector<CLabelEntry> DocumentLabelEntries(const CKeldanDoc& doc) {
         return entries;
     if (const CRasterLabel* raster = doc.GetRasterLabel()) {
         const RasterLayout& layout = raster->GetLayout();
-        if (IsPds3(doc)) {
+        if (HasOdlLabel(doc)) {
             AddOdlEntries(ParseOdl(ReadFileHead(layout.m_strLabelFile, kMaxLabelBytes)), entries);
             if (!entries.empty())
                 return entries;
@@ -359,6 +381,28 @@ std::optional<std::pair<int64_t, int64_t>> CPixelProbe::StoredAt(int64_t row, in
 }
 
 std::optional<CProbeResult> CPixelProbe::At(int64_t line, int64_t sample) const {
+    if (!m_doc.IsWindowed())
+        return AtShown(line, sample);
+    // A window of the image: the pixel of the window that stands for the stored one (itself at step 1,
+    // else the sample its cell shows), told with the stored coordinates and their map position.
+    const RasterRect& w = m_doc.GetWindow();
+    const int64_t step = m_doc.GetWindowStep();
+    const int64_t k = line - 1 - w.m_nLine, s = sample - 1 - w.m_nSample;
+    if (k < 0 || s < 0 || k >= w.m_nLines || s >= w.m_nSamples)
+        return std::nullopt;
+    const int64_t rows = ReducedCount(w.m_nLines, step), cols = ReducedCount(w.m_nSamples, step);
+    const int64_t i = std::min(k / step, rows - 1), j = std::min(s / step, cols - 1);
+    std::optional<CProbeResult> r = AtShown(i + 1, j + 1);
+    if (!r)
+        return r;
+    r->line = ReducedIndex(w.m_nLine, w.m_nLines, i, step) + 1;
+    r->sample = ReducedIndex(w.m_nSample, w.m_nSamples, j, step) + 1;
+    if (m_projection)
+        r->geo = m_projection->PointAt(static_cast<double>(r->line), static_cast<double>(r->sample));
+    return r;
+}
+
+std::optional<CProbeResult> CPixelProbe::AtShown(int64_t line, int64_t sample) const {
     const BITMAPINFOHEADER* lpbi = m_doc.GetDIB();
     const CPDSLabel* label = m_doc.GetLabel();
     const CSize size = m_doc.GetImageSize();

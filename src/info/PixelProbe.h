@@ -47,6 +47,8 @@ public:
     const CKeldanDoc& GetDocument() const { return m_doc; }
 
 private:
+    // At() on the picture as the display buffer holds it (the whole image, or the document's window).
+    std::optional<CProbeResult> AtShown(int64_t line, int64_t sample) const;
     const CKeldanDoc& m_doc;
     std::optional<CMapProjection> m_projection;
     SfduPhysical m_sfdu; // the SFDU label's scaling and special values

@@ -511,10 +511,10 @@ void CValueMapper::Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_
     });
 }
 
-void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const {
+void CValueMapper::CountPatterns(const std::vector<uint64_t>& patterns, uint64_t* pCounts) const {
     for (size_t u = 0; u < m_vecTable.size() && u < patterns.size(); ++u)
         if (m_vecTable[u] != kSpecial)
-            pCounts[m_vecTable[u] >> 8] += uint32_t(patterns[u]);
+            pCounts[m_vecTable[u] >> 8] += patterns[u];
 }
 
 bool CValueMapper::HasPatternTable(ESampleType type) {
@@ -596,6 +596,113 @@ double LevelToValue(const RasterLayout& layout, const RasterRange& range, int le
     return v * layout.m_fScalingFactor.value_or(1.0) + layout.m_fOffsetValue.value_or(0.0);
 }
 
+namespace {
+
+// Up to n bytes at pos; fewer at the end of the file.
+size_t ReadAt(std::FILE* fp, uint64_t pos, uint8_t* dst, size_t n) {
+    if (pos > uint64_t(std::numeric_limits<long>::max()) || std::fseek(fp, long(pos), SEEK_SET) != 0)
+        return 0;
+    size_t got = 0;
+    while (got < n) {
+        const size_t k = std::fread(dst + got, 1, n - got, fp);
+        if (k == 0)
+            break;
+        got += k;
+    }
+    return got;
+}
+
+// Tiled storage: one row of tiles at a time (the row's tiles lie one after the other), each tile's
+// lines copied to their place; the padding past the image's right and bottom edges is dropped.
+void ReadTiles(const RasterLayout& layout, CRaster& raster, std::FILE* fp, uint64_t fileSize) {
+    const uint64_t width = uint64_t(SampleBytes(layout.m_eType));
+    const int64_t ts = layout.m_tiling->m_nSamples, tl = layout.m_tiling->m_nLines;
+    const int64_t across = layout.TilesAcross(), down = layout.TilesDown();
+    const uint64_t ns = uint64_t(layout.m_nSamples);
+    const uint64_t tileBytes = layout.TileBytes();
+    const uint64_t rowBytes = tileBytes * uint64_t(across);
+    // A row of tiles larger than the buffer is read tile by tile.
+    const bool byRow = rowBytes <= (uint64_t(64) << 20);
+    std::vector<uint8_t> buffer(size_t(byRow ? rowBytes : tileBytes));
+    for (int64_t b = 0; b < layout.m_nBands; ++b) {
+        uint8_t* dst = raster.BandData(b);
+        bool complete = true;
+        for (int64_t tr = 0; tr < down && complete; ++tr) {
+            const int64_t lines = std::min<int64_t>(tl, layout.m_nLines - tr * tl);
+            for (int64_t tc = 0; tc < across && complete; ++tc) {
+                const uint8_t* tile = nullptr;
+                const uint64_t start = layout.TileStart(b, tr, tc);
+                if (byRow) {
+                    if (tc == 0) {
+                        const size_t got =
+                            start < fileSize ? ReadAt(fp, start, buffer.data(), size_t(rowBytes)) : 0;
+                        if (got < rowBytes) {
+                            // Whole tiles only: the lines of a row are present when every tile of it is.
+                            complete = false;
+                            break;
+                        }
+                    }
+                    tile = buffer.data() + uint64_t(tc) * tileBytes;
+                } else {
+                    const size_t got =
+                        start < fileSize ? ReadAt(fp, start, buffer.data(), size_t(tileBytes)) : 0;
+                    if (got < tileBytes) {
+                        complete = false;
+                        break;
+                    }
+                    tile = buffer.data();
+                }
+                const uint64_t x0 = uint64_t(tc) * uint64_t(ts);
+                const uint64_t count = std::min<uint64_t>(uint64_t(ts), ns - x0);
+                for (int64_t k = 0; k < lines; ++k) {
+                    const uint64_t line = uint64_t(tr * tl + k);
+                    DecodeSamples(tile + uint64_t(k) * uint64_t(ts) * width, width,
+                                  dst + (line * ns + x0) * width, count, layout.m_eType, layout.m_eOrder);
+                }
+            }
+            if (complete)
+                raster.SetLinesPresent(b, tr * tl + lines);
+        }
+    }
+}
+
+// Storage by explicit steps: a band's whole extent read at once when it is small enough, else line by
+// line; each line gathered with its sample step. The lines present are those before the first whose
+// last sample lies past the end of the file.
+void ReadSteps(const RasterLayout& layout, CRaster& raster, std::FILE* fp, uint64_t fileSize) {
+    const uint64_t width = uint64_t(SampleBytes(layout.m_eType));
+    const uint64_t ns = uint64_t(layout.m_nSamples), nl = uint64_t(layout.m_nLines);
+    const RasterSteps& st = *layout.m_steps;
+    const uint64_t lineSpan = (ns - 1) * st.m_nSample + width;
+    const uint64_t bandSpan = (nl - 1) * st.m_nLine + lineSpan;
+    const bool whole = bandSpan <= (uint64_t(256) << 20);
+    std::vector<uint8_t> buffer(size_t(whole ? bandSpan : lineSpan));
+    for (int64_t b = 0; b < layout.m_nBands; ++b) {
+        uint8_t* dst = raster.BandData(b);
+        const uint64_t first = layout.LineStart(b, 0);
+        size_t got = 0;
+        if (whole)
+            got = first < fileSize ? ReadAt(fp, first, buffer.data(), size_t(bandSpan)) : 0;
+        for (uint64_t l = 0; l < nl; ++l) {
+            const uint8_t* src = nullptr;
+            if (whole) {
+                if (l * st.m_nLine + lineSpan > got)
+                    break;
+                src = buffer.data() + l * st.m_nLine;
+            } else {
+                const uint64_t start = layout.LineStart(b, int64_t(l));
+                if (start >= fileSize || ReadAt(fp, start, buffer.data(), size_t(lineSpan)) < lineSpan)
+                    break;
+                src = buffer.data();
+            }
+            DecodeSamples(src, st.m_nSample, dst + l * ns * width, ns, layout.m_eType, layout.m_eOrder);
+            raster.SetLinesPresent(b, int64_t(l + 1));
+        }
+    }
+}
+
+} // namespace
+
 CRaster ReadRaster(const RasterLayout& layout) {
     CRaster raster(layout);
     for (int64_t b = 0; b < layout.m_nBands; ++b)
@@ -623,6 +730,14 @@ CRaster ReadRaster(const RasterLayout& layout) {
             return false;
         return true;
     };
+
+    if (layout.m_tiling || layout.m_steps) {
+        if (layout.m_tiling)
+            ReadTiles(layout, raster, fp.get(), fileSize);
+        else
+            ReadSteps(layout, raster, fp.get(), fileSize);
+        return raster;
+    }
 
     // Band-sequential without frames: each band is one block of the file, read in place.
     if ((layout.m_eStorage == EBandStorage::Bsq || nb == 1) && layout.m_nLinePrefix == 0 &&

@@ -140,7 +140,7 @@ public:
     // n display samples into out; pCounts, when given, counts each valid value at its high byte.
     void Map(const uint8_t* values, uint64_t n, uint16_t* out, uint32_t* pCounts = nullptr) const;
     // The histogram of bit-pattern counts (HasPatternTable types) through the table.
-    void CountPatterns(const std::vector<uint64_t>& patterns, uint32_t* pCounts) const;
+    void CountPatterns(const std::vector<uint64_t>& patterns, uint64_t* pCounts) const;
 
     // 8- and 16-bit integers: few enough bit patterns to count them instead of the values.
     static bool HasPatternTable(ESampleType type);

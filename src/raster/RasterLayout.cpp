@@ -95,11 +95,41 @@ static uint64_t LayoutRecord(const RasterLayout& l) {
 }
 
 uint64_t RasterLayout::LineStride() const {
+    if (m_steps)
+        return m_steps->m_nLine;
     return LayoutRecord(*this);
+}
+
+int64_t RasterLayout::TilesAcross() const {
+    return m_tiling ? (m_nSamples + m_tiling->m_nSamples - 1) / m_tiling->m_nSamples : 1;
+}
+
+int64_t RasterLayout::TilesDown() const {
+    return m_tiling ? (m_nLines + m_tiling->m_nLines - 1) / m_tiling->m_nLines : 1;
+}
+
+uint64_t RasterLayout::TileBytes() const {
+    const uint64_t b = uint64_t(SampleBytes(m_eType));
+    return m_tiling ? uint64_t(m_tiling->m_nSamples) * uint64_t(m_tiling->m_nLines) * b
+                    : uint64_t(m_nSamples) * uint64_t(m_nLines) * b;
+}
+
+uint64_t RasterLayout::TileStart(int64_t band, int64_t tileRow, int64_t tileColumn) const {
+    const uint64_t index =
+        (uint64_t(band) * uint64_t(TilesDown()) + uint64_t(tileRow)) * uint64_t(TilesAcross()) +
+        uint64_t(tileColumn);
+    return m_nOffset + index * TileBytes();
 }
 
 uint64_t RasterLayout::LineStart(int64_t band, int64_t line) const {
     const uint64_t b = uint64_t(SampleBytes(m_eType));
+    if (m_steps)
+        return m_nOffset + uint64_t(band) * m_steps->m_nBand + uint64_t(line) * m_steps->m_nLine;
+    if (m_tiling) {
+        // Sample 0 of the line, in the first tile of its row.
+        const int64_t tl = m_tiling->m_nLines;
+        return TileStart(band, line / tl, 0) + uint64_t(line % tl) * uint64_t(m_tiling->m_nSamples) * b;
+    }
     const uint64_t rec = LineStride();
     const uint64_t ub = uint64_t(band), ul = uint64_t(line), p = uint64_t(m_nLinePrefix);
     switch (m_eStorage) {
@@ -119,12 +149,19 @@ uint64_t RasterLayout::LineStart(int64_t band, int64_t line) const {
 
 uint64_t RasterLayout::SampleStep() const {
     const uint64_t b = uint64_t(SampleBytes(m_eType));
+    if (m_steps)
+        return m_steps->m_nSample;
     if (m_eStorage != EBandStorage::Bip)
         return b;
     return m_nPixelRecord > 0 ? uint64_t(m_nPixelRecord) : b * uint64_t(m_nBands);
 }
 
 uint64_t RasterLayout::DataBytes() const {
+    if (m_tiling)
+        return uint64_t(TilesAcross()) * uint64_t(TilesDown()) * uint64_t(m_nBands) * TileBytes();
+    if (m_steps)
+        return (uint64_t(m_nBands) - 1) * m_steps->m_nBand + (uint64_t(m_nLines) - 1) * m_steps->m_nLine +
+               (uint64_t(m_nSamples) - 1) * m_steps->m_nSample + uint64_t(SampleBytes(m_eType));
     const uint64_t rec = LineStride();
     const uint64_t lines =
         m_eStorage == EBandStorage::Bsq ? uint64_t(m_nLines) * uint64_t(m_nBands) : uint64_t(m_nLines);
@@ -183,6 +220,33 @@ std::string CheckRasterLayout(const RasterLayout& l, uint64_t nMaxValueBytes) {
         return "the image sizes are too large";
     if (!MulFits(rec, uint64_t(l.m_nLines), UINT64_MAX / 2, extent) || l.m_nOffset > UINT64_MAX / 2)
         return "the image sizes are too large";
+    if (l.m_tiling) {
+        const RasterTiling& t = *l.m_tiling;
+        if (t.m_nSamples <= 0 || t.m_nLines <= 0)
+            return "the tile sizes are missing or not positive";
+        if (uint64_t(t.m_nSamples) > kMaxDim || uint64_t(t.m_nLines) > kMaxDim)
+            return "the tile sizes are too large";
+        // Every tile is read whole: a tile larger than the memory cap is refused like an image.
+        uint64_t tile = 0, tiles = 0, all = 0;
+        if (!MulFits(uint64_t(t.m_nSamples), uint64_t(t.m_nLines), UINT64_MAX, tile) ||
+            !MulFits(tile, b, kMaxRasterBytes, tile))
+            return "a tile needs more memory than can be had";
+        const uint64_t across =
+            (uint64_t(l.m_nSamples) + uint64_t(t.m_nSamples) - 1) / uint64_t(t.m_nSamples);
+        const uint64_t down = (uint64_t(l.m_nLines) + uint64_t(t.m_nLines) - 1) / uint64_t(t.m_nLines);
+        if (!MulFits(across, down, UINT64_MAX, tiles) ||
+            !MulFits(tiles, uint64_t(l.m_nBands), UINT64_MAX, tiles) ||
+            !MulFits(tiles, tile, UINT64_MAX / 2, all) || all > UINT64_MAX / 2 - l.m_nOffset)
+            return "the image sizes are too large";
+    }
+    if (l.m_steps) {
+        const RasterSteps& s = *l.m_steps;
+        uint64_t a = 0, c = 0, d = 0;
+        if (s.m_nSample < b || !MulFits(s.m_nBand, uint64_t(l.m_nBands), UINT64_MAX / 8, a) ||
+            !MulFits(s.m_nLine, uint64_t(l.m_nLines), UINT64_MAX / 8, c) ||
+            !MulFits(s.m_nSample, uint64_t(l.m_nSamples), UINT64_MAX / 8, d) || l.m_nOffset > UINT64_MAX / 8)
+            return "the image sizes are too large";
+    }
     return {};
 }
 
@@ -218,6 +282,27 @@ RasterPresence FindRasterPresence(const RasterLayout& l, uint64_t fileSize) {
             return 0;
         return std::min<uint64_t>(nl, (fileSize - start - need) / stride + 1);
     };
+    if (l.m_tiling || l.m_steps) {
+        // Tiles: the lines of the rows of tiles held whole. Steps: the lines whose last sample is held.
+        auto bandLines = [&](int64_t b) -> uint64_t {
+            if (l.m_steps)
+                return lines(l.LineStart(b, 0));
+            uint64_t rows = 0;
+            while (rows < uint64_t(l.TilesDown()) &&
+                   l.TileStart(b, int64_t(rows), l.TilesAcross() - 1) + l.TileBytes() <= fileSize)
+                ++rows;
+            return std::min<uint64_t>(nl, rows * uint64_t(l.m_tiling->m_nLines));
+        };
+        p.m_nLines = int64_t(bandLines(0));
+        for (int64_t b = 0; b < l.m_nBands; ++b) {
+            const uint64_t n = p.m_nLines == 0 ? 0 : bandLines(b);
+            if (n == 0)
+                break;
+            p.m_nBands = b + 1;
+            p.m_nBandLines += n;
+        }
+        return p;
+    }
     const uint64_t first = l.LineStart(0, 0);
     p.m_nLines = int64_t(lines(first));
     if (p.m_nLines == 0)

@@ -81,6 +81,37 @@ struct RasterBandInfo {
     std::string m_strName; // the band's name, where the label gives one
 };
 
+// A map projection given by the outer corner of the first pixel and the pixel size (ISIS Mapping
+// groups); the info floor turns it into coordinates.
+struct RasterMap {
+    std::string m_strProjection; // "Equirectangular", "SimpleCylindrical", "Sinusoidal", "PolarStereographic"
+    double m_fRadius = 0;        // metres: the sphere the map lies on
+    double m_fCenterLatitude = 0;
+    double m_fCenterLongitude = 0;
+    double m_fUpperLeftX = 0; // metres
+    double m_fUpperLeftY = 0;
+    double m_fResolution = 0; // metres per pixel
+    bool m_bPositiveWest = false;
+    bool m_bDomain180 = false; // longitudes in -180 ... 180 rather than 0 ... 360
+};
+
+// Storage in tiles (ISIS Format = Tile): each band a grid of tiles of m_nSamples x m_nLines
+// values, tiles row by row, the tiles at the right and bottom edges padded to full size; the values
+// of a tile line by line.
+struct RasterTiling {
+    int64_t m_nSamples = 0;
+    int64_t m_nLines = 0;
+};
+
+// Storage with an explicit step per axis (QUBE axes in any order, with suffix planes between the
+// core's rows, planes and bands): value (band, line, sample) at
+// m_nOffset + band * m_nBand + line * m_nLine + sample * m_nSample.
+struct RasterSteps {
+    uint64_t m_nSample = 0;
+    uint64_t m_nLine = 0;
+    uint64_t m_nBand = 0;
+};
+
 // How the values are coded when they are not raw bytes at an offset (a JPEG2000 codestream): the data
 // file is then read by the format's own source, and info --json tells this in data.encoding.
 struct RasterEncoding {
@@ -94,7 +125,7 @@ struct RasterEncoding {
 };
 
 struct RasterLayout {
-    std::string m_strFormat;    // "pds3", "vicar", "pds4"
+    std::string m_strFormat;    // "pds3", "vicar", "pds4", "isis3", "qube", "fits"
     std::string m_strLabelFile; // absolute paths
     std::string m_strDataFile;
     uint64_t m_nOffset = 0; // first byte of the first line in the data file, its prefix included
@@ -138,6 +169,13 @@ struct RasterLayout {
     std::vector<RasterArrayEntry> m_vecArrays;
     int m_nArray = 0;
 
+    // 8-bit values normalised for display like the other types, so that values outside the valid range
+    // are drawn black (ISIS special pixels) instead of as their level.
+    bool m_bNormalize8 = false;
+    // Tiled storage, or storage by explicit steps, in place of m_eStorage and the line frames.
+    std::optional<RasterTiling> m_tiling;
+    std::optional<RasterSteps> m_steps;
+    std::optional<RasterMap> m_map;
     // One entry per band when the label describes its bands, else empty.
     std::vector<RasterBandInfo> m_vecBandInfo;
 
@@ -157,6 +195,13 @@ struct RasterLayout {
     uint64_t SampleStep() const;
     // Bytes of the data file that the image covers, from m_nOffset.
     uint64_t DataBytes() const;
+
+    // Tiled storage: tiles across and down a band, bytes of one tile, and the byte offset in the data
+    // file of the tile at (band, tile row, tile column), all 0-based.
+    int64_t TilesAcross() const;
+    int64_t TilesDown() const;
+    uint64_t TileBytes() const;
+    uint64_t TileStart(int64_t band, int64_t tileRow, int64_t tileColumn) const;
 };
 
 // The readout's name of a special value from the label's keyword or element (PDS3 MISSING_CONSTANT,

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -96,6 +99,17 @@ CRawRasterSource::CRawRasterSource(const RasterLayout& layout) : m_layout(layout
     const uint64_t need = uint64_t(layout.m_nSamples - 1) * layout.SampleStep() + width;
     const uint64_t stride = layout.LineStride();
     m_vecLinesPresent.assign(size_t(layout.m_nBands), 0);
+    if (layout.m_tiling) {
+        // Tiles: the lines of the rows of tiles that the file holds whole.
+        for (int64_t b = 0; b < layout.m_nBands; ++b) {
+            int64_t rows = 0;
+            while (rows < layout.TilesDown() &&
+                   layout.TileStart(b, rows, layout.TilesAcross() - 1) + layout.TileBytes() <= m_nFileSize)
+                ++rows;
+            m_vecLinesPresent[size_t(b)] = std::min(layout.m_nLines, rows * layout.m_tiling->m_nLines);
+        }
+        return;
+    }
     for (int64_t b = 0; b < layout.m_nBands; ++b) {
         const uint64_t first = layout.LineStart(b, 0);
         if (first > m_nFileSize || m_nFileSize - first < need)
@@ -128,6 +142,10 @@ void CRawRasterSource::CheckUnchanged() const {
 void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const {
     CheckRect(*this, band, rect, step);
     CheckUnchanged();
+    if (m_layout.m_tiling) {
+        ReadTiledRegion(band, rect, step, out);
+        return;
+    }
     const uint64_t width = uint64_t(SampleBytes(m_layout.m_eType));
     const uint64_t sampleStep = m_layout.SampleStep();
     const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
@@ -136,7 +154,8 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
     const bool regular = s0 + (cols - 1) * step == sLast;
     // The bytes of one output row's span of its line: from its first sample to its last.
     const uint64_t span = uint64_t(sLast - s0) * sampleStep + width;
-    std::vector<uint8_t> buffer(static_cast<size_t>(span));
+    const bool packed = regular && step == 1 && sampleStep == width;
+    std::vector<uint8_t> buffer(packed ? 0 : static_cast<size_t>(span));
     const uint64_t rowBytes = uint64_t(cols) * width;
     const int64_t present = m_vecLinesPresent[size_t(band)];
     for (int64_t i = 0; i < rows; ++i) {
@@ -147,9 +166,11 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
             continue;
         }
         const uint64_t at = m_layout.LineStart(band, line) + uint64_t(s0) * sampleStep;
+        // Packed samples at step 1 are read straight into the output and decoded there.
+        uint8_t* target = packed ? dst : buffer.data();
         uint64_t got = 0;
         while (got < span) {
-            const ssize_t n = ::pread(m_fd, buffer.data() + got, size_t(span - got), off_t(at + got));
+            const ssize_t n = ::pread(m_fd, target + got, size_t(span - got), off_t(at + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -160,7 +181,7 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
             got += uint64_t(n);
         }
         if (regular) {
-            DecodeSamples(buffer.data(), uint64_t(step) * sampleStep, dst, uint64_t(cols), m_layout.m_eType,
+            DecodeSamples(target, uint64_t(step) * sampleStep, dst, uint64_t(cols), m_layout.m_eType,
                           m_layout.m_eOrder);
             continue;
         }
@@ -172,31 +193,135 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
     }
 }
 
+void CRawRasterSource::ReadTiledRegion(int64_t band, const RasterRect& rect, int64_t step,
+                                       uint8_t* out) const {
+    // Each output row reads, from every tile its samples fall in, that tile's line of values.
+    const uint64_t width = uint64_t(SampleBytes(m_layout.m_eType));
+    const int64_t ts = m_layout.m_tiling->m_nSamples, tl = m_layout.m_tiling->m_nLines;
+    const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
+    const uint64_t rowBytes = uint64_t(cols) * width;
+    const uint64_t segment = uint64_t(ts) * width;
+    std::vector<uint8_t> buffer(static_cast<size_t>(segment));
+    const int64_t present = m_vecLinesPresent[size_t(band)];
+    for (int64_t i = 0; i < rows; ++i) {
+        const int64_t line = ReducedIndex(rect.m_nLine, rect.m_nLines, i, step);
+        uint8_t* dst = out + uint64_t(i) * rowBytes;
+        if (line >= present) {
+            std::memset(dst, 0, size_t(rowBytes));
+            continue;
+        }
+        int64_t loaded = -1; // the tile column whose line is in the buffer
+        for (int64_t j = 0; j < cols; ++j) {
+            const int64_t s = ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step);
+            if (s / ts != loaded) {
+                loaded = s / ts;
+                const uint64_t at =
+                    m_layout.TileStart(band, line / tl, loaded) + uint64_t(line % tl) * segment;
+                uint64_t got = 0;
+                while (got < segment) {
+                    const ssize_t n =
+                        ::pread(m_fd, buffer.data() + got, size_t(segment - got), off_t(at + got));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        throw CRasterError(
+                            "The data file " + m_layout.m_strDataFile + " could not be read at byte " +
+                            std::to_string(at + got) +
+                            (n < 0 ? std::string(": ") + std::strerror(errno) : ": it ends there now"));
+                    got += uint64_t(n);
+                }
+            }
+            DecodeSamples(buffer.data() + uint64_t(s % ts) * width, width, dst + uint64_t(j) * width, 1,
+                          m_layout.m_eType, m_layout.m_eOrder);
+        }
+    }
+}
+
 int64_t SampledLineStep(int64_t lines) {
     return std::max<int64_t>(1, (lines + 2047) / 2048);
 }
 
 namespace {
 
-// Calls fn(values, count) for blocks of whole lines of the band: every line, or every step-th.
+// Calls fn(thread, values, count) for blocks of whole lines of the band (every line, or every
+// lineStep-th), on up to kStatisticsThreads threads at once (thread numbers 0 ... BlockThreads() - 1,
+// each with its own accumulator in the caller). Blocks go round the threads in turn, so progress moves
+// evenly; the first error or a cancel stops every thread and is raised here.
+constexpr int kStatisticsThreads = 4;
+
+struct BlockPlan {
+    int64_t perBlock = 1, blocks = 0;
+    int threads = 1;
+};
+
+// Lines the data file did not hold carry no values: they count in no range and no histogram.
+int64_t PresentLines(const IRasterSource& source, int64_t band) {
+    return std::max<int64_t>(0, std::min(source.GetLines(), source.LinesPresent(band)));
+}
+
+BlockPlan PlanBlocks(const IRasterSource& source, int64_t band, int64_t lineStep) {
+    const uint64_t lineBytes = uint64_t(source.GetSamples()) * uint64_t(SampleBytes(source.GetType()));
+    BlockPlan plan;
+    plan.perBlock = lineStep > 1 ? 1 : std::max<int64_t>(1, int64_t((uint64_t(4) << 20) / lineBytes));
+    const int64_t used = (PresentLines(source, band) + lineStep - 1) / lineStep;
+    plan.blocks = (used + plan.perBlock - 1) / plan.perBlock;
+    // Threads pay only where there is much to read: a few megabytes at least.
+    const uint64_t bytes = uint64_t(used) * lineBytes;
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    plan.threads =
+        bytes < (uint64_t(8) << 20) ? 1 : int(std::min<int64_t>({kStatisticsThreads, hw, plan.blocks}));
+    return plan;
+}
+
 template <class F>
 void ForEachBlock(const IRasterSource& source, int64_t band, int64_t lineStep, const RasterProgress& progress,
-                  uint64_t passes, uint64_t pass, F&& fn) {
-    const int64_t ns = source.GetSamples(), nl = source.GetLines();
+                  uint64_t passes, uint64_t pass, const BlockPlan& plan, F&& fn) {
+    const int64_t ns = source.GetSamples(), nl = PresentLines(source, band);
     const uint64_t lineBytes = uint64_t(ns) * uint64_t(SampleBytes(source.GetType()));
-    const int64_t perBlock =
-        lineStep > 1 ? 1 : std::max<int64_t>(1, int64_t((uint64_t(4) << 20) / lineBytes));
-    std::vector<uint8_t> block(size_t(uint64_t(perBlock) * lineBytes));
-    const uint64_t total = uint64_t((nl + lineStep - 1) / lineStep) * passes;
-    uint64_t done = uint64_t((nl + lineStep - 1) / lineStep) * pass;
-    for (int64_t l = 0; l < nl; l += lineStep * perBlock) {
-        const int64_t n = lineStep > 1 ? 1 : std::min(perBlock, nl - l);
-        source.ReadRegion(band, {l, 0, n, ns}, 1, block.data());
-        fn(block.data(), uint64_t(n) * uint64_t(ns));
-        done += uint64_t(n);
-        if (progress && !progress(done, total))
-            throw CRasterCancelled();
+    const uint64_t used = uint64_t((nl + lineStep - 1) / lineStep);
+    const uint64_t total = used * passes;
+    std::atomic<uint64_t> done{used * pass};
+    std::atomic<bool> stop{false};
+    std::mutex mutex; // the progress callback and the first error
+    std::exception_ptr error;
+    bool cancelled = false;
+    auto work = [&](int t) {
+        try {
+            std::vector<uint8_t> block(size_t(uint64_t(plan.perBlock) * lineBytes));
+            for (int64_t k = t; k < plan.blocks && !stop.load(); k += plan.threads) {
+                const int64_t l = k * plan.perBlock * lineStep;
+                const int64_t n = lineStep > 1 ? 1 : std::min(plan.perBlock, nl - l);
+                source.ReadRegion(band, {l, 0, n, ns}, 1, block.data());
+                fn(t, block.data(), uint64_t(n) * uint64_t(ns));
+                const uint64_t now = done.fetch_add(uint64_t(n)) + uint64_t(n);
+                if (progress) {
+                    std::lock_guard lock(mutex);
+                    if (!cancelled && !progress(now, total)) {
+                        cancelled = true;
+                        stop.store(true);
+                    }
+                }
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!error)
+                error = std::current_exception();
+            stop.store(true);
+        }
+    };
+    if (plan.threads <= 1) {
+        work(0);
+    } else {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < plan.threads; ++t)
+            threads.emplace_back(work, t);
+        for (std::thread& th : threads)
+            th.join();
     }
+    if (error)
+        std::rethrow_exception(error);
+    if (cancelled)
+        throw CRasterCancelled();
 }
 
 } // namespace
@@ -207,38 +332,71 @@ RasterStatistics ComputeStatistics(const IRasterSource& source, int64_t band, bo
     stats.m_nLineStep = bSampled ? SampledLineStep(source.GetLines()) : 1;
     stats.m_bSampled = stats.m_nLineStep > 1;
     const RasterLayout& layout = source.GetLayout();
-    const uint64_t passes = CValueMapper::HasPatternTable(layout.m_eType) ? 1 : 2;
+    const BlockPlan plan = PlanBlocks(source, band, stats.m_nLineStep);
     if (CValueMapper::HasPatternTable(layout.m_eType)) {
-        stats.m_vecPatterns.assign(size_t(1) << (8 * SampleBytes(layout.m_eType)), 0);
-        ForEachBlock(source, band, stats.m_nLineStep, progress, passes, 0, [&](const uint8_t* v, uint64_t n) {
-            CValueMapper::CountBitPatterns(layout.m_eType, v, n, stats.m_vecPatterns);
-        });
+        std::vector<std::vector<uint64_t>> patterns(
+            size_t(plan.threads), std::vector<uint64_t>(size_t(1) << (8 * SampleBytes(layout.m_eType)), 0));
+        ForEachBlock(source, band, stats.m_nLineStep, progress, 1, 0, plan,
+                     [&](int t, const uint8_t* v, uint64_t n) {
+                         CValueMapper::CountBitPatterns(layout.m_eType, v, n, patterns[size_t(t)]);
+                     });
+        stats.m_vecPatterns = std::move(patterns[0]);
+        for (size_t t = 1; t < patterns.size(); ++t)
+            for (size_t u = 0; u < stats.m_vecPatterns.size(); ++u)
+                stats.m_vecPatterns[u] += patterns[t][u];
         stats.m_range = CValueMapper::RangeOfPatterns(layout, stats.m_vecPatterns);
         return stats;
     }
+    std::vector<std::pair<double, double>> ranges(
+        size_t(plan.threads),
+        {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+    ForEachBlock(
+        source, band, stats.m_nLineStep, progress, 2, 0, plan, [&](int t, const uint8_t* v, uint64_t n) {
+            CValueMapper::ExtendRange(layout, v, n, ranges[size_t(t)].first, ranges[size_t(t)].second);
+        });
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    ForEachBlock(source, band, stats.m_nLineStep, progress, passes, 0,
-                 [&](const uint8_t* v, uint64_t n) { CValueMapper::ExtendRange(layout, v, n, lo, hi); });
+    for (const auto& [a, b] : ranges) {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
     if (lo <= hi)
         stats.m_range = RasterRange{lo, hi};
     return stats;
 }
 
+std::vector<uint32_t> FitCounts(const std::vector<uint64_t>& counts) {
+    const uint64_t most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    const uint64_t factor = most <= UINT32_MAX ? 1 : (most + UINT32_MAX - 1) / UINT32_MAX;
+    std::vector<uint32_t> out(counts.size(), 0);
+    for (size_t i = 0; i < counts.size(); ++i)
+        out[i] = uint32_t((counts[i] + factor - 1) / factor);
+    return out;
+}
+
 std::vector<uint32_t> ComputeHistogram(const IRasterSource& source, int64_t band,
                                        const RasterStatistics& stats, const std::optional<RasterRange>& range,
                                        const RasterProgress& progress) {
-    std::vector<uint32_t> counts(256, 0);
+    std::vector<uint64_t> counts(256, 0);
     const CValueMapper mapper(source.GetLayout(), range);
     if (!stats.m_vecPatterns.empty()) {
         mapper.CountPatterns(stats.m_vecPatterns, counts.data());
-        return counts;
+        return FitCounts(counts);
     }
-    std::vector<uint16_t> mapped;
-    ForEachBlock(source, band, stats.m_nLineStep, progress, 2, 1, [&](const uint8_t* v, uint64_t n) {
-        mapped.resize(size_t(n));
-        mapper.Map(v, n, mapped.data(), counts.data());
-    });
-    return counts;
+    const BlockPlan plan = PlanBlocks(source, band, stats.m_nLineStep);
+    std::vector<std::vector<uint16_t>> mapped(size_t(plan.threads));
+    std::vector<std::vector<uint64_t>> wide(size_t(plan.threads), std::vector<uint64_t>(256, 0));
+    ForEachBlock(source, band, stats.m_nLineStep, progress, 2, 1, plan,
+                 [&](int t, const uint8_t* v, uint64_t n) {
+                     mapped[size_t(t)].resize(size_t(n));
+                     uint32_t block[256] = {};
+                     mapper.Map(v, n, mapped[size_t(t)].data(), block);
+                     for (size_t i = 0; i < 256; ++i)
+                         wide[size_t(t)][i] += block[i];
+                 });
+    for (const std::vector<uint64_t>& w : wide)
+        for (size_t i = 0; i < 256; ++i)
+            counts[i] += w[i];
+    return FitCounts(counts);
 }
 
 std::shared_ptr<IRasterSource> OpenRasterSource(const RasterLayout& layout, uint64_t wholeBelowBytes) {

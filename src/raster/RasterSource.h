@@ -108,7 +108,8 @@ private:
     std::shared_ptr<const CRaster> m_pRaster;
 };
 
-// Line records read on demand with pread from the layout's data file.
+// Line records (or, for tiled storage, the lines of the tiles) read on demand with pread from the
+// layout's data file.
 class CRawRasterSource : public IRasterSource {
 public:
     // Opens the data file (a regular file only) and notes its size; raises CRasterError as ReadRaster
@@ -126,6 +127,8 @@ public:
 private:
     // Raises CRasterError when the file is now shorter than at the open or another file has its name.
     void CheckUnchanged() const;
+    // ReadRegion of tiled storage (ISIS Format = Tile): the tiles' lines that the rectangle crosses.
+    void ReadTiledRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const;
     RasterLayout m_layout;
     int m_fd = -1;
     uint64_t m_nFileSize = 0;
@@ -154,6 +157,10 @@ RasterStatistics ComputeStatistics(const IRasterSource& source, int64_t band, bo
 std::vector<uint32_t> ComputeHistogram(const IRasterSource& source, int64_t band,
                                        const RasterStatistics& stats, const std::optional<RasterRange>& range,
                                        const RasterProgress& progress = {});
+
+// 256 counts as the display path keeps them (32 bits each): unchanged when they fit, else all divided
+// by one factor (rounded up where not 0), so that the proportions the stretch works from hold.
+std::vector<uint32_t> FitCounts(const std::vector<uint64_t>& counts);
 
 // The source a file's layout opens: the whole raster in memory when its values fit in
 // wholeBelowBytes, else the lazy raw source.

@@ -34,7 +34,8 @@ CPopupDef OptionsPopup() {
     return {"&Options",
             {{ID_OPTIONS_AUTOBRIGHT, "&Auto-Bright"},
              {ID_OPTIONS_FITLARGE, "&Fit Large Images on Open"},
-             {ID_OPTIONS_SCANPAUSE, "&Scan pause..."}}};
+             {ID_OPTIONS_SCANPAUSE, "&Scan pause..."},
+             {ID_OPTIONS_WALKTOP, "&Walk Top..."}}};
 }
 
 CPopupDef HelpPopup() {

@@ -3,16 +3,23 @@
 // mistake (an unknown option).
 #pragma once
 
+#include "display/Zoom.h"
+
 #include <string>
 #include <vector>
 
 constexpr const char* kKeldanVersion = "2.0";
+
+// Takes --zoom or --at at args[i] (moving i past its values): 1 when it was one, 0 when it is none, -1
+// when its values are missing or not usable (a zoom above 0 and at most 64, whole numbers of at least 1).
+int ParseViewPlacement(const std::vector<std::string>& args, size_t& i, CViewPlacement& placement);
 
 struct CCommandLineRequest {
     enum Kind { None, Open, ShellOpen, Help, Version, BadOption };
     Kind nKind = None;
     std::vector<std::string> paths; // Open, ShellOpen: each file, in the order given
     std::string strOption;          // BadOption: the option not understood
+    CViewPlacement placement;       // Open: where each window opens
 };
 
 // args: the arguments after the program name. Each argument is one file; "-e" (or "/e", either case)

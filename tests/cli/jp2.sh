@@ -119,6 +119,57 @@ check_values "$work/single.jp2" "$work/single.jp2" u
 check_values "$work/signed.j2k" "$work/signed.j2k" s
 check_values "$work/rgb.jp2" "$work/rgb.jp2" u
 
+# --region equals opj_decompress -d, --reduce 2^K equals opj_decompress -r K (its reduced image holds
+# ceil(size / 2^K) samples a side, --reduce floor(size / 2^K): the common part is compared), tiled and
+# single-tile; a reduction of 3 takes the nearest sample of the full-resolution level.
+check_window() { # file lines samples opts-for-keldan opj-options
+    local f=$1 lines=$2 samples=$3 opts=$4 opj=$5
+    # shellcheck disable=SC2086
+    if ! "$cli" info "$work/$f" --values "$work/w.npy" $opts >/dev/null 2>"$work/err"; then
+        fail "$f $opts: $(cat "$work/err")"
+        return
+    fi
+    # shellcheck disable=SC2086
+    opj_decompress -i "$work/$f" -o "$work/wref.raw" $opj >/dev/null 2>&1 || fail "opj_decompress $f $opj"
+    python3 - "$work/w.npy" "$work/wref.raw" "$lines" "$samples" <<'PY' || fail "$f $opts differs from opj_decompress $opj"
+import sys, ast
+b = open(sys.argv[1], "rb").read()
+n = int.from_bytes(b[8:10], "little")
+header = ast.literal_eval(b[10:10 + n].decode())
+rows, cols = header["shape"][-2:]
+got = b[10 + n:]
+ref = open(sys.argv[2], "rb").read()
+rl, rs = int(sys.argv[3]), int(sys.argv[4])
+assert len(ref) == rl * rs * 2, (len(ref), rl, rs)
+assert rows <= rl and cols <= rs and rl - rows <= 1 and rs - cols <= 1, (rows, cols, rl, rs)
+for r in range(rows):
+    assert got[r * cols * 2:(r + 1) * cols * 2] == ref[r * rs * 2:r * rs * 2 + cols * 2], r
+PY
+}
+check_window hirise.JP2 40 50 "--region 11 21 40 50" "-d 20,10,70,50"
+check_window hirise.JP2 25 38 "--reduce 4" "-r 2"
+check_window hirise.JP2 13 19 "--reduce 8" "-r 3"
+check_window single.jp2 8 13 "--reduce 8" "-r 3"
+check_window single.jp2 2 4 "--reduce 32" "-r 5"
+check_window hirise.JP2 10 13 "--region 61 41 40 50 --reduce 4" "-d 40,60,90,100 -r 2"
+"$cli" info "$work/hirise.JP2" --values "$work/n.npy" --reduce 3 >/dev/null 2>&1 || fail "--reduce 3"
+"$cli" info "$work/hirise.JP2" --values "$work/f.npy" >/dev/null 2>&1 || fail "full values"
+python3 - "$work/n.npy" "$work/f.npy" <<'PY' || fail "--reduce 3 is not the nearest sample of every third"
+import sys, ast
+def load(p):
+    b = open(p, "rb").read()
+    n = int.from_bytes(b[8:10], "little")
+    h = ast.literal_eval(b[10:10 + n].decode())
+    return h["shape"][-2:], b[10 + n:]
+(rows, cols), got = load(sys.argv[1])
+(lines, samples), full = load(sys.argv[2])
+assert (rows, cols) == (lines // 3, samples // 3), (rows, cols)
+for i in range(rows):
+    for j in range(cols):
+        y, x = i * 3 + 1, j * 3 + 1
+        assert got[(i * cols + j) * 2:(i * cols + j) * 2 + 2] == full[(y * samples + x) * 2:(y * samples + x) * 2 + 2], (i, j)
+PY
+
 # The layout and the encoding; the label's keywords on the values.
 "$cli" info "$work/hirise.LBL" --json >"$work/h.json" || fail "hirise info"
 "$cli" probe "$work/hirise.LBL" 10 20 --json >"$work/p.json" || fail "hirise probe"

@@ -33,10 +33,10 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
         spec.filters,
         (Pairs{
             {"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx, "
-             "*.jp2, *.j2k)",
+             "*.jp2, *.j2k, *.cub)",
              "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO "
              "*.lbl *.LBL "
-             "*.vic *.VIC *.xml *.XML *.lblx *.LBLX *.jp2 *.JP2 *.j2k *.J2K"},
+             "*.vic *.VIC *.xml *.XML *.lblx *.LBLX *.jp2 *.JP2 *.j2k *.J2K *.cub *.CUB"},
             {"Compressed Files (*.imq)", "*.imq"},
             {"Browse Files (*.ibg)", "*.ibg"},
             {"Image Files (*.img)", "*.img"},
@@ -50,6 +50,7 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
             {"PDS4 label (*.lblx)", "*.lblx"},
             {"JPEG2000 Files (*.jp2)", "*.jp2"},
             {"JPEG2000 Codestreams (*.j2k)", "*.j2k"},
+            {"ISIS3 Cubes (*.cub)", "*.cub"},
             {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "");
     EXPECT_EQ(spec.nFilterIndex, 1) << "the joined filter, first";

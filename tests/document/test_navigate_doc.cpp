@@ -213,6 +213,30 @@ TEST_F(NavigateDoc, EndOfTheWalkBelowTheWalkTop) {
     EXPECT_EQ(doc.OpenNeighbourFile(1), "");
 }
 
+TEST_F(NavigateDoc, TheWalkTopFromOptionsStopsTheWalk) {
+    // "The folder the image was opened from": Next from d4's last file does not leave d4.
+    SetWalkTopSetting(kWalkTopOpened);
+    Show("d4/f.img");
+    EXPECT_EQ(doc.OpenNeighbourFile(0), P("d4/g/g.img"));
+    EXPECT_EQ(doc.OpenNeighbourFile(0), ""); // the end of d4, though d1 lies beyond
+    EXPECT_EQ(doc.GetPathName(), P("d4/g/g.img"));
+    // A folder named in Options: the same.
+    SetWalkTopSetting(P("d3"));
+    FakeDoc other;
+    other.SetHost(&host);
+    ASSERT_TRUE(other.OnOpenDocument(P("d3/e.img")));
+    EXPECT_EQ(other.OpenNeighbourFile(0), "");
+    // The whole tree: the walk goes on to the next folder.
+    SetWalkTopSetting("");
+    EXPECT_EQ(other.OpenNeighbourFile(0), P("d4/f.img"));
+    // KELDAN_WALK_TOP still wins over Options.
+    SetWalkTopSetting(P("d4"));
+    ScopedEnv env("KELDAN_WALK_TOP", tmp.Path());
+    EXPECT_EQ(GetWalkTop(P("d1")), tmp.Path());
+    Show("d3/e.img");
+    EXPECT_EQ(doc.OpenNeighbourFile(0), P("d4/f.img")); // out of d3, past the folder Options name
+}
+
 TEST_F(NavigateDoc, FrameworkExceptionEndsTheStep) {
     MakeTree(tmp.Path(), {"d5/a.img", "d5/throw.img"});
     Show("d5/a.img");

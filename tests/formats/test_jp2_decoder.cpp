@@ -5,6 +5,7 @@
 #include "raster/Raster.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,11 @@ bool HaveOpenJpegTools() {
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of this process's own: the same tests of another build may run at the same time.
+fs::path TempDir(const std::string& name) {
+    return fs::temp_directory_path() / ("keldan-jp2-" + name + "-" + std::to_string(::getpid()));
 }
 
 int Run(const std::string& command) {
@@ -163,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Codestreams, Jp2Decode,
 TEST(Jp2Damaged, TruncatedAnywhereIsToldNeverACrash) {
     if (!HaveOpenJpegTools())
         GTEST_SKIP() << "opj_compress missing";
-    const fs::path dir = fs::temp_directory_path() / "keldan-jp2-damaged";
+    const fs::path dir = TempDir("damaged");
     fs::create_directories(dir);
     const Case c{"trunc", 120, 90, 1, 10, false, 3, 32};
     const std::string whole = Slurp(MakeCodestream(dir, c, ".jp2"));

@@ -1,9 +1,9 @@
 // The measurements' core on small products made here: the spectrum's x axis from a PDS3 label's band
 // bins (inside the image object, in a BAND_BIN group, at the top level; unit on the values or as
-// BAND_BIN_UNIT; a count that does not fit the bands is not used), a box clipped by the image's edge,
-// special values as gaps, the profile's steps (one point, reversed and steep lines, halves away from
-// zero), region statistics over specials and scaling, and the SFDU path's pixels as the source.
-// GDAL-readable products are compared with GDAL in tests/cli/measure.sh.
+// BAND_BIN_UNIT; a count that does not fit the bands is not used) and a PDS4 label's spectral bins, a box
+// clipped by the image's edge, special values as gaps, the profile's steps (one point, reversed and steep
+// lines, halves away from zero), region statistics over specials and scaling, and the SFDU path's pixels as
+// the source. GDAL-readable products are compared with GDAL in tests/cli/measure.sh.
 #include "info/Measure.h"
 
 #include "brightness/HeadlessBCDialog.h"
@@ -159,6 +159,47 @@ TEST_F(MeasureTest, SpectrumWavelengthsFromEachPds3LabelForm) {
     const CMeasureSource src(*doc);
     ASSERT_TRUE(src.BandInfo(2));
     EXPECT_EQ(src.BandInfo(2)->m_fWidth, 20.0);
+}
+
+// PDS4: the spectral dictionary's bins, one per band, give the wavelengths; a count that does not fit
+// the bands gives none.
+TEST_F(MeasureTest, SpectrumWavelengthsFromPds4SpectralBins) {
+    const std::string base = std::string(KELDAN_SOURCE_DIR) + "/samples/modern/pds4/three_bands_bil";
+    std::ifstream in(base + ".xml", std::ios::binary);
+    const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::copy_file(base + ".img", dir / "three_bands_bil.img");
+    auto bins = [](int n) {
+        std::string t =
+            "<sp:Spectral_Characteristics xmlns:sp=\"http://pds.nasa.gov/pds4/sp/v1\"><sp:Axis_Bin_Set>";
+        for (int i = 0; i < n; ++i)
+            t += "<sp:Bin><sp:bin_sequence_number>" + std::to_string(i + 1) +
+                 "</sp:bin_sequence_number><sp:center_value unit=\"nm\">" + std::to_string(400 + 100 * i) +
+                 ".5</sp:center_value><sp:bin_width unit=\"nm\">12</sp:bin_width></sp:Bin>";
+        return t + "</sp:Axis_Bin_Set></sp:Spectral_Characteristics>";
+    };
+    for (int n : {3, 2}) {
+        SCOPED_TRACE(n);
+        std::string label = xml;
+        const size_t at = label.find("</Discipline_Area>");
+        ASSERT_NE(at, std::string::npos);
+        label.insert(at, bins(n));
+        const std::string path = (dir / "three_bands_bil.xml").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << label;
+        Open(path);
+        const CMeasureSource src(*doc);
+        const auto s = MeasureSpectrum(src, 1, 1);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->bands.size(), 3u);
+        for (size_t b = 0; b < 3; ++b) {
+            if (n == 3) {
+                EXPECT_EQ(s->bands[b].wavelength, 400.5 + 100.0 * double(b));
+                EXPECT_EQ(s->bands[b].unit, "nm");
+                EXPECT_EQ(src.BandInfo(int64_t(b))->m_fWidth, 12.0);
+            } else {
+                EXPECT_FALSE(s->bands[b].wavelength);
+            }
+        }
+    }
 }
 
 TEST_F(MeasureTest, BoxClippedAtTheEdgeAndSpecialsLeftOut) {

@@ -267,8 +267,13 @@ TEST(TileCache, BoundInBytesAndInResidentMemoryOverAFileSeveralTimesItsSize) {
             }
     EXPECT_GT(sum, 0u);
     EXPECT_GT(cache.GetMisses(), 0u);
-    // The resident size grew by the cache, the block and some slack, far below the file's 48 MB.
+    // The resident size grew by the cache, the block and some slack, far below the file's 48 MB. (Under
+    // AddressSanitizer freed tiles wait in its quarantine, resident, so only the byte bound is checked.)
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(ResidentKB() - before, 20 * 1024);
+#else
+    (void)before;
+#endif
     EXPECT_LE(cache.GetBytes(), uint64_t(4 << 20));
 }
 
@@ -346,6 +351,35 @@ TEST(RasterStatistics, ExactMatchesTheWholeRasterAndSampledReadsEveryNthLine) {
             EXPECT_EQ(sampled.m_range->m_fLo, lo);
             EXPECT_EQ(sampled.m_range->m_fHi, hi);
         }
+    }
+}
+
+// A data file that ends early: the missing lines count in neither the range nor the histogram, as
+// in the whole raster's display path.
+TEST(RasterStatistics, MissingLinesCountNowhere) {
+    TempDir dir;
+    for (ESampleType type : {ESampleType::Int16, ESampleType::Float32}) {
+        SCOPED_TRACE(SampleTypeName(type));
+        Fixture f = Make(type, EByteOrder::Lsb, EBandStorage::Bsq, 40, 6, 1, 0, 0);
+        f.file.resize(f.file.size() / 4); // about 10 of 40 lines
+        f.layout.m_strDataFile = dir.Write("short", f.file);
+        const CRaster whole = ReadRaster(f.layout);
+        const CRawRasterSource raw(f.layout);
+        ASSERT_GT(whole.LinesPresent(0), 0);
+        ASSERT_LT(whole.LinesPresent(0), 40);
+        ASSERT_EQ(raw.LinesPresent(0), whole.LinesPresent(0));
+        const RasterStatistics exact = ComputeStatistics(raw, 0, false);
+        ASSERT_TRUE(exact.m_range);
+        EXPECT_EQ(exact.m_range->m_fLo, whole.ValidRange(0)->m_fLo);
+        EXPECT_EQ(exact.m_range->m_fHi, whole.ValidRange(0)->m_fHi);
+        std::vector<uint32_t> counts(256, 0);
+        CDisplayMapper(whole, 0, exact.m_range).CountHistogram(counts.data());
+        const std::vector<uint32_t> got = ComputeHistogram(raw, 0, exact, exact.m_range);
+        EXPECT_EQ(got, counts);
+        uint64_t total = 0;
+        for (uint32_t n : got)
+            total += n;
+        EXPECT_LE(total, uint64_t(whole.LinesPresent(0)) * 6u);
     }
 }
 

@@ -66,6 +66,14 @@ run "claims_32767_real" 0 "$cli" info "$tmp/claims_32767_real.IMG" --values "$tm
 grep -q '32764 of 32767 lines are missing' "$tmp/err" || bad "claims_32767_real: no message ($(cat "$tmp/err"))"
 [ "$(size "$tmp/real.npy")" -eq $((128 + 3 * 32767 * 4)) ] || bad "claims_32767_real: values of $(size "$tmp/real.npy") bytes"
 
+# A 3 MB frame relabelled 32767 x 32767 x 8 bands: band 1's lines present, never an 8 GB .npy.
+pds3 "$tmp/claims_8_bands.IMG" 'LINES = 32767' 'LINE_SAMPLES = 32767' 'BANDS = 8' \
+    'BAND_STORAGE_TYPE = BAND_SEQUENTIAL' 'SAMPLE_TYPE = UNSIGNED_INTEGER' 'SAMPLE_BITS = 8'
+head -c 3000000 /dev/urandom >>"$tmp/claims_8_bands.IMG"
+run "claims_8_bands" 0 "$cli" info "$tmp/claims_8_bands.IMG" --values "$tmp/bands8.npy"
+grep -q '32676 of 32767 lines are missing.*band 1 of 8' "$tmp/err" || bad "claims_8_bands: no message ($(cat "$tmp/err"))"
+[ "$(size "$tmp/bands8.npy")" -eq $((128 + 91 * 32767)) ] || bad "claims_8_bands: values of $(size "$tmp/bands8.npy") bytes"
+
 # Not one line of the image: refused, and said so.
 pds3 "$tmp/holds_no_line.IMG" 'LINES = 10' 'LINE_SAMPLES = 1000' 'SAMPLE_TYPE = UNSIGNED_INTEGER' 'SAMPLE_BITS = 8'
 head -c 999 /dev/zero >>"$tmp/holds_no_line.IMG"

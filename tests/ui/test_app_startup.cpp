@@ -53,6 +53,13 @@ TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
         {{"-x"}, R::BadOption, {}},
         {{"-edit"}, R::BadOption, {}},
         {{"A.IMQ", "--bogus"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom", "0.125", "--at", "7", "9"}, R::Open, {"A.IMQ"}},
+        {{"--zoom", "fit", "A.IMQ"}, R::Open, {"A.IMQ"}},
+        {{"A.IMQ", "--zoom", "0"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom", "65"}, R::BadOption, {}},
+        {{"A.IMQ", "--zoom"}, R::BadOption, {}},
+        {{"A.IMQ", "--at", "1"}, R::BadOption, {}},
+        {{"A.IMQ", "--at", "0", "4"}, R::BadOption, {}},
     };
     for (const CommandLineCase& c : cases) {
         const CCommandLineRequest request = ParseCommandLine(c.args);
@@ -63,6 +70,11 @@ TEST(CommandLine, EachArgumentIsAFileAndOptionsAreKnown) {
         EXPECT_EQ(request.paths, c.paths) << line;
     }
     EXPECT_EQ(ParseCommandLine({"A.IMQ", "--bogus"}).strOption, "--bogus");
+    const CViewPlacement p = ParseCommandLine({"A.IMQ", "--zoom", "0.125", "--at", "7", "9"}).placement;
+    EXPECT_FALSE(p.bFit);
+    EXPECT_EQ(p.zoom, 0.125f);
+    EXPECT_EQ(p.at, (std::pair<int64_t, int64_t>{7, 9}));
+    EXPECT_TRUE(ParseCommandLine({"--zoom", "fit", "A.IMQ"}).placement.bFit);
 }
 
 // --- Profile rules -----------------------------------------------------------------------------
@@ -357,11 +369,11 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    // joined, seven templates, PDS3, VICAR, PDS4 (two), JPEG2000 (two), all files
-    ASSERT_EQ(spec.filters.size(), 15u);
+    // joined, seven templates, PDS3, VICAR, PDS4 (two), JPEG2000 (two), ISIS3, all files
+    ASSERT_EQ(spec.filters.size(), 16u);
     EXPECT_EQ(spec.filters.front().first,
               "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, "
-              "*.vic, *.xml, *.lblx, *.jp2, *.j2k)");
+              "*.vic, *.xml, *.lblx, *.jp2, *.j2k, *.cub)");
     EXPECT_EQ(spec.nFilterIndex, 1);
     EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");

@@ -134,7 +134,8 @@ TEST_F(BCDialogTest, ControlsSitAtTheirTemplatePositions) {
     EXPECT_FALSE(dlg->isVisible()); // created hidden
     EXPECT_EQ(dlg->windowTitle(), "Brightness/Contrast");
     const CDialogUnits du(dlg->font());
-    EXPECT_EQ(dlg->size(), du.Size(176, 137));
+    // The template's 137 units and, below the graph, the strip of the ends typed as values.
+    EXPECT_EQ(dlg->size(), du.Size(176, 157));
     struct Case {
         unsigned id;
         const char* text;
@@ -152,6 +153,9 @@ TEST_F(BCDialogTest, ControlsSitAtTheirTemplatePositions) {
         {IDC_EXPAND, "EXPANDF", 31, 68, 8, 21},
         {IDC_OPTIONS, "Options", 0, 26, 36, 11},
         {IDC_AUTO, "Auto", 26, 2, 18, 11},
+        {IDC_DN_LOW, nullptr, 60, 134, 34, 12},
+        {IDC_DN_HIGH, nullptr, 113, 134, 34, 12},
+        {IDC_ZSCALE, "zscale", 150, 134, 26, 12},
     };
     for (const auto& c : cases) {
         QWidget* w = dlg->GetDlgItem(c.id);
@@ -188,7 +192,7 @@ TEST_F(BCDialogTest, ButtonCaptionsFitTheirButtons) {
     dlg = std::make_unique<CBCDialog>(nullptr);
     const QFontMetrics fm(dlg->font());
     const QList<QPushButton*> buttons = dlg->findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 5);
+    ASSERT_EQ(buttons.size(), 6); // the template's five and zscale
     for (QPushButton* b : buttons)
         EXPECT_LE(fm.horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
 }
@@ -505,10 +509,13 @@ TEST_F(BCDialogTest, OptionsOkWritesTheFlagsCancelWritesNothing) {
             auto* d = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->windowTitle(), "Options");
-            QCheckBox *grid = nullptr, *dn = nullptr, *hist = nullptr;
+            QCheckBox *grid = nullptr, *dn = nullptr, *hist = nullptr, *other = nullptr;
             for (QCheckBox* c : d->findChildren<QCheckBox*>()) {
                 unsigned id = c->property("controlId").toUInt();
-                (id == IDC_OPT_GRID ? grid : id == IDC_OPT_DN ? dn : hist) = c;
+                (id == IDC_OPT_GRID        ? grid
+                 : id == IDC_OPT_DN        ? dn
+                 : id == IDC_OPT_HISTOGRAM ? hist
+                                           : other) = c;
             }
             ASSERT_TRUE(grid && dn && hist);
             EXPECT_TRUE(grid->isChecked() && dn->isChecked() && hist->isChecked());

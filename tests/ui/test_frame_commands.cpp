@@ -85,9 +85,10 @@ TEST_F(AppTest, MenusShowTheResourceTextsWithTheirAccelerators) {
                                        {32769, "&Image Info"},
                                        {32770, "&Brightness"},
                                        {32810, "&Label"}}));
-    EXPECT_EQ(
-        ItemsOf(main[2]),
-        (Items{{32778, "&Auto-Bright"}, {32780, "&Fit Large Images on Open"}, {32779, "&Scan pause..."}}));
+    EXPECT_EQ(ItemsOf(main[2]), (Items{{32778, "&Auto-Bright"},
+                                       {32780, "&Fit Large Images on Open"},
+                                       {32779, "&Scan pause..."},
+                                       {32784, "&Walk Top..."}}));
     EXPECT_EQ(ItemsOf(main[3]),
               (Items{{57666, "&Index"}, {57667, "&Using Help"}, {0, ""}, {57664, "&About KELDAN..."}}));
 

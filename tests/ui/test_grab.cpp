@@ -33,7 +33,10 @@ protected:
         app->SetUserInterface(&grabUI);
         app->SetListenForShell(false);
         EXPECT_TRUE(app->InitInstance({}));
-        return GrabWindows(*app, {out, files}, grabUI);
+        CGrabRequest request;
+        request.outPath = out;
+        request.files = files;
+        return GrabWindows(*app, request, grabUI);
     }
     QString Sample(const char* name) { return QString::fromStdString(SamplePath(name)); }
 
@@ -52,6 +55,41 @@ TEST(GrabRequest, OnlyALeadingSwitchCounts) {
     ASSERT_TRUE(request);
     EXPECT_EQ(request->outPath, "o.png");
     EXPECT_EQ(request->files, QStringList({"a.img", "b c.imq"})); // one window each, names kept whole
+}
+
+TEST(GrabRequest, ZoomAndAtAreTakenFromAmongTheFiles) {
+    const auto request =
+        ParseGrabRequest({"--grab", "o.png", "a.img", "--zoom", "0.25", "--at", "10", "20", "b.img"});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->files, QStringList({"a.img", "b.img"}));
+    EXPECT_EQ(request->placement.zoom, 0.25f);
+    EXPECT_EQ(request->placement.at, (std::pair<int64_t, int64_t>{10, 20}));
+    EXPECT_TRUE(request->badOption.isEmpty());
+    EXPECT_TRUE(ParseGrabRequest({"--grab", "o.png", "--zoom", "fit", "a.img"})->placement.bFit);
+    EXPECT_EQ(ParseGrabRequest({"--grab", "o.png", "a.img", "--zoom", "-1"})->badOption, "--zoom");
+    EXPECT_EQ(ParseGrabRequest({"--grab", "o.png", "a.img", "--at", "3"})->badOption, "--at");
+}
+
+TEST_F(GrabAppTest, ZoomAndAtPutTheStoredPixelAtTheMiddleOfTheWindow) {
+    ShowTools(false);
+    app = std::make_unique<CKeldanApp>();
+    app->SetUserInterface(&grabUI);
+    app->SetListenForShell(false);
+    ASSERT_TRUE(app->InitInstance({}));
+    CGrabRequest request;
+    request.outPath = out;
+    request.files = {QString::fromStdString(SamplePath("modern/FF01.IMG"))};
+    request.placement.zoom = 4.0f;
+    request.placement.at = std::pair<int64_t, int64_t>{700, 300};
+    ASSERT_EQ(GrabWindows(*app, request, grabUI), 0);
+    auto* pView = qobject_cast<CKeldanView*>(Frame().GetMdiArea()->subWindowList().front()->widget());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pView->GetZoom(), 4.0f);
+    // Sample 300, line 700 (from 1) at the middle: its pixel's centre is (299.5, 699.5) x 4.
+    const QSize client = pView->viewport()->size();
+    const QPoint scroll = pView->GetDeviceScrollPosition();
+    EXPECT_NEAR(scroll.x() + client.width() / 2.0, 299.5 * 4, 2.0);
+    EXPECT_NEAR(scroll.y() + client.height() / 2.0, 699.5 * 4, 2.0);
 }
 
 TEST_F(GrabAppTest, PictureHasTheImageAndTheToolWindowsAtTheirPlaces) {
@@ -127,7 +165,10 @@ TEST_F(GrabAppTest, EachFileOpensInItsOwnWindowAndEveryOneHasDrawn) {
     app->SetListenForShell(false);
     ASSERT_TRUE(app->InitInstance({}));
     QObject::connect(&Frame(), &CMainFrame::viewDrawn, [&](QWidget* p) { drawn.insert(p); });
-    ASSERT_EQ(GrabWindows(*app, {out, {Sample("C2064910.IMQ"), Sample("F427A03.IMQ")}}, grabUI), 0);
+    CGrabRequest request;
+    request.outPath = out;
+    request.files = {Sample("C2064910.IMQ"), Sample("F427A03.IMQ")};
+    ASSERT_EQ(GrabWindows(*app, request, grabUI), 0);
     const QList<QMdiSubWindow*> windows = Frame().GetMdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 2);
     for (QMdiSubWindow* pWindow : windows)
@@ -179,7 +220,10 @@ TEST_F(GrabAppTest, FailuresEndWithStatusOneAndTheirMessage) {
 TEST_F(GrabAppTest, RunSavesNoSettingsWhenItEnds) {
     ShowTools(true);
     CSilentUserInterface runUI{"keldan"};
-    ASSERT_EQ(RunGrab({out, {Sample("C2064910.IMQ")}}, runUI), 0);
+    CGrabRequest request;
+    request.outPath = out;
+    request.files = {Sample("C2064910.IMQ")};
+    ASSERT_EQ(RunGrab(request, runUI), 0);
     EXPECT_FALSE(QImage(out, "PNG").isNull());
     EXPECT_EQ(ProfileValue("Placement", "Maximized"), "<missing>");
     EXPECT_EQ(ProfileValue("Control", "StatusBar"), "<missing>");

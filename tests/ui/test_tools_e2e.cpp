@@ -9,8 +9,13 @@
 #include "resources/CommandIds.h"
 #include "shell/ui/FrameTools.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <functional>
@@ -150,6 +155,44 @@ TEST_F(ToolsTest, TheLabelWindowFollowsTheActiveImage) {
 
     Execute(ID_VIEW_LABEL);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ToolsTest, TheLabelWindowCopiesItsRowsWithCtrlCAndKeepsItsStateInTheProfile) {
+    ASSERT_TRUE(StartViewer());
+    ASSERT_NE(Open(SamplePath("FF17.IMG")), nullptr);
+    Execute(ID_VIEW_LABEL);
+    CLabelWindow* window = Frame().GetTools()->GetLabelWindow();
+    ASSERT_TRUE(window->isVisible());
+    QTreeWidget* tree = window->GetTree();
+    ASSERT_GT(tree->topLevelItemCount(), 2);
+    tree->topLevelItem(1)->setSelected(true);
+    tree->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    Pump();
+    // The rows, as text: not the image.
+    EXPECT_EQ(QApplication::clipboard()->text(), window->CopyText());
+    EXPECT_FALSE(window->CopyText().isEmpty());
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+    // The Value column takes the free width and tells the whole value as a tip.
+    const int free =
+        tree->viewport()->width() - tree->header()->sectionSize(0) - tree->header()->sectionSize(2);
+    EXPECT_NEAR(tree->header()->sectionSize(1), free, 2);
+    EXPECT_EQ(tree->topLevelItem(1)->toolTip(1), tree->topLevelItem(1)->text(1));
+
+    // Widths, place and open state come back at the next start.
+    window->SetColumnWidths({150, 90});
+    window->move(window->pos() + QPoint(7, 5));
+    const QRect place = window->geometry();
+    Frame().close(); // the frame writes its profile as it closes
+    app.reset();
+    Pump();
+    EXPECT_EQ(ProfileValue("LabelWindow", "Open"), "TRUE");
+    ASSERT_TRUE(Start());
+    CLabelWindow* again = Frame().GetTools()->GetLabelWindow();
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->ColumnWidths(), (QList<int>{150, 90}));
+    EXPECT_EQ(again->geometry(), place);
 }
 
 // Next reads the new file into the same document, whose new label store, of the same shape as the old

@@ -179,6 +179,22 @@ std::string SfduLabelFile(const std::string& path) {
     return AbsolutePath(path);
 }
 
+// What the label tells of each band (wavelength centre and width, unit, name); empty when it tells nothing.
+Json BandInfoJson(const RasterLayout& l) {
+    Json list = Json::array();
+    for (size_t b = 0; b < l.m_vecBandInfo.size(); ++b) {
+        const RasterBandInfo& info = l.m_vecBandInfo[b];
+        Json j;
+        j["band"] = b + 1;
+        j["center"] = OptionalNumber(info.m_fCenter);
+        j["width"] = OptionalNumber(info.m_fWidth);
+        j["unit"] = info.m_strUnit.empty() ? Json(nullptr) : Json(info.m_strUnit);
+        j["name"] = info.m_strName.empty() ? Json(nullptr) : Json(info.m_strName);
+        list.push_back(j);
+    }
+    return list;
+}
+
 } // namespace
 
 Json DataJson(const CKeldanDoc& doc, const std::string& path) {
@@ -192,6 +208,7 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
         d["sample_type"] = SampleTypeName(l.m_eType);
         d["byte_order"] = SampleBytes(l.m_eType) == 1 ? Json(nullptr) : Json(ByteOrderName(l.m_eOrder));
         d["bands"] = l.m_nBands;
+        d["band_info"] = BandInfoJson(l);
         d["band_storage"] = BandStorageName(l.m_eStorage);
         d["band"] = label->GetBand() + 1;
         d["lines"] = l.m_nLines;
@@ -216,6 +233,19 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
                              {"tiles_down", e->m_nTilesDown},   {"resolution_levels", e->m_nResolutions},
                              {"precision", e->m_nPrecision},    {"signed", e->m_bSigned},
                              {"components", e->m_nComponents}};
+        // A window (--region, --reduce, or an image read on demand): the sizes above are the window's;
+        // the image's own and the window's place in it follow.
+        if (doc.IsWindowed()) {
+            const ImageInfo& info = doc.GetImageInfo();
+            const RasterRect& w = doc.GetWindow();
+            d["image_lines"] = info.m_nLines;
+            d["image_line_samples"] = info.m_nSamples;
+            d["window"] = {{"line", w.m_nLine + 1},
+                           {"sample", w.m_nSample + 1},
+                           {"lines", w.m_nLines},
+                           {"line_samples", w.m_nSamples},
+                           {"reduce", doc.GetWindowStep()}};
+        }
         return d;
     }
     const CPDSLabel* label = doc.GetLabel();

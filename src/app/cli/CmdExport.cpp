@@ -24,6 +24,7 @@ int Usage() {
         "[--negative]\n"
         "                         [--stretch minmax|percent[:A,B]|equalize|log|sqrt|zscale] [--band N] "
         "[--array N]\n"
+        "                         [--region LINE SAMPLE HEIGHT WIDTH] [--reduce F] [--sampled]\n"
         "                         [--values (OUT.tif: the stored values)]\n"
         "       keldan-cli export --to DIR [--format png|bmp|npy|tiff] [-j N] [--shard K/N] [--overwrite]\n"
         "                         [--jsonl] [--quiet] [--top DIR] [display options] PATH...\n",
@@ -78,8 +79,13 @@ int CmdExport(int argc, char** argv) {
     }
     // One file: its tiles are compressed on up to four processors.
     o.nThreads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    CancelOnInterrupt();
     const CExportOutcome outcome = ExportFile(in, out, format, o, "keldan-cli");
     if (outcome.bNoSuchBand)
         return Usage();
+    if (outcome.bRegionOutside)
+        return 2;
+    if (outcome.bCancelled)
+        return 130;
     return outcome.bOk ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "app/cli/CliData.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliServices.h"
+#include "app/cli/CliWindow.h"
 #include "app/cli/Commands.h"
 #include "app/cli/Digest.h"
 #include "brightness/HeadlessBCDialog.h"
@@ -70,10 +71,12 @@ const char* ProductName(PDSProduct p) {
 }
 
 int Usage() {
-    std::fputs("usage: keldan-cli info FILE [--json] [--checksums] [--pixels OUT.pgm] [--samples OUT.pgm] "
-               "[--values OUT.npy]\n"
-               "                       [--band N] [--array N]\n",
-               stderr);
+    std::fputs(
+        "usage: keldan-cli info FILE [--json] [--checksums] [--pixels OUT.pgm] [--samples OUT.pgm] "
+        "[--values OUT.npy]\n"
+        "                       [--band N] [--array N] [--region LINE SAMPLE HEIGHT WIDTH] [--reduce F]\n"
+        "                       [--sampled]\n",
+        stderr);
     return 2;
 }
 
@@ -302,9 +305,13 @@ int CmdInfo(int argc, char** argv) {
     std::optional<long long> band;
     std::optional<long long> array;
     bool json = false;
+    CWindowOptions window;
     bool checksums = false;
     for (int i = 0; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--json")) {
+        if (const int taken = ParseWindowOption(argc, argv, i, window)) {
+            if (taken < 0)
+                return Usage();
+        } else if (!std::strcmp(argv[i], "--json")) {
             json = true;
         } else if (!std::strcmp(argv[i], "--checksums")) {
             checksums = true;
@@ -341,7 +348,22 @@ int CmdInfo(int argc, char** argv) {
     CHeadlessBCDialog dialog;
     const CDocTemplateInfo& tmpl = FindTemplateForPath(path);
     std::unique_ptr<CKeldanDoc> doc = CreateDocument(tmpl.docClass);
+    CancelOnInterrupt();
+    ApplyWindowOptions(*doc, window);
     bool ok = doc->OnOpenDocument(path) && doc->GetDIB();
+    if (doc->IsWindowRefused())
+        return 2;
+    if (doc->IsCancelled()) {
+        std::fprintf(stderr, "keldan-cli: cancelled: %s\n", path);
+        return 130;
+    }
+    if (ok && !doc->GetRaster() && (window.region || window.reduce > 1)) {
+        std::fprintf(stderr,
+                     "keldan-cli: --region and --reduce need an image of the modern path; %s is an "
+                     "SFDU product, shown whole\n",
+                     path);
+        return 1;
+    }
     if (ok && array) {
         const EArrayOption shown = ApplyArrayOption(*doc, *array);
         if (shown == EArrayOption::UsageError)
@@ -414,14 +436,19 @@ int CmdInfo(int argc, char** argv) {
         j["image"]["samples16_sha256"] =
             samples ? Json(Sha256Hex(samples->data, samples->Size())) : Json(nullptr);
     }
-    j["histogram"] = {{"source", label.GetImageHistogramRecord() != 0 ? "file" : "computed"},
-                      {"counts", ArrayJson(doc->GetHistogram(), 256)}};
+    // "file", "computed" (every value) or "sampled" (a sample of lines).
+    const std::string histogramSource = doc->GetRaster()
+                                            ? doc->GetImageInfo().m_strHistogramSource
+                                            : (label.GetImageHistogramRecord() != 0 ? "file" : "computed");
+    j["histogram"] = {{"source", histogramSource}, {"counts", ArrayJson(doc->GetHistogram(), 256)}};
     j["summary"] = BuildLabelSummary(&label);
     const CStretchResult stretch = RunAutoStretch(dialog, *doc);
     j["auto_stretch"] =
         stretch.ends ? Json{{"low", stretch.ends->first}, {"high", stretch.ends->second}} : Json(nullptr);
     j["transfer_table"] = ArrayJson(stretch.table.data(), stretch.table.size());
     j["data"] = DataJson(*doc, doc->GetPathName().empty() ? std::string(path) : doc->GetPathName());
+    if (j["data"].is_object())
+        j["data"]["histogram_source"] = histogramSource;
     // The dialog goes before the document it now holds.
     dialog.SetDocument(nullptr, false);
 

@@ -4,11 +4,14 @@
 // export shows it, and latitude and longitude when the label describes a map projection.
 #include "app/cli/CliData.h"
 #include "app/cli/CliServices.h"
+#include "app/cli/CliWindow.h"
 #include "app/cli/Commands.h"
 #include "brightness/HeadlessBCDialog.h"
 #include "document/DocTemplates.h"
 #include "document/KeldanDoc.h"
+#include "formats/Formats.h"
 #include "info/PixelProbe.h"
+#include "raster/RasterFormat.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +44,21 @@ nlohmann::ordered_json Number(double value, bool bInteger) {
     if (bInteger && std::fabs(value) < 9.2e18)
         return static_cast<long long>(value);
     return value;
+}
+
+// TRUE when a modern reader takes the file and its label's image holds the pixel.
+bool PixelInsideModernImage(const std::string& file, long long line, long long sample) {
+    try {
+        const std::string path = AbsolutePath(file);
+        const std::string head = ReadProbeBytes(path);
+        const CRasterFormat* format = FindRasterFormat(path, head);
+        if (!format)
+            return false;
+        const RasterLayout layout = format->ReadLayout(path, head);
+        return line >= 1 && sample >= 1 && line <= layout.m_nLines && sample <= layout.m_nSamples;
+    } catch (const std::exception&) {
+        return false; // the open tells
+    }
 }
 
 } // namespace
@@ -80,7 +98,16 @@ int CmdProbe(int argc, char** argv) {
     services.m_frame.m_pBCDialog = &dialog;
     services.m_frame.m_bAutoBright = true;
     std::unique_ptr<CKeldanDoc> doc = CreateDocument(FindTemplateForPath(file).docClass);
-    if (!doc->OnOpenDocument(file) || !doc->GetDIB()) {
+    // Only the pixel's own value is read; an image larger than the cache takes its stretch from a
+    // sample of lines rather than a pass over the whole file. A pixel outside the image opens it whole,
+    // to be told as before.
+    if (PixelInsideModernImage(file, *line, *sample))
+        doc->SetOpenWindow(RasterRect{*line - 1, *sample - 1, 1, 1}, 1);
+    doc->SetOpenStatistics(CKeldanDoc::EOpenStatistics::SampledWhenLazy);
+    CancelOnInterrupt();
+    doc->SetProgress([](uint64_t, uint64_t) { return !IsInterrupted(); });
+    const bool bOpened = doc->OnOpenDocument(file) && doc->GetDIB();
+    if (!bOpened) {
         if (services.m_ui.m_messages.empty())
             std::fprintf(stderr, "keldan-cli: cannot open %s\n", file.c_str());
         return 1;

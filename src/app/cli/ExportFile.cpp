@@ -88,7 +88,19 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
     services.m_frame.m_pBCDialog = &dialog;
     services.m_frame.m_bAutoBright = o.bAuto;
     std::unique_ptr<CKeldanDoc> doc = CreateDocument(FindTemplateForPath(in).docClass);
+    ApplyWindowOptions(*doc, o.window);
     const bool bOpened = doc->OnOpenDocument(in) && doc->GetDIB();
+    outcome.bRegionOutside = doc->IsWindowRefused();
+    outcome.bCancelled = doc->IsCancelled();
+    if (!bOpened && outcome.bCancelled) {
+        services.m_ui.Report("cancelled: " + in);
+        return false;
+    }
+    if (bOpened && !doc->GetRaster() && (o.window.region || o.window.reduce > 1)) {
+        services.m_ui.Report("--region and --reduce need an image of the modern path; " + in +
+                             " is an SFDU product, shown whole");
+        return false;
+    }
     if (!bOpened) {
         if (services.m_ui.m_messages.empty())
             services.m_ui.Report("cannot open " + in);
@@ -209,6 +221,8 @@ int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
             std::fprintf(stderr, "keldan-cli: %s needs a whole number of at least 1\n", arg.c_str());
             return -1;
         }
+    } else if (const int taken = ParseWindowOption(argc, argv, i, o.window)) {
+        return taken;
     } else if (arg == "--brightness" || arg == "--contrast") {
         if (missing(1))
             return -1;

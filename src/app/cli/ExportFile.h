@@ -2,6 +2,7 @@
 // `export FILE OUT` and every file of `export --to DIR`.
 #pragma once
 
+#include "app/cli/CliWindow.h"
 #include "brightness/Stretch.h"
 
 #include <optional>
@@ -27,8 +28,9 @@ struct CDisplayOptions {
     std::optional<std::string> brightness, contrast;
     std::optional<CStretch> stretch;
     bool bNegative = false;
-    bool bValues = false; // TIFF: the stored values (every band, or --band's) instead of the picture
-    int nThreads = 1;     // TIFF: tiles compressed at once
+    bool bValues = false;  // TIFF: the stored values (every band, or --band's) instead of the picture
+    int nThreads = 1;      // TIFF: tiles compressed at once
+    CWindowOptions window; // --region, --reduce, --sampled
 };
 
 // Takes the display option at argv[i] (and its values, moving i past them). 1 when it was one, 0 when
@@ -41,6 +43,8 @@ struct CExportOutcome {
     std::vector<std::string> messages; // every message box and failure, in order
     int nWriteError = 0;               // the system error of a failed output, 0 when none is known
     bool bNoSuchBand = false;          // --band or --array names a band or image the file does not have
+    bool bRegionOutside = false;       // --region lies outside the image (told, a usage error)
+    bool bCancelled = false;           // Ctrl+C stopped the reading; nothing was written
 };
 
 // Opens in with the viewer's open sequence (a fresh brightness/contrast dialog, auto-bright as the

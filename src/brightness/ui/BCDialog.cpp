@@ -5,6 +5,10 @@
 #include "brightness/ui/LumGraph.h"
 #include "brightness/ui/OptionsDlg.h"
 #include "brightness/ui/Slider.h"
+#include "document/KeldanDoc.h"
+#include "info/ZScale.h"
+#include "platform/Profile.h"
+#include "platform/Services.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/HelpWindow.h"
 
@@ -14,6 +18,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<IBCControls&>(*this)) {
     setWindowTitle(QStringLiteral("Brightness/Contrast"));
@@ -52,6 +57,25 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
     du.Place(m_pExpand, IDC_EXPAND, 31, 68, 8, 21);
     auto* options = button("Options", IDC_OPTIONS, 0, 26, 36, 11);
     auto* autoButton = button("Auto", IDC_AUTO, 26, 2, 18, 11);
+    // Below the graph: the line's ends as values, typed in stored units (physical ones where the
+    // label scales), and zscale's ends.
+    du.Place(new QLabel(QStringLiteral("Low"), this), 0, 46, 136, 14, 9);
+    m_pLow = new QLineEdit(this);
+    du.Place(m_pLow, IDC_DN_LOW, 60, 134, 34, 12);
+    du.Place(new QLabel(QStringLiteral("High"), this), 0, 97, 136, 16, 9);
+    m_pHigh = new QLineEdit(this);
+    du.Place(m_pHigh, IDC_DN_HIGH, 113, 134, 34, 12);
+    m_pZScale = button("zscale", IDC_ZSCALE, 150, 134, 26, 12);
+    m_pUnit = new QLabel(this);
+    du.Place(m_pUnit, 0, 46, 147, 130, 9);
+    for (QLineEdit* e : {m_pLow, m_pHigh}) {
+        e->setTextMargins(0, 0, 0, 0);
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { OnEndTyped(e); });
+    }
+    m_pLow->setToolTip(QStringLiteral("The value shown black: stored, or physical where the label scales"));
+    m_pHigh->setToolTip(QStringLiteral("The value shown white: stored, or physical where the label scales"));
+    m_pZScale->setToolTip(QStringLiteral("The ends IRAF's zscale finds from 1000 of the band's values"));
+    connect(m_pZScale, &QPushButton::clicked, this, [this] { OnZScale(); });
 
     connect(reset, &QPushButton::clicked, this, [this] { m_state.OnReset(); });
     connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
@@ -93,29 +117,33 @@ CBCDialog::CBCDialog(QWidget* pParent) : QDialog(pParent), m_state(static_cast<I
         m_pNegative->resize(std::min(want, m_pGraph->x() - m_pNegative->x()), m_pNegative->height());
 
     // The whole window, and the part left of the graph.
-    m_sizeFull = du.Size(176, 137);
+    m_sizeFull = du.Size(176, 157);
     m_sizePart = QSize(m_pGraph->x(), m_sizeFull.height());
     setFixedSize(m_sizeFull);
 
     m_pBrightness->setText(QStringLiteral("50"));
     m_pContrast->setText(QStringLiteral("50"));
     m_state.OnInitDialog();
+    m_pGraph->SetLogCounts(AfxGetProfileInt("Graph", "LogCounts", 0) != 0);
+    ShowEndValues();
 }
 
 CBCDialog::~CBCDialog() {
     // The fields outlive this part of the window: the focus leaving them as they go finishes nothing.
-    for (QLineEdit* e : {m_pBrightness, m_pContrast})
+    for (QLineEdit* e : {m_pBrightness, m_pContrast, m_pLow, m_pHigh})
         disconnect(e, nullptr, this, nullptr);
 }
 
 void CBCDialog::OnDocumentFreed(CKeldanDoc* pDoc, bool bDestroyed) {
     m_state.OnDocumentFreed(pDoc, bDestroyed);
     ShowHasImage();
+    ShowEndValues();
 }
 
 void CBCDialog::SetDocument(CKeldanDoc* pDoc, bool bForce) {
     m_state.SetDocument(pDoc, bForce);
     ShowHasImage();
+    ShowEndValues();
 }
 
 void CBCDialog::ShowHasImage() {
@@ -152,6 +180,7 @@ bool CBCDialog::event(QEvent* e) {
     if (CBCNotifyEvent::IsNotify(e)) {
         auto* n = static_cast<CBCNotifyEvent*>(e);
         m_state.OnNotify(n->ControlID(), n->Code());
+        ShowEndValues();
         return true;
     }
     return QDialog::event(e);
@@ -174,6 +203,85 @@ void CBCDialog::OnEditingFinished(QLineEdit* pField) {
 
 void CBCDialog::GraphSetBrightnessContrast(float brightness, float contrast, bool bNegative) {
     m_pGraph->SetBrightnessContrast(brightness, contrast, bNegative);
+    ShowEndValues();
+}
+
+void CBCDialog::ShowEndValues() {
+    CKeldanDoc* pDoc = m_state.GetDocument();
+    const auto scale = pDoc ? DocumentLevelScale(*pDoc) : std::nullopt;
+    for (QLineEdit* e : {m_pLow, m_pHigh})
+        e->setEnabled(scale.has_value());
+    m_pZScale->setEnabled(scale.has_value());
+    if (!scale) {
+        m_pLow->clear();
+        m_pHigh->clear();
+        m_pUnit->clear();
+        return;
+    }
+    auto [low, high] = GraphGetEnds();
+    if (low > high)
+        std::swap(low, high);
+    // A level of stored values holds every value up to the next level's.
+    const double hiValue = scale->bNormalized ? scale->ValueOf(high) : scale->ValueOf(high + 1) - 1;
+    for (auto [e, v] : {std::pair{m_pLow, scale->ValueOf(low)}, std::pair{m_pHigh, hiValue}}) {
+        if (e->hasFocus() && e->isModified())
+            continue; // the user is typing there
+        e->setText(QString::fromStdString(LevelValueText(*scale, v)));
+        e->setModified(false);
+    }
+    QString unit = scale->bScaled ? QStringLiteral("physical") : QStringLiteral("as stored");
+    if (!scale->strUnit.empty() && scale->bScaled)
+        unit += QStringLiteral(", ") + QString::fromStdString(scale->strUnit);
+    if (scale->bNormalized)
+        unit += QStringLiteral("; a level is %1")
+                    .arg(QString::fromStdString(
+                        LevelValueText(CLevelScale{}, std::fabs(scale->ValueOf(1) - scale->ValueOf(0)))));
+    m_pUnit->setText(unit);
+}
+
+void CBCDialog::OnEndTyped(QLineEdit* pField) {
+    if (m_bCommitting || !pField->isModified())
+        return;
+    CKeldanDoc* pDoc = m_state.GetDocument();
+    const auto scale = pDoc ? DocumentLevelScale(*pDoc) : std::nullopt;
+    if (!scale)
+        return;
+    bool okLow = false, okHigh = false;
+    const double lo = m_pLow->text().trimmed().toDouble(&okLow);
+    const double hi = m_pHigh->text().trimmed().toDouble(&okHigh);
+    std::string error = "Please enter two numbers, the low one first.";
+    const auto ends = okLow && okHigh ? EndsForValues(*scale, lo, hi, error) : std::nullopt;
+    m_bCommitting = true;
+    if (!ends) {
+        AfxMessageBox(error.empty() ? std::string("Please enter two numbers.") : error,
+                      MB_OK | MB_ICONEXCLAMATION);
+        pField->setModified(true);
+        pField->setFocus();
+        pField->selectAll();
+        m_bCommitting = false;
+        return;
+    }
+    m_pLow->setModified(false);
+    m_pHigh->setModified(false);
+    m_pGraph->SetEnds(ends->first, ends->second);
+    m_bCommitting = false;
+    m_state.Apply();
+    ShowEndValues();
+}
+
+void CBCDialog::OnZScale() {
+    CKeldanDoc* pDoc = m_state.GetDocument();
+    if (!pDoc)
+        return;
+    std::string error;
+    const auto ends = ZScaleEnds(*pDoc, error);
+    if (!ends) {
+        AfxMessageBox("zscale: " + error, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_pGraph->SetEnds(ends->first, ends->second);
+    m_state.Apply();
+    ShowEndValues();
 }
 void CBCDialog::GraphSetEnds(int low, int high) {
     m_pGraph->SetEnds(low, high);
@@ -267,6 +375,7 @@ bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bSh
     dlg.m_bShowGrid = bShowGrid;
     dlg.m_bShowHistogram = bShowHistogram;
     dlg.m_bLive = bLive;
+    dlg.m_bLogCounts = m_pGraph->GetLine().GetLogCounts() ? 1 : 0;
     dlg.m_fPercentLow = fPercentLow;
     dlg.m_fPercentHigh = fPercentHigh;
     if (dlg.exec() != QDialog::Accepted)
@@ -275,6 +384,9 @@ bool CBCDialog::RunOptionsDialog(BOOL16& bShowDN, BOOL16& bShowGrid, BOOL16& bSh
     bShowGrid = dlg.m_bShowGrid;
     bShowHistogram = dlg.m_bShowHistogram;
     bLive = dlg.m_bLive;
+    // The log scale is the window's own option, kept as "Graph"/"LogCounts".
+    m_pGraph->SetLogCounts(dlg.m_bLogCounts != 0);
+    AfxWriteProfileString("Graph", "LogCounts", dlg.m_bLogCounts ? "1" : "0");
     fPercentLow = dlg.m_fPercentLow;
     fPercentHigh = dlg.m_fPercentHigh;
     return true;

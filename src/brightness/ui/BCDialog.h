@@ -14,7 +14,9 @@ class CLumGraph;
 class CSlider;
 class CExpandButton;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 class CBCDialog : public QDialog, public IBCDialog, private IBCControls {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
     CLumGraph* GetGraph() const { return m_pGraph; }
     CSlider* GetSlider(unsigned nID) const;
     QSize GetFullSize() const { return m_sizeFull; }
+    // The line's ends typed as values (fields 220, 221) and the zscale button (222).
+    QLineEdit* GetEndField(bool bHigh) const { return bHigh ? m_pHigh : m_pLow; }
+    QPushButton* GetZScaleButton() const { return m_pZScale; }
     QSize GetPartSize() const { return m_sizePart; }
 
 signals:
@@ -81,6 +86,11 @@ private:
     QLineEdit* Field(unsigned nID) const;
     void OnHelp();
     void OnEditingFinished(QLineEdit* pField);
+    // The ends' fields show the values the line's ends stand for now.
+    void ShowEndValues();
+    // The user finished typing an end: both fields taken, the line moved there and applied.
+    void OnEndTyped(QLineEdit* pField);
+    void OnZScale();
 
     // The page that Help and F1 open.
     static constexpr const char* kHelpTopic = "brightness";
@@ -92,6 +102,10 @@ private:
     CSlider* m_pContrastSlider;
     QCheckBox* m_pNegative;
     CExpandButton* m_pExpand;
+    QLineEdit* m_pLow;
+    QLineEdit* m_pHigh;
+    QPushButton* m_pZScale;
+    QLabel* m_pUnit;
     QSize m_sizeFull, m_sizePart;
     CBCState m_state;
     bool m_bCommitting = false; // a field's value is being taken

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <cstdio>
+
 CPoint CLumGraph::s_ptPrevious0;
 CPoint CLumGraph::s_ptPrevious1;
 
@@ -88,7 +91,7 @@ void CLumGraph::paintEvent(QPaintEvent*) {
             // scale, where lines of a pixel would leave gaps between them.
             for (int i = 0; i < 256; ++i)
                 if (histogram[i] != 0) {
-                    const int h = CTransferLine::BarHeight(histogram[i], scale);
+                    const int h = CTransferLine::BarHeight(histogram[i], scale, m_line.GetLogCounts());
                     painter.fillRect(QRectF(o + i, 260 - h, 1, h + 1), kGreen);
                 }
         }
@@ -132,6 +135,25 @@ void CLumGraph::paintEvent(QPaintEvent*) {
         const CPoint at = map.LPtoDP(CPoint{15, 15});
         painter.drawText(at.x, at.y + fm.ascent(), QString::fromStdString(m_line.HighText()));
         painter.drawText(at.x, at.y + lineHeight + fm.ascent(), QString::fromStdString(m_line.LowText()));
+        // The axis in the values the levels stand for (physical where the label scales): the two
+        // ends and the middle, along the bottom of the chart.
+        if (const auto& values = m_line.GetValueScale()) {
+            auto text = [&](int level) {
+                char t[40];
+                if (values->bInteger)
+                    std::snprintf(t, sizeof t, "%.0f", std::round(values->Value(level)));
+                else
+                    std::snprintf(t, sizeof t, "%.4g", values->Value(level));
+                return QString::fromLatin1(t);
+            };
+            const int y = map.LPtoDP(CPoint{0, 258}).y - fm.descent();
+            const QString lo = text(0), mid = text(128), hi = text(255);
+            const int left = map.LPtoDP(CPoint{o + 2, 0}).x, right = map.LPtoDP(CPoint{o + 253, 0}).x,
+                      centre = map.LPtoDP(CPoint{o + 128, 0}).x;
+            painter.drawText(left, y, lo);
+            painter.drawText(centre - fm.horizontalAdvance(mid) / 2, y, mid);
+            painter.drawText(right - fm.horizontalAdvance(hi), y, hi);
+        }
     }
     painter.end();
 

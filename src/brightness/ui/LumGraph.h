@@ -31,6 +31,11 @@ public:
     void SetCurve(const TransferTable* pTable);
     const std::optional<TransferTable>& GetCurve() const { return m_curve; }
     void SetValueScale(const std::optional<CLevelValues>& values) { m_line.SetValueScale(values); }
+    // Bars of log(1 + count); redraws.
+    void SetLogCounts(bool bLog) {
+        m_line.SetLogCounts(bLog);
+        update();
+    }
     float GetBrightness() const { return m_line.GetBrightness(); }
     float GetContrast() const { return m_line.GetContrast(); }
     virtual EHandle HitTest(QPoint point) const;

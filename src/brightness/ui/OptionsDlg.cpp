@@ -28,6 +28,8 @@ COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
     // Below the others, across the dialog.
     m_pLive = new QCheckBox(QStringLiteral("Apply while dragging"), this);
     du.Place(m_pLive, IDC_OPT_LIVE, 3, 39, 78, 10);
+    m_pLog = new QCheckBox(QStringLiteral("Log count scale"), this);
+    du.Place(m_pLog, IDC_OPT_LOG, 3, 65, 78, 10);
     // The percent clip's two numbers, on a row of their own.
     auto* percent = new QLabel(QStringLiteral("Percent clip:"), this);
     du.Place(percent, 0, 3, 53, 40, 10);
@@ -46,9 +48,11 @@ COptionsDlg::COptionsDlg(QWidget* pParent) : QDialog(pParent) {
             box->resize(std::min(want, ok->x() - box->x()), box->height());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    QSize size = du.Size(84, 66);
-    size.setWidth(std::max(size.width(), m_pLive->x() + m_pLive->sizeHint().width() + du.X(3)));
-    m_pLive->resize(std::max(m_pLive->width(), m_pLive->sizeHint().width()), m_pLive->height());
+    QSize size = du.Size(84, 78);
+    for (QCheckBox* box : {m_pLive, m_pLog}) {
+        size.setWidth(std::max(size.width(), box->x() + box->sizeHint().width() + du.X(3)));
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+    }
     setFixedSize(size);
 }
 
@@ -57,6 +61,7 @@ int COptionsDlg::exec() {
     m_pGrid->setChecked(m_bShowGrid != 0);
     m_pHistogram->setChecked(m_bShowHistogram != 0);
     m_pLive->setChecked(m_bLive != 0);
+    m_pLog->setChecked(m_bLogCounts != 0);
     m_pPercentLow->setText(QString::number(m_fPercentLow, 'g', 6));
     m_pPercentHigh->setText(QString::number(m_fPercentHigh, 'g', 6));
     return QDialog::exec();
@@ -78,5 +83,6 @@ void COptionsDlg::accept() {
     m_bShowGrid = m_pGrid->isChecked() ? 1 : 0;
     m_bShowHistogram = m_pHistogram->isChecked() ? 1 : 0;
     m_bLive = m_pLive->isChecked() ? 1 : 0;
+    m_bLogCounts = m_pLog->isChecked() ? 1 : 0;
     QDialog::accept();
 }

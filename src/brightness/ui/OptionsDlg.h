@@ -21,6 +21,7 @@ public:
     BOOL16 m_bShowGrid = 0;
     BOOL16 m_bShowHistogram = 0;
     BOOL16 m_bLive = 0;
+    BOOL16 m_bLogCounts = 0; // the histogram's bars of log(1 + count)
     // The percent clip of Color > Stretch > Percent: 0 <= low < high <= 100.
     double m_fPercentLow = 0.5;
     double m_fPercentHigh = 99.5;
@@ -31,6 +32,7 @@ private:
     QCheckBox* m_pGrid;
     QCheckBox* m_pDN;
     QCheckBox* m_pLive;
+    QCheckBox* m_pLog;
     QLineEdit* m_pPercentLow;
     QLineEdit* m_pPercentHigh;
 };

@@ -184,6 +184,48 @@ bool CKeldanView::ZoomTo(float fZoom, QPoint point) {
     return true;
 }
 
+void CKeldanView::ApplyPlacement(const CViewPlacement& placement) {
+    if (!m_pDocument || !m_pDocument->GetDIB())
+        return;
+    const QSize client = viewport()->size();
+    if (placement.bFit)
+        OnFitToWindow();
+    else if (placement.zoom)
+        ZoomTo(*placement.zoom, QPoint(client.width() / 2, client.height() / 2));
+    if (!placement.at)
+        return;
+    // The new zoom's scroll bars and window size settle first: the middle is that of the window as shown.
+    QCoreApplication::processEvents();
+    // The stored line and sample as a pixel of the picture: the window the document holds, then the
+    // label's display direction.
+    int64_t k = placement.at->first - 1, s = placement.at->second - 1;
+    if (m_pDocument->IsWindowed()) {
+        const RasterRect& w = m_pDocument->GetWindow();
+        const int64_t step = m_pDocument->GetWindowStep();
+        k = std::clamp<int64_t>((k - w.m_nLine) / step, 0, ReducedCount(w.m_nLines, step) - 1);
+        s = std::clamp<int64_t>((s - w.m_nSample) / step, 0, ReducedCount(w.m_nSamples, step) - 1);
+    }
+    const CSize size = m_pDocument->GetImageSize();
+    int64_t row = k, column = s;
+    if (const CRaster* raster = m_pDocument->GetRaster()) {
+        const RasterLayout& layout = raster->GetLayout();
+        const int64_t h = raster->GetLines(), wd = raster->GetSamples();
+        if (layout.m_bTransposed) {
+            column = layout.m_bRightToLeft ? h - 1 - k : k;
+            row = layout.m_bBottomToTop ? wd - 1 - s : s;
+        } else {
+            row = layout.m_bBottomToTop ? h - 1 - k : k;
+            column = layout.m_bRightToLeft ? wd - 1 - s : s;
+        }
+    }
+    row = std::clamp<int64_t>(row, 0, std::max<int64_t>(0, size.cy - 1));
+    column = std::clamp<int64_t>(column, 0, std::max<int64_t>(0, size.cx - 1));
+    const QSize now = viewport()->size();
+    SetZoomScroll(QPoint(int((double(column) + 0.5) * m_fZoom - now.width() / 2.0),
+                         int((double(row) + 0.5) * m_fZoom - now.height() / 2.0)));
+    viewport()->update();
+}
+
 QSize CKeldanView::WorkspaceClientSize() const {
     QMdiSubWindow* child = GetMdiChild();
     QMdiArea* area = child ? child->mdiArea() : nullptr;

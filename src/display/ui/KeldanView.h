@@ -4,6 +4,7 @@
 // and carries Copy, Print and Print Preview.
 #pragma once
 
+#include "display/Zoom.h"
 #include "display/ui/DibImage.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/ScrollView.h"
@@ -58,6 +59,9 @@ public:
     // The zoom commands' and the wheel's zoom: to fZoom (inside 1/16 to 64, never narrower than the
     // minimum image width), the spot under point (client) staying where it is. FALSE when refused.
     bool ZoomTo(float fZoom, QPoint point);
+    // The command line's --zoom and --at: the zoom (or Fit to Window), then the stored line and sample
+    // put at the middle of the window as far as the scroll range allows.
+    void ApplyPlacement(const CViewPlacement& placement);
 
     // One drawing pass. pPrinter set: the page of a print or preview; exposed: the part of the client
     // area to repaint (empty = all of it).

@@ -16,6 +16,9 @@ public:
                                               uint64_t wholeBelowBytes) const override;
 };
 
+// An SFDU-marked label of a cube (ISIS2): ^QUBE and no ^IMAGE, which the SFDU reader cannot show.
+bool IsSfduQube(const std::string& head);
+
 // Does the text start (after blanks) with PDS_VERSION_ID or ODL_VERSION_ID?
 bool StartsWithPds3Label(const std::string& head);
 

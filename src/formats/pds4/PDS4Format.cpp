@@ -119,6 +119,10 @@ RasterLayout PDS4LayoutOf(const CPDS4Product& product, size_t nArray, const std:
         l.m_fValidMin = a.m_validMinimum->m_dValue;
     if (a.m_validMaximum)
         l.m_fValidMax = a.m_validMaximum->m_dValue;
+    // The spectral bins name the bands when there is one per band.
+    if (l.m_nBands > 1 && int64_t(product.m_bandBins.size()) == l.m_nBands)
+        for (const CPDS4BandBin& b : product.m_bandBins)
+            l.m_vecBandInfo.push_back({b.m_fCenter, b.m_fWidth, b.m_strUnit, b.m_strName});
 
     const CPDS4Info& i = product.m_info;
     l.m_info.m_strSpacecraft = Joined(i.m_instrumentHosts);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -493,6 +495,57 @@ const char* CPDS4Array::GetBandStorage() const {
     return band == 0 ? "bsq" : band == 1 ? "bil" : band == 2 ? "bip" : "";
 }
 
+namespace {
+// The first element of this local name below node, depth first.
+pugi::xml_node FindLocal(const pugi::xml_node& node, std::string_view name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (LocalName(c) == name)
+            return c;
+        if (pugi::xml_node found = FindLocal(c, name))
+            return found;
+    }
+    return {};
+}
+
+std::optional<double> Number(const pugi::xml_node& node) {
+    if (!node)
+        return std::nullopt;
+    const char* text = node.child_value();
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// <sp:Axis_Bin_Set><sp:Bin><sp:center_value unit="nm">410</sp:center_value><sp:bin_width unit="nm">10
+// </sp:bin_width></sp:Bin>...: the bands' wavelengths of the spectral dictionary.
+void ReadBandBins(const pugi::xml_node& root, std::vector<CPDS4BandBin>& out) {
+    const pugi::xml_node set = FindLocal(root, "Axis_Bin_Set");
+    if (!set)
+        return;
+    for (pugi::xml_node bin = set.first_child(); bin; bin = bin.next_sibling()) {
+        if (bin.type() != pugi::node_element || LocalName(bin) != "Bin")
+            continue;
+        CPDS4BandBin b;
+        for (pugi::xml_node c = bin.first_child(); c; c = c.next_sibling()) {
+            const std::string_view name = LocalName(c);
+            if (name == "center_value") {
+                b.m_fCenter = Number(c);
+                b.m_strUnit = c.attribute("unit").value();
+            } else if (name == "bin_width") {
+                b.m_fWidth = Number(c);
+            } else if (name == "filter_name" || name == "name") {
+                b.m_strName = c.child_value();
+            }
+        }
+        out.push_back(std::move(b));
+    }
+}
+} // namespace
+
 CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
     product = CPDS4Product{};
     pugi::xml_document doc;
@@ -564,5 +617,6 @@ CPDS4Result ReadPDS4Label(std::string_view xml, CPDS4Product& product) {
                 "The product holds no image array (Array_2D_Image, Array_3D_Image, Array_2D "
                 "or Array_3D with Line, Sample and Band axes)"};
     ApplyDisplaySettings(root, product.m_arrays);
+    ReadBandBins(root, product.m_bandBins);
     return {};
 }

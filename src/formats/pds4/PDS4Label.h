@@ -108,8 +108,17 @@ struct CPDS4Info {
     std::string m_strLogicalIdentifier;
 };
 
+// One bin of the spectral dictionary's Axis_Bin_Set: a band's centre and width with their unit.
+struct CPDS4BandBin {
+    std::optional<double> m_fCenter, m_fWidth;
+    std::string m_strUnit;
+    std::string m_strName;
+};
+
 struct CPDS4Product {
     std::vector<CPDS4Entry> m_entries;
+    // Spectral_Characteristics / Axis_Bin_Set / Bin in document order (empty without one).
+    std::vector<CPDS4BandBin> m_bandBins;
     std::vector<CPDS4Array> m_arrays; // every image array, in document order
     CPDS4Info m_info;
 };

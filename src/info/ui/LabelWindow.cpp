@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The tree node a row shows, kept on the row so that Copy writes what the row holds.
@@ -25,6 +27,9 @@ void AddRows(QTreeWidgetItem* parent, QTreeWidget* tree, const CLabelNode& node,
                             QString::fromStdString(CutLongLines(child.value, kMaxRowBytes)),
                             QString::fromStdString(CutLongLines(child.comment, kMaxRowBytes))};
         auto* item = parent ? new QTreeWidgetItem(parent, columns) : new QTreeWidgetItem(tree, columns);
+        // The whole value (within the row's limit) as the tip of a value the column cuts off.
+        if (!columns[1].isEmpty())
+            item->setToolTip(1, columns[1]);
         item->setData(0, kNodeRole, static_cast<qulonglong>(nodes.size()));
         nodes.push_back(&child);
         if (child.bBranch)
@@ -47,7 +52,12 @@ CLabelWindow::CLabelWindow(QWidget* pParent) : QDialog(pParent) {
     m_pTree->setHeaderLabels({"Keyword", "Value", "Comment"});
     m_pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pTree->setUniformRowHeights(true);
+    // Keyword and Comment as wide as the user makes them; Value takes the width left.
+    m_pTree->header()->setStretchLastSection(false);
     m_pTree->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_pTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Ctrl+C in the tree copies its rows: the main window's Copy (the image) must not take the key.
+    m_pTree->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_pFilter, 1);
@@ -62,6 +72,32 @@ CLabelWindow::CLabelWindow(QWidget* pParent) : QDialog(pParent) {
 }
 
 CLabelWindow::~CLabelWindow() = default;
+
+bool CLabelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pTree &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                OnCopy();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QList<int> CLabelWindow::ColumnWidths() const {
+    return {m_pTree->header()->sectionSize(0), m_pTree->header()->sectionSize(2)};
+}
+
+void CLabelWindow::SetColumnWidths(const QList<int>& widths) {
+    if (widths.size() != 2)
+        return;
+    m_bWidthsGiven = true;
+    m_pTree->header()->resizeSection(0, std::clamp(widths[0], 20, 2000));
+    m_pTree->header()->resizeSection(2, std::clamp(widths[1], 20, 2000));
+}
 
 void CLabelWindow::SetEntries(const std::vector<CLabelEntry>& entries) {
     m_root = BuildLabelTree(entries);
@@ -82,7 +118,8 @@ void CLabelWindow::Rebuild() {
         m_pTree->collapseAll();
     else
         m_pTree->expandAll();
-    m_pTree->resizeColumnToContents(0);
+    if (!m_bWidthsGiven)
+        m_pTree->resizeColumnToContents(0);
 }
 
 QString CLabelWindow::CopyText() const {

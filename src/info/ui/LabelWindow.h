@@ -25,6 +25,14 @@ public:
     QString CopyText() const;
 
     QTreeWidget* GetTree() const { return m_pTree; }
+    // The Keyword and Comment columns' widths (Value takes the rest), as kept in the profile.
+    QList<int> ColumnWidths() const;
+    void SetColumnWidths(const QList<int>& widths);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     QLineEdit* GetFilterField() const { return m_pFilter; }
 
 private:
@@ -37,4 +45,5 @@ private:
     QLineEdit* m_pFilter = nullptr;
     QTreeWidget* m_pTree = nullptr;
     QPushButton* m_pCopy = nullptr;
+    bool m_bWidthsGiven = false; // the user's widths came back: no fitting to the contents
 };

@@ -1,6 +1,7 @@
 #include "shell/ui/FrameNavigation.h"
 
 #include "document/KeldanDoc.h"
+#include "files/Navigation.h"
 #include "platform/Services.h"
 #include "platform/Strings.h"
 #include "platform/ui/DocManager.h"
@@ -60,6 +61,14 @@ bool CFrameNavigation::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     case ID_OPTIONS_SCANPAUSE:
         if (!pCmdUI)
             OnScanPause();
+        return true;
+    case ID_OPTIONS_WALKTOP:
+        if (!pCmdUI) {
+            CWalkTopDlg dialog(m_pFrame);
+            dialog.SetValue(GetWalkTopSetting());
+            if (dialog.exec() == QDialog::Accepted)
+                SetWalkTopSetting(dialog.Value());
+        }
         return true;
     default:
         return false;

@@ -5,6 +5,7 @@
 #include "document/KeldanDoc.h"
 #include "info/PixelProbe.h"
 #include "info/ui/LabelWindow.h"
+#include "platform/Profile.h"
 #include "resources/CommandIds.h"
 
 #include <QLabel>
@@ -57,6 +58,35 @@ CFrameTools::CFrameTools(QWidget* pFrame, QStatusBar* pStatusBar, CBCDialog* pBC
 }
 
 CFrameTools::~CFrameTools() = default;
+
+void CFrameTools::RestoreLabelWindow() {
+    const QStringList rect =
+        QString::fromStdString(AfxGetProfileString("LabelWindow", "Rect", "", 64)).split(QLatin1Char(' '));
+    if (rect.size() == 4) {
+        const QRect r(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
+        if (r.width() > 50 && r.height() > 50)
+            m_pLabelWindow->setGeometry(r);
+    }
+    const QStringList widths =
+        QString::fromStdString(AfxGetProfileString("LabelWindow", "Columns", "", 64)).split(QLatin1Char(' '));
+    if (widths.size() == 2 && widths[0].toInt() > 0 && widths[1].toInt() > 0)
+        m_pLabelWindow->SetColumnWidths({widths[0].toInt(), widths[1].toInt()});
+    if (AfxGetProfileString("LabelWindow", "Open", "FALSE", 8) == "TRUE") {
+        ShowLabelOf(m_activeDocument ? m_activeDocument() : nullptr);
+        m_pLabelWindow->show();
+    }
+}
+
+void CFrameTools::SaveLabelWindow() const {
+    AfxWriteProfileString("LabelWindow", "Open", m_pLabelWindow->isVisible() ? "TRUE" : "FALSE");
+    const QRect r = m_pLabelWindow->geometry();
+    AfxWriteProfileString(
+        "LabelWindow", "Rect",
+        QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
+    const QList<int> widths = m_pLabelWindow->ColumnWidths();
+    AfxWriteProfileString("LabelWindow", "Columns",
+                          QStringLiteral("%1 %2").arg(widths.value(0)).arg(widths.value(1)).toStdString());
+}
 
 bool CFrameTools::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     switch (nID) {

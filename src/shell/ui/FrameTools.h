@@ -40,6 +40,11 @@ public:
     // A view reports the picture's pixel under the pointer (row, column from 0; -1 when none).
     void OnPointerPixel(CKeldanView* pView, int row, int column);
 
+    // The Label window's open state, place and column widths, kept in KELDAN.INI ("LabelWindow"): given
+    // back once the frame is on the screen, written as the frame closes.
+    void RestoreLabelWindow();
+    void SaveLabelWindow() const;
+
     QLabel* GetReadoutPane() const { return m_pReadout; }
     CLabelWindow* GetLabelWindow() const { return m_pLabelWindow; }
 

@@ -6,6 +6,7 @@
 #include "info/ui/ImageInfoDlg.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/IdleProcessor.h"
+#include "shell/CommandLine.h"
 #include "shell/ui/KeldanApp.h"
 #include "shell/ui/MainFrame.h"
 
@@ -49,7 +50,18 @@ std::optional<CGrabRequest> ParseGrabRequest(const QStringList& args) {
     CGrabRequest request;
     if (args.size() > 1)
         request.outPath = args[1];
-    request.files = args.mid(2);
+    std::vector<std::string> rest;
+    for (const QString& a : args.mid(2))
+        rest.push_back(a.toStdString());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const size_t at = i;
+        if (const int taken = ParseViewPlacement(rest, i, request.placement)) {
+            if (taken < 0 && request.badOption.isEmpty())
+                request.badOption = args[int(at) + 2];
+            continue;
+        }
+        request.files.push_back(args[int(i) + 2]);
+    }
     return request;
 }
 
@@ -70,6 +82,12 @@ int RunGrab(const CGrabRequest& request, CSilentUserInterface& ui) {
     if (request.outPath.isEmpty()) {
         ui.Report("--grab needs the PNG to write: keldan --grab OUT.png [FILE...]");
         return 1;
+    }
+    if (!request.badOption.isEmpty()) {
+        ui.Report(
+            request.badOption.toStdString() +
+            ": --zoom takes a factor above 0 and at most 64 or \"fit\", --at a LINE and a SAMPLE from 1");
+        return 2;
     }
     CKeldanApp app;
     app.SetUserInterface(&ui);
@@ -99,7 +117,9 @@ int GrabWindows(CKeldanApp& app, const CGrabRequest& request, CSilentUserInterfa
             if (ui.m_messages.size() == nMessages)
                 ui.Report(ToLocal(file) + ": the file did not open.");
             bFailed = true;
+            continue;
         }
+        frame.ApplyPlacementToActiveView(request.placement);
     }
     if (bFailed)
         return 1;

@@ -4,6 +4,7 @@
 // user: messages go to standard error. For screenshots and tests, also on the offscreen platform.
 #pragma once
 
+#include "display/Zoom.h"
 #include "platform/SilentUserInterface.h"
 
 #include <QImage>
@@ -19,6 +20,8 @@ class CMainFrame;
 struct CGrabRequest {
     QString outPath; // empty: OUT was not given
     QStringList files;
+    CViewPlacement placement; // --zoom, --at: where each window opens
+    QString badOption;        // a --zoom or --at that cannot be used
 };
 
 // args: the arguments after the program name. None unless the first is "--grab".

@@ -132,7 +132,8 @@ bool CKeldanApp::InitInstance(const QStringList& args) {
     // 10. The command line: each file in its own window, in the order given.
     if (request.nKind == CCommandLineRequest::Open || request.nKind == CCommandLineRequest::ShellOpen)
         for (const std::string& path : request.paths)
-            m_pDocManager->OpenDocumentFile(path);
+            if (m_pDocManager->OpenDocumentFile(path))
+                m_pMainFrame->ApplyPlacementToActiveView(request.placement);
 
     m_pIdle->Install();
     m_pIdle->MarkPending();

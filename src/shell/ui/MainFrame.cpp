@@ -195,6 +195,8 @@ void CMainFrame::ShowToolWindows() {
         m_pInfoWnd->setVisible(m_bShowInfoAtStart);
     if (m_pBCDlg)
         m_pBCDlg->setVisible(m_bShowBrightAtStart);
+    if (m_pTools)
+        m_pTools->RestoreLabelWindow();
 }
 
 void CMainFrame::KeepOnScreen() {
@@ -286,6 +288,15 @@ IInfoWindow* CMainFrame::GetInfoWindow() {
 
 QWidget* CMainFrame::ActiveViewWidget() const {
     return m_docs.GetActiveView();
+}
+
+void CMainFrame::ApplyPlacementToActiveView(const CViewPlacement& placement) {
+    if (!placement.Any())
+        return;
+    // The window lays itself out first, so that the middle is the middle it will have.
+    QCoreApplication::processEvents();
+    if (CKeldanView* pView = AsView(ActiveViewWidget()))
+        pView->ApplyPlacement(placement);
 }
 
 void CMainFrame::PostRealizeToActiveView() {
@@ -522,6 +533,8 @@ void CMainFrame::SaveSettings() {
     const QRect r = geometry();
     state.rect = CRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     WriteFrameProfile(state);
+    if (m_pTools)
+        m_pTools->SaveLabelWindow();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {

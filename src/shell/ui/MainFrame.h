@@ -2,6 +2,8 @@
 // windows, the zoom-mode and auto-bright switches, the palette relays, and its settings in KELDAN.INI.
 #pragma once
 
+#include "display/Zoom.h"
+
 #include "document/ToolWindows.h"
 #include "platform/Services.h"
 #include "platform/ui/CmdTarget.h"
@@ -70,6 +72,8 @@ public:
     CFrameTools* GetTools() const { return m_pTools; }
     CFrameMeasure* GetMeasure() const { return m_pMeasure; }
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+    // --zoom and --at for the window just opened (the active one).
+    void ApplyPlacementToActiveView(const CViewPlacement& placement);
     QToolBar* GetToolBar() const { return m_pToolBar; }
     CImageInfoDlg* GetInfoDialog() const { return m_pInfoWnd; }
     CBCDialog* GetBrightnessDialog() const { return m_pBCDlg; }

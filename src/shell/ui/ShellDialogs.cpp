@@ -1,5 +1,6 @@
 #include "shell/ui/ShellDialogs.h"
 
+#include "files/Navigation.h"
 #include "platform/Services.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogUnits.h"
@@ -7,9 +8,14 @@
 #include "resources/CommandIds.h"
 #include "shell/ui/ToolbarImages.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     setWindowTitle(QStringLiteral("About KELDAN"));
@@ -64,4 +70,49 @@ int CScanPauseDlg::exec() {
 void CScanPauseDlg::accept() {
     if (UpdateData(true))
         QDialog::accept();
+}
+
+CWalkTopDlg::CWalkTopDlg(QWidget* pParent) : QDialog(pParent) {
+    setWindowTitle(QStringLiteral("Walk Top"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Next and Previous walk through the folders below:"), this));
+    m_pChoices[0] = new QRadioButton(QStringLiteral("&The whole file system"), this);
+    m_pChoices[1] = new QRadioButton(QStringLiteral("The folder the image was &opened from"), this);
+    m_pChoices[2] = new QRadioButton(QStringLiteral("This &folder:"), this);
+    for (QRadioButton* p : m_pChoices)
+        layout->addWidget(p);
+    auto* row = new QHBoxLayout;
+    m_pFolder = new QLineEdit(this);
+    m_pFolder->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+    auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
+    row->addWidget(m_pFolder);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, windowTitle(), m_pFolder->text());
+        if (!folder.isEmpty()) {
+            m_pFolder->setText(folder);
+            m_pChoices[2]->setChecked(true);
+        }
+    });
+    connect(m_pFolder, &QLineEdit::textEdited, this, [this] { m_pChoices[2]->setChecked(true); });
+    SetValue({});
+}
+
+void CWalkTopDlg::SetValue(const std::string& value) {
+    const int n = value.empty() ? 0 : value == kWalkTopOpened ? 1 : 2;
+    m_pChoices[n]->setChecked(true);
+    m_pFolder->setText(n == 2 ? QString::fromLocal8Bit(value.c_str()) : QString());
+}
+
+std::string CWalkTopDlg::Value() const {
+    if (m_pChoices[1]->isChecked())
+        return kWalkTopOpened;
+    if (m_pChoices[2]->isChecked())
+        return m_pFolder->text().trimmed().toLocal8Bit().toStdString();
+    return {};
 }

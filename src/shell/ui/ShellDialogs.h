@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -41,4 +42,22 @@ private:
     bool UpdateData(bool bSaveAndValidate);
 
     QLineEdit* m_pSeconds;
+};
+
+class QRadioButton;
+
+// Options > Walk Top: where Next and Previous stop climbing (KELDAN_WALK_TOP, when set, still wins).
+class CWalkTopDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CWalkTopDlg(QWidget* pParent);
+    // "" (the whole tree), kWalkTopOpened, or a folder: shown when the dialog is made, read after OK.
+    void SetValue(const std::string& value);
+    std::string Value() const;
+    QRadioButton* Choice(int n) const { return m_pChoices[n]; }
+    QLineEdit* FolderField() const { return m_pFolder; }
+
+private:
+    QRadioButton* m_pChoices[3];
+    QLineEdit* m_pFolder;
 };
