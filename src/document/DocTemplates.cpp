@@ -122,6 +122,10 @@ CFileFilters TemplateFilters() {
     filters.filters.emplace_back("JPEG2000 Files (*.jp2)", "*.jp2");
     filters.filters.emplace_back("JPEG2000 Codestreams (*.j2k)", "*.j2k");
     filters.filters.emplace_back("ISIS3 Cubes (*.cub)", "*.cub");
+    filters.filters.emplace_back("FITS Files (*.fits)", "*.fits");
+    filters.filters.emplace_back("FITS Files (*.fit)", "*.fit");
+    filters.filters.emplace_back("FITS Files (*.fts)", "*.fts");
+    filters.filters.emplace_back("Compressed FITS Files (*.fz)", "*.fz");
     filters.strJoinedName = kAllImagesFilter; // first: every image the viewer opens
     return filters;
 }

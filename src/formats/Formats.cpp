@@ -1,9 +1,11 @@
 // The modern format readers, in the order they are asked to take a file: a PDS4 label opened itself
 // (an .xml), then a PDS3 label (attached, a .LBL opened itself, or NAME.LBL beside a data file) before
 // VICAR, so that a PDS3 label beside a VICAR file describes it; an ISIS3 cube or its detached label; a
-// JPEG2000 codestream with no PDS3 label beside it; a data file whose NAME.xml is its PDS4 label last.
+// JPEG2000 codestream with no PDS3 label beside it; a FITS file; a data file whose NAME.xml is its PDS4 label
+// last.
 #include "formats/Formats.h"
 
+#include "formats/fits/FitsFormat.h"
 #include "formats/isis/IsisFormat.h"
 #include "formats/jp2/Jp2Format.h"
 #include "formats/odl/Pds3Format.h"
@@ -18,6 +20,7 @@ const std::vector<std::unique_ptr<CRasterFormat>>& GetRasterFormats() {
         list.push_back(std::make_unique<CIsisFormat>());
         list.push_back(std::make_unique<CJp2Format>());
         list.push_back(std::make_unique<CVicarFormat>());
+        list.push_back(std::make_unique<CFitsFormat>());
         list.push_back(std::make_unique<CPDS4Format>(CPDS4Format::DataFile));
         return list;
     }();

@@ -33,10 +33,11 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
         spec.filters,
         (Pairs{
             {"All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, *.vic, *.xml, *.lblx, "
-             "*.jp2, *.j2k, *.cub)",
+             "*.jp2, *.j2k, *.cub, *.fits, *.fit, *.fts, *.fz)",
              "*.imq *.IMQ *.ibg *.IBG *.img *.IMG *.red *.RED *.grn *.GRN *.sgr *.SGR *.vio *.VIO "
              "*.lbl *.LBL "
-             "*.vic *.VIC *.xml *.XML *.lblx *.LBLX *.jp2 *.JP2 *.j2k *.J2K *.cub *.CUB"},
+             "*.vic *.VIC *.xml *.XML *.lblx *.LBLX *.jp2 *.JP2 *.j2k *.J2K *.cub *.CUB *.fits *.FITS *.fit "
+             "*.FIT *.fts *.FTS *.fz *.FZ"},
             {"Compressed Files (*.imq)", "*.imq"},
             {"Browse Files (*.ibg)", "*.ibg"},
             {"Image Files (*.img)", "*.img"},
@@ -51,6 +52,10 @@ TEST_F(Prompt, OpenListsEveryTemplateInRegistrationOrder) {
             {"JPEG2000 Files (*.jp2)", "*.jp2"},
             {"JPEG2000 Codestreams (*.j2k)", "*.j2k"},
             {"ISIS3 Cubes (*.cub)", "*.cub"},
+            {"FITS Files (*.fits)", "*.fits"},
+            {"FITS Files (*.fit)", "*.fit"},
+            {"FITS Files (*.fts)", "*.fts"},
+            {"Compressed FITS Files (*.fz)", "*.fz"},
             {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.strDefExt, "");
     EXPECT_EQ(spec.nFilterIndex, 1) << "the joined filter, first";

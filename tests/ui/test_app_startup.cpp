@@ -369,11 +369,11 @@ TEST_F(AppTest, FileOpenPromptsWithEveryTemplatesFilter) {
     const CFileDialogSpec& spec = ui.fileDialogs.front();
     EXPECT_EQ(spec.strTitle, "File Open");
     EXPECT_TRUE(spec.bOpen);
-    // joined, seven templates, PDS3, VICAR, PDS4 (two), JPEG2000 (two), ISIS3, all files
-    ASSERT_EQ(spec.filters.size(), 16u);
+    // joined, seven templates, PDS3, VICAR, PDS4 (two), JPEG2000 (two), ISIS3, FITS (four), all files
+    ASSERT_EQ(spec.filters.size(), 20u);
     EXPECT_EQ(spec.filters.front().first,
               "All PDS images (*.imq, *.ibg, *.img, *.red, *.grn, *.sgr, *.vio, *.lbl, "
-              "*.vic, *.xml, *.lblx, *.jp2, *.j2k, *.cub)");
+              "*.vic, *.xml, *.lblx, *.jp2, *.j2k, *.cub, *.fits, *.fit, *.fts, *.fz)");
     EXPECT_EQ(spec.nFilterIndex, 1);
     EXPECT_EQ(spec.filters[1].first, "Compressed Files (*.imq)");
     EXPECT_EQ(spec.filters.back().second, "*.*");

@@ -22,7 +22,10 @@ Json ArraysJson(const CKeldanDoc& doc) {
 std::optional<Json> LabelItemsJson(const CKeldanDoc& doc) {
     // The raster keeps the layout as the format read it, statements included.
     const CRaster* raster = doc.GetRaster();
-    if (!raster || raster->GetLayout().m_strFormat != "pds4")
+    if (!raster)
+        return std::nullopt;
+    const std::string& format = raster->GetLayout().m_strFormat;
+    if (format != "pds4" && format != "fits" && format != "isis3" && format != "qube")
         return std::nullopt;
     Json entries = Json::array();
     for (const auto& [keyword, value] : raster->GetLayout().m_vecLabelItems)

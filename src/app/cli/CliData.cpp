@@ -225,7 +225,7 @@ Json DataJson(const CKeldanDoc& doc, const std::string& path) {
         d["special_values"] = specials;
         d["valid_range"] = Range(label->GetRange());
         d["normalized"] = label->IsNormalized();
-        if (l.m_strFormat == "pds4")
+        if (l.m_strFormat == "pds4" || l.m_strFormat == "fits")
             d["arrays"] = ArraysJson(doc);
         if (const auto& e = l.m_encoding)
             d["encoding"] = {{"codec", e->m_strCodec},          {"tile_width", e->m_nTileWidth},
