@@ -218,6 +218,7 @@ refuse() { # what message-pattern args...
 }
 f=$m/pds3_3bands.IMG
 refuse "band 4 of 3" "--band 4: the image has 3 bands" "$f" "$work/r.png" --rgb 1,4,2
+refuse "band 4 of 3, the channel" "--rgb: the green channel's band 4 is not in $f" "$f" "$work/r.png" --rgb 1,4,2
 refuse "band 4 of a PDS4 product" "the image has 3 bands" "$m/pds4/three_bands_bil.xml" "$work/r.bmp" --rgb 4,0,0
 for list in 1,2 1,2,x 0,0,0 -1,2,3 1,,3 1,2,3,4 "" " 1,2,3" 1.5,2,3; do
     refuse "--rgb '$list'" "--rgb needs three band numbers" "$f" "$work/r.png" --rgb "$list"

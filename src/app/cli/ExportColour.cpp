@@ -167,6 +167,12 @@ int ExportColour(const std::string& in, const std::string& out, bool bBmp, const
         if (colour.ends[ch])
             o.ends = colour.ends[ch];
         const CExportOutcome outcome = ExportGreyPicture(file, o, "keldan-cli", pictures[ch]);
+        if (!outcome.bOk && outcome.bNoSuchBand && colour.files.empty())
+            CliTell(std::string("--rgb: the ") +
+                    (ch == 0   ? "red"
+                     : ch == 1 ? "green"
+                               : "blue") +
+                    " channel's band " + std::to_string(colour.bands[ch]) + " is not in " + file);
         if (!outcome.bOk)
             return outcome.bCancelled ? 130 : outcome.bNoSuchBand || outcome.bRegionOutside ? 2 : 1;
         if (shape >= 0 &&
