@@ -287,6 +287,8 @@ BlockPlan PlanBlocks(const IRasterSource& source, int64_t band, int64_t lineStep
     const uint64_t lineBytes = uint64_t(source.GetSamples()) * uint64_t(SampleBytes(source.GetType()));
     BlockPlan plan;
     plan.perBlock = lineStep > 1 ? 1 : std::max<int64_t>(1, int64_t((uint64_t(4) << 20) / lineBytes));
+    if (const int64_t preferred = source.PreferredBlockLines(); preferred > 0 && lineStep == 1)
+        plan.perBlock = preferred;
     const int64_t used = (PresentLines(source, band) + lineStep - 1) / lineStep;
     plan.blocks = (used + plan.perBlock - 1) / plan.perBlock;
     // Threads pay only where there is much to read: a few megabytes at least.
@@ -356,6 +358,20 @@ RasterStatistics ComputeStatistics(const IRasterSource& source, int64_t band, bo
     stats.m_nLineStep = bSampled ? SampledLineStep(source.GetLines()) : 1;
     stats.m_bSampled = stats.m_nLineStep > 1;
     const RasterLayout& layout = source.GetLayout();
+    if (const int64_t step = bSampled ? source.SampledReadStep() : 0;
+        step > 1 && CValueMapper::HasPatternTable(layout.m_eType)) {
+        const RasterRect whole{0, 0, PresentLines(source, band), source.GetSamples()};
+        const uint64_t n =
+            uint64_t(ReducedCount(whole.m_nLines, step)) * uint64_t(ReducedCount(whole.m_nSamples, step));
+        std::vector<uint8_t> values(size_t(n) * size_t(SampleBytes(layout.m_eType)));
+        source.ReadRegion(band, whole, step, values.data());
+        stats.m_bSampled = true;
+        stats.m_nLineStep = step;
+        stats.m_vecPatterns.assign(size_t(1) << (8 * SampleBytes(layout.m_eType)), 0);
+        CValueMapper::CountBitPatterns(layout.m_eType, values.data(), n, stats.m_vecPatterns);
+        stats.m_range = CValueMapper::RangeOfPatterns(layout, stats.m_vecPatterns);
+        return stats;
+    }
     const BlockPlan plan = PlanBlocks(source, band, stats.m_nLineStep);
     if (CValueMapper::HasPatternTable(layout.m_eType)) {
         std::vector<std::vector<uint64_t>> patterns(

@@ -79,6 +79,13 @@ public:
     // The rectangle must lie inside the image. Raises CRasterError when the file cannot be read any
     // more (shrunk, replaced, an I/O error).
     virtual void ReadRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const = 0;
+    // Lines a whole-band pass should read at a time, 0 when any number does: a codec that decodes in
+    // tiles asks for a tile's height so that no tile is decoded twice.
+    virtual int64_t PreferredBlockLines() const { return 0; }
+    // A reduction the source reads cheaply as a whole (a codec's own reduced resolution level): sampled
+    // statistics of 8- and 16-bit integers then come from one read of the band at this step rather
+    // than from every SampledLineStep-th line. 0 when it has none.
+    virtual int64_t SampledReadStep() const { return 0; }
     // A number that no other source of this process has, for cache keys.
     uint64_t GetId() const { return m_nId; }
 

@@ -9,6 +9,7 @@
 #include "resources/Menus.h"
 #include "shell/RecentFileList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -398,6 +399,43 @@ TEST_F(AppTest, HelpOpensTheApplicationsOwnPages) {
                               "nextfile", "printing", "keyboard", "using"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/%1.html").arg(topic))) << topic;
     EXPECT_EQ(CHelpWindow::PageOf("no-such-topic"), ":/help/index.html");
+}
+
+TEST_F(AppTest, HelpNamesEveryKeyAndMenuCommandAndOpensBesideTheMainWindow) {
+    ASSERT_TRUE(Start());
+    Frame().show();
+    Pump();
+    Execute(ID_HELP_INDEX);
+    CHelpWindow* pHelp = AfxGetHelpWindow();
+    ASSERT_NE(pHelp, nullptr);
+    // Beside the main window, not over its top left corner nor at the screen's.
+    EXPECT_FALSE(pHelp->geometry().topLeft() == QPoint(0, 0));
+    EXPECT_NE(pHelp->frameGeometry().topLeft(), Frame().frameGeometry().topLeft());
+    // Every page together names every accelerator and every menu command of both menus.
+    QString all;
+    for (const QString& page : QDir(QStringLiteral(":/help")).entryList()) {
+        QFile f(QStringLiteral(":/help/") + page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        all += QString::fromUtf8(f.readAll());
+    }
+    all.replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    for (const CAccelDef& accel : GetAcceleratorTable(2)) {
+        QString key = QString::fromStdString(AccelKeyText(accel));
+        key.replace(QStringLiteral("Insert"), QStringLiteral("Insert"));
+        EXPECT_TRUE(all.contains(key)) << key.toStdString();
+    }
+    for (unsigned nMenu : {2u, 3u})
+        for (QMenu* pMenu : Frame().GetMenus(nMenu))
+            for (QAction* pAction : pMenu->actions()) {
+                if (pAction->isSeparator() || pAction->menu() ||
+                    (pAction->data().toUInt() >= ID_FILE_MRU_FILE1 &&
+                     pAction->data().toUInt() <= ID_FILE_MRU_FILE4))
+                    continue;
+                QString name = pAction->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+                name.remove(QStringLiteral("..."));
+                EXPECT_TRUE(all.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+            }
 }
 
 TEST_F(AppTest, IdleProcessingMakesNoWorkForItself) {

@@ -167,6 +167,19 @@ std::shared_ptr<IRasterSource> OpenJp2Source(const RasterLayout& layout) {
 CJp2RasterSource::CJp2RasterSource(const RasterLayout& layout)
     : m_layout(layout), m_decoder(CJp2Bytes::FromFile(layout.m_strDataFile)) {}
 
+int64_t CJp2RasterSource::PreferredBlockLines() const {
+    const Jp2Header& h = m_decoder.Header();
+    return h.m_nTilesY > 1 ? int64_t(h.m_nTileHeight) : 1024;
+}
+
+int64_t CJp2RasterSource::SampledReadStep() const {
+    const Jp2Header& h = m_decoder.Header();
+    int k = 0;
+    while (k + 1 < h.m_nResolutions && (int64_t(h.m_nHeight) >> k) > 2048)
+        ++k;
+    return k > 0 ? int64_t(1) << k : 0;
+}
+
 std::string CJp2RasterSource::GetWarning() const {
     std::lock_guard lock(m_mutex);
     return m_strWarning;
@@ -178,11 +191,38 @@ void CJp2RasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
         rect.m_nLine + rect.m_nLines > m_layout.m_nLines ||
         rect.m_nSample + rect.m_nSamples > m_layout.m_nSamples)
         throw CRasterError("The region lies outside the image");
+    const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
+    // A wide request of a tiled codestream is decoded a column of tiles at a time: OpenJPEG's buffers for
+    // one decode cover the whole area asked, and a row of 40 tiles would be as many tiles' worth at once.
+    const int bytes = SampleBytes(m_layout.m_eType);
+    if (h.m_nTilesX > 1 && uint64_t(rows) * uint64_t(cols) * 4 > (uint64_t(64) << 20)) {
+        const auto tileColumn = [&](int64_t j) {
+            return (int64_t(h.m_nX0) + ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step)) /
+                   int64_t(h.m_nTileWidth);
+        };
+        if (tileColumn(0) != tileColumn(cols - 1)) {
+            std::vector<uint8_t> part;
+            for (int64_t j0 = 0; j0 < cols;) {
+                int64_t j1 = j0 + 1;
+                while (j1 < cols && tileColumn(j1) == tileColumn(j0))
+                    ++j1;
+                const RasterRect sub{rect.m_nLine, rect.m_nSample + j0 * step, rect.m_nLines,
+                                     j1 == cols ? rect.m_nSamples - j0 * step : (j1 - j0) * step};
+                part.resize(size_t(rows) * size_t(j1 - j0) * size_t(bytes));
+                ReadRegion(band, sub, step, part.data());
+                for (int64_t i = 0; i < rows; ++i)
+                    std::memcpy(out + (size_t(i) * size_t(cols) + size_t(j0)) * size_t(bytes),
+                                part.data() + size_t(i) * size_t(j1 - j0) * size_t(bytes),
+                                size_t(j1 - j0) * size_t(bytes));
+                j0 = j1;
+            }
+            return;
+        }
+    }
     // The deepest resolution level whose factor divides the step.
     int k = 0;
     while (k + 1 < h.m_nResolutions && k < 30 && step % (int64_t(1) << (k + 1)) == 0)
         ++k;
-    const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
     // The stored samples the output stands for, and the cells of level k that hold them (cells count on
     // the reference grid, where the image may start past 0).
     auto cellOf = [&](int64_t origin, int64_t index) { return (origin + index) >> k; };

@@ -50,6 +50,11 @@ public:
     const RasterLayout& GetLayout() const override { return m_layout; }
     int64_t LinesPresent(int64_t) const override { return m_layout.m_nLines; }
     void ReadRegion(int64_t band, const RasterRect& rect, int64_t step, uint8_t* out) const override;
+    // A row of tiles at a time (a single-tile codestream: 1024 lines, each pass reading it whole).
+    int64_t PreferredBlockLines() const override;
+    // The resolution level of about 2048 lines (or the deepest there is): its values are the
+    // codestream's own reduced image, so sampled statistics of a codestream are those of that image.
+    int64_t SampledReadStep() const override;
     const CJp2Decoder& GetDecoder() const { return m_decoder; }
     // What a damaged codestream left undecoded, once seen; empty while every read was whole.
     std::string GetWarning() const;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The help pages live in the ui library's resources; a static library needs them registered by hand.
 static void InitHelpResources() {
@@ -35,6 +37,28 @@ CHelpWindow::CHelpWindow(QWidget* pOwner) : QWidget(pOwner, Qt::Window) {
     resize(560, 480);
 }
 
+void CHelpWindow::PlaceBesideOwner() {
+    // Beside the main window where the screen has room (right, else left), else over its right part;
+    // never left where the window manager would put a new window, at a corner of the screen.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : nullptr;
+    if (!owner || !screen || !owner->isVisible())
+        return;
+    const QRect avail = screen->availableGeometry();
+    const QRect frame = owner->frameGeometry();
+    const QSize size = this->size().boundedTo(avail.size());
+    QPoint at;
+    if (frame.right() + 1 + size.width() <= avail.right() + 1)
+        at = QPoint(frame.right() + 1, frame.top());
+    else if (frame.left() - size.width() >= avail.left())
+        at = QPoint(frame.left() - size.width(), frame.top());
+    else
+        at = QPoint(frame.right() + 1 - size.width() - 24, frame.top() + 48);
+    at.setX(std::clamp(at.x(), avail.left(), avail.right() + 1 - size.width()));
+    at.setY(std::clamp(at.y(), avail.top(), avail.bottom() + 1 - size.height()));
+    move(at);
+}
+
 QString CHelpWindow::PageOf(const QString& topic) {
     InitHelpResources();
     const QString page = QStringLiteral(":/help/%1.html").arg(topic);
@@ -43,6 +67,8 @@ QString CHelpWindow::PageOf(const QString& topic) {
 
 void CHelpWindow::ShowTopic(const QString& topic) {
     m_pBrowser->setSource(QUrl(QStringLiteral("qrc") + PageOf(topic)));
+    if (!isVisible())
+        PlaceBesideOwner();
     show();
     raise();
     activateWindow();

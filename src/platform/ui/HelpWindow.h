@@ -12,6 +12,8 @@ class CHelpWindow : public QWidget {
 public:
     explicit CHelpWindow(QWidget* pOwner);
     // Shows the page of a topic ("index", "using", "scanpause", ...); the index when there is none.
+    // A window not yet shown stands beside its owner (the main window) where the screen has room.
+    void PlaceBesideOwner();
     void ShowTopic(const QString& topic);
     QString CurrentTopic() const;
     QTextBrowser* Browser() const { return m_pBrowser; }
