@@ -19,11 +19,12 @@ std::string NamespaceLabel(int n) {
     std::string xml = "<Product_Observational xmlns=\"http://pds.nasa.gov/pds4/pds/v1\"";
     for (int i = 0; i < n; ++i)
         xml += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
-    xml += "><Identification_Area>";
+    xml += ">";
+    // Elements of a name the reader looks for, so that each one's namespace is asked.
     const std::string last = "n" + std::to_string(n - 1);
     for (int i = 0; i < n; ++i)
-        xml += "<" + last + ":e>1</" + last + ":e>";
-    return xml + "</Identification_Area></Product_Observational>\n";
+        xml += "<" + last + ":File_Area_Observational/>";
+    return xml + "</Product_Observational>\n";
 }
 
 void BM_PDS4Namespaces(benchmark::State& state) {

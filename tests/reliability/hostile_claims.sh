@@ -106,10 +106,11 @@ with open(sys.argv[1], "w") as f:
     f.write('<Product_Observational xmlns="http://pds.nasa.gov/pds4/pds/v1"')
     for i in range(n):
         f.write(' xmlns:n%d="urn:n%d"' % (i, i))
-    f.write('><Identification_Area>')
+    f.write('>')
+    # Elements of a name the reader looks for, so that each one's namespace is asked.
     for i in range(n):
-        f.write('<n%d:e>1</n%d:e>' % (n - 1, n - 1))
-    f.write('</Identification_Area></Product_Observational>\n')
+        f.write('<n%d:File_Area_Observational/>' % (n - 1))
+    f.write('</Product_Observational>\n')
 PY
 run "namespaces_2e5" 1 "$cli" info "$tmp/namespaces_2e5.xml"
 grep -q 'no image array' "$tmp/err" || bad "namespaces_2e5: no message ($(head -c 300 "$tmp/err"))"
