@@ -268,8 +268,9 @@ TEST(TileCache, BoundInBytesAndInResidentMemoryOverAFileSeveralTimesItsSize) {
     EXPECT_GT(sum, 0u);
     EXPECT_GT(cache.GetMisses(), 0u);
     // The resident size grew by the cache, the block and some slack, far below the file's 48 MB. (Under
-    // AddressSanitizer freed tiles wait in its quarantine, resident, so only the byte bound is checked.)
-#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer freed tiles wait in its quarantine, resident, and ThreadSanitizer's shadow memory
+    // counts every allocation over again, so only the byte bound is checked there.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(ResidentKB() - before, 20 * 1024);
 #else
     (void)before;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -39,6 +40,16 @@ TEST(ContactSheetWindow, ThumbnailsInWalkOrderOpenTheirFile) {
     ASSERT_EQ(pList->count(), 3);
     EXPECT_EQ(pList->item(1)->text(), "b.IMQ");
     EXPECT_NE(pList->item(2)->toolTip().indexOf("Unexpected End Of File"), -1);
+    // Three files: the window fits three thumbnails side by side, none hidden, no scroll bar.
+    pWindow->show();
+    QApplication::processEvents();
+    const QRect row0 = pList->visualItemRect(pList->item(0));
+    for (int i = 0; i < 3; ++i) {
+        const QRect r = pList->visualItemRect(pList->item(i));
+        EXPECT_EQ(r.top(), row0.top()) << i;
+        EXPECT_TRUE(pList->viewport()->rect().contains(r)) << i;
+    }
+    EXPECT_FALSE(pList->verticalScrollBar()->isVisible());
     emit pList->itemActivated(pList->item(1));
     EXPECT_EQ(opened, std::vector<std::string>{tmp / "b.IMQ"});
     delete pWindow;

@@ -253,9 +253,15 @@ TEST_F(ViewDrawTest, CopyPutsTheExactBlockAndAnImageOfTheSameSize) {
     ASSERT_EQ(size_t(file.size()), 14 + block->Size());
     EXPECT_EQ(file.left(2), "BM");
     EXPECT_EQ(std::memcmp(file.constData() + 14, block->Data(), block->Size()), 0);
-    uint32_t fileSize, offBits;
-    std::memcpy(&fileSize, file.constData() + 2, 4);
-    std::memcpy(&offBits, file.constData() + 10, 4);
+    // The header's little-endian fields, byte by byte (GCC under the sanitizers takes a copy out of the
+    // array's data for one out of its shared empty array).
+    const auto le32 = [&file](int at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | uint8_t(file.at(at + i));
+        return v;
+    };
+    const uint32_t fileSize = le32(2), offBits = le32(10);
     EXPECT_EQ(fileSize, uint32_t(file.size()));
     EXPECT_EQ(offBits, 14u + 40u + 16u * 4u); // a 4-bit bitmap with its 16 colours as displayed
     ASSERT_TRUE(data->hasImage());

@@ -81,8 +81,37 @@ bool WriteTiff(const CKeldanDoc& doc, const std::string& out, const CDisplayOpti
     return false;
 }
 
+// The display buffer through its colour table, as grey levels. FALSE when the buffer is no indexed one.
+bool TakeGreyPicture(const CKeldanDoc& doc, CGreyPicture& picture) {
+    const BITMAPINFOHEADER* lpbi = doc.GetDIB();
+    const int bits = lpbi->biBitCount;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8)
+        return false;
+    const RGBQUAD* colours = DIBColors(lpbi);
+    const uint32_t nColours = DIBNumColors(lpbi);
+    picture.width = static_cast<uint32_t>(lpbi->biWidth);
+    picture.height = static_cast<uint32_t>(lpbi->biHeight < 0 ? -lpbi->biHeight : lpbi->biHeight);
+    picture.levels.assign(size_t(picture.width) * picture.height, 0);
+    picture.filesRead = doc.GetFilesRead();
+    const uint32_t stride = DIBStride(lpbi->biWidth, bits);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        const uint8_t* row =
+            DIBPixels(lpbi) + size_t(lpbi->biHeight < 0 ? y : picture.height - 1 - y) * stride;
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const uint32_t bit = x * uint32_t(bits);
+            const uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+            if (index >= nColours)
+                continue;
+            const RGBQUAD& c = colours[index];
+            if (c.rgbRed == c.rgbGreen && c.rgbGreen == c.rgbBlue)
+                picture.levels[size_t(y) * picture.width + x] = c.rgbRed;
+        }
+    }
+    return true;
+}
+
 bool Convert(const std::string& in, const std::string& out, ExportFormat format, const CDisplayOptions& o,
-             CCliServices& services, CExportOutcome& outcome) {
+             CCliServices& services, CExportOutcome& outcome, CGreyPicture* picture) {
     // The viewer's open: the dialog takes the new document and, with auto-bright on, stretches it.
     CHeadlessBCDialog dialog;
     services.m_frame.m_pBCDialog = &dialog;
@@ -154,6 +183,12 @@ bool Convert(const std::string& in, const std::string& out, ExportFormat format,
     }
     if (o.bNegative)
         dialog.ClickNegative();
+    if (picture && !TakeGreyPicture(*doc, *picture)) {
+        services.m_ui.Report("cannot take the grey levels of " + in);
+        return false;
+    }
+    if (picture)
+        return true;
     if (format == ExportFormat::Tiff)
         return WriteTiff(*doc, out, o, services.m_ui);
     // Save As's own writers, so that an export equals the viewer's save of the same view.
@@ -233,8 +268,10 @@ int ParseDisplayOption(int argc, char** argv, int& i, CDisplayOptions& o) {
     return 1;
 }
 
-CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportFormat format,
-                          const CDisplayOptions& options, const std::string& program) {
+namespace {
+
+CExportOutcome Export(const std::string& in, const std::string& out, ExportFormat format,
+                      const CDisplayOptions& options, const std::string& program, CGreyPicture* picture) {
     CCliServices services(program);
     CExportOutcome outcome;
     AfxTakeReportedOsError(); // nothing of an earlier file on this thread
@@ -243,7 +280,7 @@ CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportF
     if (program.empty())
         sink.emplace();
     try {
-        outcome.bOk = Convert(in, out, format, options, services, outcome);
+        outcome.bOk = Convert(in, out, format, options, services, outcome, picture);
     } catch (const std::bad_alloc&) {
         services.m_ui.Report("out of memory: " + in);
     } catch (const std::exception& e) {
@@ -260,4 +297,16 @@ CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportF
             outcome.nWriteError = sink->m_nWriteError;
     }
     return outcome;
+}
+
+} // namespace
+
+CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportFormat format,
+                          const CDisplayOptions& options, const std::string& program) {
+    return Export(in, out, format, options, program, nullptr);
+}
+
+CExportOutcome ExportGreyPicture(const std::string& in, const CDisplayOptions& options,
+                                 const std::string& program, CGreyPicture& picture) {
+    return Export(in, "", ExportFormat::Png, options, program, &picture);
 }

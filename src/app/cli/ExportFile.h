@@ -5,6 +5,7 @@
 #include "app/cli/CliWindow.h"
 #include "brightness/Stretch.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,3 +54,15 @@ struct CExportOutcome {
 // has its own services, dialog and palettes.
 CExportOutcome ExportFile(const std::string& in, const std::string& out, ExportFormat format,
                           const CDisplayOptions& options, const std::string& program);
+
+// The picture export writes to a PNG or BMP, as one 8-bit grey level per pixel, rows top first: a
+// level whose colour is not grey (a special value's colour) is 0. One channel of a colour export.
+struct CGreyPicture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> levels;
+    std::vector<std::string> filesRead; // what the picture was read from, never to be overwritten
+};
+
+// ExportFile up to its write: the picture of in with the display options applied, into picture.
+CExportOutcome ExportGreyPicture(const std::string& in, const CDisplayOptions& options,
+                                 const std::string& program, CGreyPicture& picture);

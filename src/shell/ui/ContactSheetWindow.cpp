@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,7 +70,14 @@ CContactSheetWindow::CContactSheetWindow(const std::string& folder,
     if (m_files.empty())
         pLayout->addWidget(new QLabel(tr("No image files in this folder."), this));
     pLayout->addWidget(m_pList);
-    resize(8 * (px + 24), 3 * (px + 48));
+    // As wide as its thumbnails need, up to eight to a row (three files: three columns), and up to three
+    // rows high.
+    const int nFiles = static_cast<int>(m_files.size());
+    const int nColumns = std::clamp(nFiles, 1, 8);
+    const int nRows = std::clamp((nFiles + nColumns - 1) / nColumns, 1, 3);
+    const int scrollBar = nFiles > nColumns * nRows ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    resize(nColumns * (px + 24) + 2 * m_pList->frameWidth() + scrollBar + 8,
+           nRows * (px + 48) + 2 * m_pList->frameWidth() + 8);
 
     // The thumbnails are made away from the user-interface thread and handed back to it one by one.
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency() - 1);

@@ -33,6 +33,7 @@
 #include <QPageSetupDialog>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWhatsThis>
 
 CKeldanApp::CKeldanApp()
@@ -270,8 +271,13 @@ CContactSheetWindow* CKeldanApp::OpenContactSheet(const std::string& folder) {
     auto* pWindow = new CContactSheetWindow(
         folder,
         [this](const std::string& path) {
-            if (m_pDocManager)
-                m_pDocManager->OpenDocumentFile(path);
+            if (!m_pDocManager || !m_pDocManager->OpenDocumentFile(path))
+                return;
+            // The opened image comes to the front, above the sheet, once the double click is over.
+            QTimer::singleShot(0, m_pMainFrame.get(), [this] {
+                m_pMainFrame->raise();
+                m_pMainFrame->activateWindow();
+            });
         },
         160, m_pMainFrame.get());
     pWindow->show();
