@@ -195,14 +195,34 @@ void CRawRasterSource::ReadRegion(int64_t band, const RasterRect& rect, int64_t 
 
 void CRawRasterSource::ReadTiledRegion(int64_t band, const RasterRect& rect, int64_t step,
                                        uint8_t* out) const {
-    // Each output row reads, from every tile its samples fall in, that tile's line of values.
+    // The tiles of a row that the rectangle crosses lie one after the other: they are read at once
+    // (when they fit 64 MB, else one tile's line at a time) and serve every output row in that row.
     const uint64_t width = uint64_t(SampleBytes(m_layout.m_eType));
     const int64_t ts = m_layout.m_tiling->m_nSamples, tl = m_layout.m_tiling->m_nLines;
     const int64_t rows = ReducedCount(rect.m_nLines, step), cols = ReducedCount(rect.m_nSamples, step);
     const uint64_t rowBytes = uint64_t(cols) * width;
-    const uint64_t segment = uint64_t(ts) * width;
-    std::vector<uint8_t> buffer(static_cast<size_t>(segment));
+    const uint64_t segment = uint64_t(ts) * width, tileBytes = m_layout.TileBytes();
+    const int64_t tc0 = ReducedIndex(rect.m_nSample, rect.m_nSamples, 0, step) / ts;
+    const int64_t tc1 = ReducedIndex(rect.m_nSample, rect.m_nSamples, cols - 1, step) / ts;
+    const uint64_t spanBytes = uint64_t(tc1 - tc0 + 1) * tileBytes;
+    const bool wholeTiles = spanBytes <= (uint64_t(64) << 20);
+    std::vector<uint8_t> buffer(static_cast<size_t>(wholeTiles ? spanBytes : segment));
     const int64_t present = m_vecLinesPresent[size_t(band)];
+    auto readAt = [&](uint64_t at, uint64_t bytes) {
+        uint64_t got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(m_fd, buffer.data() + got, size_t(bytes - got), off_t(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw CRasterError(
+                    "The data file " + m_layout.m_strDataFile + " could not be read at byte " +
+                    std::to_string(at + got) +
+                    (n < 0 ? std::string(": ") + std::strerror(errno) : ": it ends there now"));
+            got += uint64_t(n);
+        }
+    };
+    int64_t loadedRow = -1;
     for (int64_t i = 0; i < rows; ++i) {
         const int64_t line = ReducedIndex(rect.m_nLine, rect.m_nLines, i, step);
         uint8_t* dst = out + uint64_t(i) * rowBytes;
@@ -210,29 +230,33 @@ void CRawRasterSource::ReadTiledRegion(int64_t band, const RasterRect& rect, int
             std::memset(dst, 0, size_t(rowBytes));
             continue;
         }
-        int64_t loaded = -1; // the tile column whose line is in the buffer
-        for (int64_t j = 0; j < cols; ++j) {
+        if (wholeTiles && line / tl != loadedRow) {
+            loadedRow = line / tl;
+            readAt(m_layout.TileStart(band, loadedRow, tc0), spanBytes);
+        }
+        int64_t loaded = -1; // without whole tiles: the tile column whose line is in the buffer
+        for (int64_t j = 0; j < cols;) {
             const int64_t s = ReducedIndex(rect.m_nSample, rect.m_nSamples, j, step);
-            if (s / ts != loaded) {
-                loaded = s / ts;
-                const uint64_t at =
-                    m_layout.TileStart(band, line / tl, loaded) + uint64_t(line % tl) * segment;
-                uint64_t got = 0;
-                while (got < segment) {
-                    const ssize_t n =
-                        ::pread(m_fd, buffer.data() + got, size_t(segment - got), off_t(at + got));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        throw CRasterError(
-                            "The data file " + m_layout.m_strDataFile + " could not be read at byte " +
-                            std::to_string(at + got) +
-                            (n < 0 ? std::string(": ") + std::strerror(errno) : ": it ends there now"));
-                    got += uint64_t(n);
+            // The run of output samples that lie in this tile at the regular step.
+            int64_t run = 1;
+            while (j + run < cols &&
+                   ReducedIndex(rect.m_nSample, rect.m_nSamples, j + run, step) == s + run * step &&
+                   (s + run * step) / ts == s / ts)
+                ++run;
+            const uint8_t* src = nullptr;
+            if (wholeTiles) {
+                src = buffer.data() + uint64_t(s / ts - tc0) * tileBytes + uint64_t(line % tl) * segment;
+            } else {
+                if (s / ts != loaded) {
+                    loaded = s / ts;
+                    readAt(m_layout.TileStart(band, line / tl, loaded) + uint64_t(line % tl) * segment,
+                           segment);
                 }
+                src = buffer.data();
             }
-            DecodeSamples(buffer.data() + uint64_t(s % ts) * width, width, dst + uint64_t(j) * width, 1,
-                          m_layout.m_eType, m_layout.m_eOrder);
+            DecodeSamples(src + uint64_t(s % ts) * width, uint64_t(step) * width, dst + uint64_t(j) * width,
+                          uint64_t(run), m_layout.m_eType, m_layout.m_eOrder);
+            j += run;
         }
     }
 }

@@ -215,6 +215,12 @@ case "$r" in *"lon -175.503744 W"*) ;; *) fail "LongitudeDomain 180: $r" ;; esac
 python3 "$make" "$work/big.cub" Real Msb Tile 2 attached 900 700 64 48
 KELDAN_CACHE_MB=1 "$cli" info "$work/big.cub" --values "$work/big.npy" >/dev/null || fail "cube read on demand: info"
 same_values "$work/big.npy" "$work/big.cub.values" "cube read on demand"
+# A reduction and a region of it, read on demand and from the whole cube in memory: the same values.
+for opt in "--reduce 3" "--region 40 70 300 333"; do
+    "$cli" info "$work/big.cub" $opt --values "$work/w1.npy" >/dev/null || fail "$opt in memory"
+    KELDAN_CACHE_MB=1 "$cli" info "$work/big.cub" $opt --values "$work/w2.npy" >/dev/null || fail "$opt on demand"
+    cmp -s "$work/w1.npy" "$work/w2.npy" || fail "$opt: on demand differs from in memory"
+done
 
 # Bad cubes: a clear message, exit 1, never a crash.
 bad() { # name, label edit (python expression on the text s), expected message part

@@ -140,6 +140,15 @@ TEST_F(NavigateDoc, SkipFileGoesOnFromTheFailedFile) {
     EXPECT_EQ(frame.stopScanCalls, 0);
 }
 
+TEST_F(NavigateDoc, SkipFollowsTheDirectionOfTheStep) {
+    // Previous over two files that fail: each Skip goes on backwards, to the file before.
+    Show("d1/c.img");
+    ui.nextFileChoices = {IDC_SKIP_FILE, IDC_SKIP_FILE};
+    EXPECT_EQ(doc.OpenNeighbourFile(1), P("d1/a.img"));
+    EXPECT_THAT(doc.opened, ElementsAre(P("d1/bad2.img"), P("d1/bad1.img"), P("d1/a.img")));
+    EXPECT_EQ(ui.nextFileDialogs, 2);
+}
+
 TEST_F(NavigateDoc, SkipDirectoryMovesToTheNextDirectory) {
     Show("d1/a.img");
     ui.nextFileChoices = {IDC_SKIP_DIRECTORY, IDC_SKIP_DIRECTORY};
