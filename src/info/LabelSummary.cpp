@@ -4,6 +4,7 @@
 #include "label/PDSLabel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -142,6 +143,28 @@ namespace {
 
 // Target, spacecraft, mission phase, note, filter, exposure, time, the product's section and the clock
 // count: what every label's summary begins with.
+// A value with the unit the label gives it, as a reader writes it: "0.4800 <SECONDS>" -> "0.4800 s",
+// "38000 <ms>" -> "38000 ms"; any other unit without its brackets.
+std::string WithReadableUnit(const std::string& value) {
+    const size_t open = value.rfind('<');
+    if (open == std::string::npos || value.empty() || value.back() != '>' || open == 0)
+        return value;
+    std::string unit = value.substr(open + 1, value.size() - open - 2);
+    std::string number = value.substr(0, open);
+    while (!number.empty() && number.back() == ' ')
+        number.pop_back();
+    if (number.empty() || unit.empty())
+        return value;
+    std::string upper = unit;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "SECONDS" || upper == "SECOND" || upper == "SEC" || upper == "S")
+        unit = "s";
+    else if (upper == "MILLISECONDS" || upper == "MILLISECOND" || upper == "MSEC" || upper == "MS")
+        unit = "ms";
+    return number + " " + unit;
+}
+
 void AppendCommon(std::string& text, const CPDSLabel& label) {
     std::string target = FieldValue(label, "TARGET_NAME", "TARGET_BODY");
     std::string spacecraft = FieldValue(label, "SPACECRAFT_NAME");
@@ -159,7 +182,7 @@ void AppendCommon(std::string& text, const CPDSLabel& label) {
         AppendLine(text, "Note: ", note);
 
     std::string filter = FieldValue(label, "FILTER_NAME");
-    std::string exposure = FieldValue(label, "EXPOSURE_DURATION");
+    std::string exposure = WithReadableUnit(FieldValue(label, "EXPOSURE_DURATION"));
     if (!filter.empty())
         text.append("Filter name: ").append(filter).append("  ");
     if (!exposure.empty())

@@ -65,7 +65,7 @@ TEST(LabelSummary, VoyagerSample) {
     EXPECT_EQ(BuildLabelSummary(label.get()), "Target: EUROPA  Spacecraft: VOYAGER 2\r\n"
                                               "Mission phase: JUPITER ENCOUNTER\r\n"
                                               "Note: ?\r\n"
-                                              "Filter name: VIOLET  Exposure: 0.4800 <SECONDS>\r\n"
+                                              "Filter name: VIOLET  Exposure: 0.4800 s\r\n"
                                               "Image time: 1979-07-09 14:14:22 \r\n"
                                               "Instrument name: NARROW ANGLE CAMERA\r\n"
                                               "Image #1183, last day before closest encounter\r\n"
@@ -81,7 +81,7 @@ TEST(LabelSummary, VikingEdrSample) {
     EXPECT_EQ(BuildLabelSummary(label.get()), "Target: MARS  Spacecraft: VIKING ORBITER 1\r\n"
                                               "Mission phase: EXTENDED MISSION\r\n"
                                               "Note: HIGH RESOLUTION STEREO SEQUENCE\r\n"
-                                              "Filter name: MINUS BLUE  Exposure: 0.012730 <SECONDS>\r\n"
+                                              "Filter name: MINUS BLUE  Exposure: 0.012730 s\r\n"
                                               "Image time: 1977-08-18 19:14:41 \r\n"
                                               "Instrument name: VISUAL IMAGING SUBSYSTEM CAMERA A\r\n"
                                               "Orbit number: 427\r\n"
@@ -137,6 +137,8 @@ TEST(LabelSummary, Table) {
         {"other note", {"NOTE = \"NOT APPLICABLE HERE\""}, "Note: NOT APPLICABLE HERE\r\n" + noSize},
         {"filter without exposure", {"FILTER_NAME = GREEN"}, "Filter name: GREEN  \r\n" + noSize},
         {"exposure without filter", {"EXPOSURE_DURATION = 1.5"}, "Exposure: 1.5\r\n" + noSize},
+        {"exposure with its unit", {"EXPOSURE_DURATION = 38000 <ms>"}, "Exposure: 38000 ms\r\n" + noSize},
+        {"exposure in another unit", {"EXPOSURE_DURATION = 2 <MIN>"}, "Exposure: 2 MIN\r\n" + noSize},
         {"event time",
          {"SPACECRAFT_EVENT_TIME = 1990-02-10T05:58:16Z"},
          "Image time: 1990-02-10 05:58:16 \r\n" + noSize},

@@ -21,7 +21,7 @@ TEST(ModernSummary, MslEdrShowsTheScientistsFields) {
     EXPECT_EQ(SummaryOf("FLB_431397159EDR_F0141262FHAZ00323M1.IMG"),
               "Target: MARS  Spacecraft: MARS SCIENCE LABORATORY\r\n"
               "Mission phase: PRIMARY SURFACE MISSION\r\n"
-              "Exposure: 389.12 <ms>\r\n"
+              "Exposure: 389.12 ms\r\n"
               "Instrument: FRONT HAZARD AVOIDANCE CAMERA LEFT STRING B\r\n"
               "Start time: 2013-09-02 12:40:04.754\r\n"
               "Product ID: FLB_431397159EDR_F0141262FHAZ00323M1\r\n"
