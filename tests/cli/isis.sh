@@ -222,6 +222,12 @@ for opt in "--reduce 3" "--region 40 70 300 333"; do
     cmp -s "$work/w1.npy" "$work/w2.npy" || fail "$opt: on demand differs from in memory"
 done
 
+# export --to: a detached cube (label and data) converted once, an attached one beside it.
+mkdir -p "$work/tree"
+cp "$fx/isis3_detached.lbl" "$fx/isis3_detached.cub" "$fx/isis3_unit_test.cub" "$work/tree/"
+"$cli" export --to "$work/out" "$work/tree" >"$work/tree.out" 2>&1 || fail "export --to: $(cat "$work/tree.out")"
+[ "$(find "$work/out" -name '*.png' | wc -l)" = 2 ] || fail "export --to: $(find "$work/out" -type f)"
+
 # Bad cubes: a clear message, exit 1, never a crash.
 bad() { # name, label edit (python expression on the text s), expected message part
     python3 "$make" "$work/bad.cub" SignedWord Lsb Tile 1 attached
