@@ -26,9 +26,17 @@ run_one() {
     rm -f "$artifacts/$t-"*
     cp -r "fuzz/corpus/$t" "$work/$t"
     mkdir -p "$work/$t.tmp"
+    # CFITSIO sizes its tables by the header and checks what its calloc gives: a claim beyond any memory
+    # is its refusal, not a fault. That target's C allocations may fail (C++ ones still abort) and only
+    # the memory really used is bounded.
+    local env=() extra=()
+    if [ "$t" = fuzz_fits_open ]; then
+        env=(ASAN_OPTIONS=allocator_may_return_null=1)
+        extra=(-malloc_limit_mb=1048576)
+    fi
     # The targets' own temporary files go to a directory of this run.
-    TMPDIR=$work/$t.tmp "$build/$t" "$work/$t" -dict=fuzz/pds.dict -max_total_time="$seconds" \
-        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
+    env "${env[@]}" TMPDIR="$work/$t.tmp" "$build/$t" "$work/$t" -dict=fuzz/pds.dict -max_total_time="$seconds" \
+        -timeout=10 -rss_limit_mb=2048 "${extra[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
         >"$work/$t.log" 2>&1
 }
 

@@ -1,5 +1,7 @@
 #include "formats/fits/FitsFormat.h"
 
+#include "formats/fits/FitsHeaderCheck.h"
+
 #include "raster/Raster.h"
 #include "raster/RasterSource.h"
 
@@ -23,6 +25,8 @@ std::string FitsMessage(int status) {
 class CFitsFile {
 public:
     explicit CFitsFile(const std::string& path) {
+        if (const std::string problem = CheckFitsHeaders(path); !problem.empty())
+            throw CRasterError(problem);
         int status = 0;
         if (fits_open_diskfile(&m_f, path.c_str(), READONLY, &status)) {
             m_f = nullptr;
