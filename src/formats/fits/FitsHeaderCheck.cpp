@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ std::string CardValue(const std::string& card) {
     std::string v = card.substr(eq + 1);
     if (const size_t q = v.find('\''); q != std::string::npos && Trim(v.substr(0, q)).empty()) {
         const size_t end = v.find('\'', q + 1);
-        return end == std::string::npos ? v : v.substr(0, end + 1);
+        return Trim(end == std::string::npos ? v : v.substr(0, end + 1));
     }
     if (const size_t slash = v.find('/'); slash != std::string::npos)
         v.resize(slash);
@@ -54,6 +55,58 @@ std::optional<int64_t> WholeNumber(const std::string& v) {
         if (v[k] < '0' || v[k] > '9')
             return std::nullopt;
     return std::strtoll(v.c_str(), nullptr, 10);
+}
+
+// A FITS number or logical as a card may hold one: 8, -3.5, 1.0E-3, 2.5D+02, T, F.
+bool IsNumberOrLogical(const std::string& v) {
+    if (v == "T" || v == "F")
+        return true;
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+        ++i;
+    size_t mantissa = digits();
+    if (i < v.size() && v[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < v.size() && (v[i] == 'E' || v[i] == 'e' || v[i] == 'D' || v[i] == 'd')) {
+        ++i;
+        if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == v.size();
+}
+
+// The keywords CFITSIO reads as numbers while it opens a file or an image: its conversion of a value
+// that is not one writes past its message buffer (and the process stops), so such a value is refused
+// first.
+bool CfitsioReadsAsNumber(const std::string& key) {
+    static const char* const kExact[] = {"BITPIX", "NAXIS",    "PCOUNT", "GCOUNT", "TFIELDS", "THEAP",
+                                         "EXTVER", "EXTLEVEL", "BLANK",  "BSCALE", "BZERO"};
+    for (const char* k : kExact)
+        if (key == k)
+            return true;
+    for (const char* prefix : {"NAXIS", "TNULL", "TSCAL", "TZERO", "TBCOL", "Z"})
+        if (key.compare(0, std::char_traits<char>::length(prefix), prefix) == 0)
+            return true;
+    return false;
+}
+
+// The problem of a card whose value CFITSIO would take for a number, or empty.
+std::string CheckNumberCard(const std::string& where, const std::string& key, const std::string& value) {
+    if (value.empty() || value[0] == '\'' || !CfitsioReadsAsNumber(key) || IsNumberOrLogical(value))
+        return {};
+    return where + key + " = " + value.substr(0, 40) + " is not a number; the file cannot be read";
 }
 
 class CReader {
@@ -124,6 +177,8 @@ std::string ScanCards(const CReader& file, uint64_t from, const std::string& pat
         for (size_t c = 0; c + kCard <= n; c += kCard) {
             const std::string card(block + c, kCard);
             const std::string key = Trim(card.substr(0, 8));
+            if (std::string problem = CheckNumberCard(path + ": ", key, CardValue(card)); !problem.empty())
+                return problem;
             const bool tile = key.compare(0, 5, "ZTILE") == 0 && key.size() > 5;
             const bool axis = key.compare(0, 6, "ZNAXIS") == 0;
             if (!tile && !axis)
@@ -156,8 +211,15 @@ std::string CheckFitsHeaders(const std::string& path) {
                     ended = true;
                     break;
                 }
-                if (!key.empty() && !cards.count(key))
-                    cards[key] = CardValue(card);
+                if (key.empty() || key == "COMMENT" || key == "HISTORY")
+                    continue;
+                const std::string value = CardValue(card);
+                if (std::string problem =
+                        CheckNumberCard(path + ", HDU " + std::to_string(hdu) + ": ", key, value);
+                    !problem.empty())
+                    return problem;
+                if (!cards.count(key))
+                    cards[key] = value;
             }
             at += kBlock;
         }
