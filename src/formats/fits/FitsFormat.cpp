@@ -7,9 +7,13 @@
 
 #include <fitsio.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +156,11 @@ public:
         long lpixel[3] = {long(fpixel[0] + (cols - 1) * step), long(fpixel[1] + (rows - 1) * step),
                           long(band + 1)};
         long inc[3] = {long(step), long(step), 1};
+        if (m_layout.m_encoding && m_layout.m_encoding->m_strCodec == "fits-tiled") {
+            ReadInChild(fpixel, lpixel, inc, out,
+                        size_t(rows) * size_t(cols) * size_t(SampleBytes(m_layout.m_eType)));
+            return;
+        }
         int status = 0, anynul = 0;
         const std::lock_guard<std::mutex> lock(m_mutex); // one fitsfile, one reader at a time
         fits_read_subset(m_file.Get(), FitsDataType(m_layout.m_eType), fpixel, lpixel, inc, nullptr, out,
@@ -160,6 +169,43 @@ public:
     }
 
 private:
+    // CFITSIO's decompression of a damaged tile reads and writes out of bounds (a Rice stream that runs
+    // on past its tile): the values of a tile-compressed image are decompressed by a child process, into
+    // memory shared with this one, so that a damaged file ends in a message and not in the viewer's end.
+    void ReadInChild(long* fpixel, long* lpixel, long* inc, uint8_t* out, size_t bytes) const {
+        void* shared = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            throw CRasterError("The values of " + m_layout.m_strDataFile +
+                               " cannot be read: " + std::strerror(errno));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int status = 0, anynul = 0, type = 0;
+            fitsfile* f = nullptr;
+            if (fits_open_diskfile(&f, m_layout.m_strDataFile.c_str(), READONLY, &status) == 0) {
+                fits_movabs_hdu(f, int(m_layout.m_encoding->m_nComponents), &type, &status);
+                if (ReadsRaw(m_layout))
+                    fits_set_bscale(f, 1.0, 0.0, &status);
+                if (IsIntegerType(m_layout.m_eType))
+                    fits_set_imgnull(f, 0, &status);
+                fits_read_subset(f, FitsDataType(m_layout.m_eType), fpixel, lpixel, inc, nullptr, shared,
+                                 &anynul, &status);
+            }
+            ::_exit(status == 0 ? 0 : 1);
+        }
+        int wait = 0;
+        pid_t done = -1;
+        if (pid > 0)
+            while ((done = ::waitpid(pid, &wait, 0)) < 0 && errno == EINTR) {
+            }
+        const bool ok = pid > 0 && done == pid && WIFEXITED(wait) && WEXITSTATUS(wait) == 0;
+        if (ok)
+            std::memcpy(out, shared, bytes);
+        ::munmap(shared, bytes);
+        if (!ok)
+            throw CRasterError("The compressed values of " + m_layout.m_strDataFile +
+                               " cannot be read: CFITSIO could not decompress them (the file is damaged)");
+    }
+
     RasterLayout m_layout;
     CFitsFile m_file;
     mutable std::mutex m_mutex;
@@ -269,6 +315,7 @@ RasterLayout CFitsFormat::ReadArrayLayout(const std::string& path, const std::st
     // Raw storage where the image is not tile-compressed (what info tells; the values come through the
     // source either way).
     RasterEncoding e;
+    s2 = 0; // CFITSIO answers nothing while a status from before is set
     e.m_strCodec = fits_is_compressed_image(f, &s2) ? "fits-tiled" : "fits";
     e.m_nComponents = hdu.m_nHdu; // the HDU the source reads
     e.m_nPrecision = std::abs(bitpix);
