@@ -264,8 +264,12 @@ std::optional<CMapProjection> DocumentProjection(const CKeldanDoc& doc) {
         return std::nullopt;
     if (const CRasterLabel* raster = doc.GetRasterLabel()) {
         const std::string& path = raster->GetLayout().m_strLabelFile;
-        if (raster->GetLayout().m_map)
-            return LayoutProjection(*raster->GetLayout().m_map);
+        if (raster->GetLayout().m_map) {
+            std::optional<CMapProjection> p = LayoutProjection(*raster->GetLayout().m_map);
+            if (p && !raster->GetLayout().m_info.m_strTarget.empty())
+                p->SetBody(raster->GetLayout().m_info.m_strTarget);
+            return p;
+        }
         if (IsPds4(doc))
             return Pds4Projection(path);
         if (HasOdlLabel(doc) && raster->GetLayout().m_strFormat != "isis3")

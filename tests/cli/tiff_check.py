@@ -179,6 +179,20 @@ for name, kind in georeferenced:
             fail(f"{name}: {key} {band.get(key)}, want {want_band.get(key)}")
 
 
+# An ISIS3 cube's Mapping group: the same plane as GDAL reads, on the body its label names.
+isis = os.path.join(src, "tests", "fixtures", "isis", "isis3_detached.lbl")
+out = os.path.join(work, "isis3_detached.tif")
+run(cli, "export", isis, out, "--values")
+mine, theirs = gdalinfo(out), gdalinfo(isis)
+if any(abs(a - b) > 1e-6 for a, b in zip(mine["geoTransform"], theirs["geoTransform"])):
+    fail(f"ISIS3: geotransform {mine['geoTransform']}, GDAL reads {theirs['geoTransform']}")
+if abs(ellipsoid_and_parameters(mine["coordinateSystem"]["wkt"])[0][0] -
+       ellipsoid_and_parameters(theirs["coordinateSystem"]["wkt"])[0][0]) > 1e-6:
+    fail("ISIS3: the sphere differs from GDAL's")
+if "MARS" not in mine["coordinateSystem"]["wkt"].upper():
+    fail("ISIS3: the TIFF's coordinate system names no Mars")
+
+
 # ---- values through GDAL equal info --values -----------------------------------------------------
 
 
