@@ -6,29 +6,13 @@
 # DN x SCALING_FACTOR + OFFSET of the label; labels that disagree with the codestream, a missing
 # codestream and truncated ones get a message, never a crash.
 # Args: $1 keldan-cli, $2 source dir.
-set -u
 cli=$1
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export KELDAN_INI=$work/KELDAN.INI
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 if ! command -v opj_compress >/dev/null || ! command -v opj_decompress >/dev/null; then
     echo "opj_compress/opj_decompress are not installed: the JPEG2000 checks are skipped"
     exit 0
 fi
-
-npy_payload() {
-    python3 -c '
-import sys
-b = open(sys.argv[1], "rb").read()
-n = int.from_bytes(b[8:10], "little")
-sys.stdout.buffer.write(b[10 + n:])' "$1"
-}
 
 # raw planes (big-endian, as opj_compress -F reads them): name width height comps bits signed
 make_raw() {
@@ -221,5 +205,4 @@ for cut in 10 60 200 $((size / 3)) $((size / 2)) $((size - 2)); do
     [ $rc -eq 0 ] || [ -s "$work/err" ] || fail "truncated at $cut: failed without a message"
 done
 
-[ $failures -eq 0 ] && echo "jp2: all checks passed"
-exit $((failures > 0))
+finish jp2
