@@ -49,11 +49,12 @@ const CRasterFormat* CKeldanDoc::FindModernFormat(const std::string& pathName, C
 
 namespace {
 // Every band of a coded file (a JPEG2000 codestream), decoded through the format's source.
-CRaster ReadThroughSource(const CRasterFormat& format, const RasterLayout& layout) {
+CRaster ReadThroughSource(const CRasterFormat& format, const RasterLayout& layout, std::string& notice) {
     const std::shared_ptr<IRasterSource> source = format.OpenSource(layout, 0);
     CRaster raster(layout);
     for (int64_t b = 0; b < layout.m_nBands; ++b)
         source->ReadRegion(b, source->Whole(), 1, raster.BandData(b));
+    notice = source->GetNotice();
     return raster;
 }
 } // namespace
@@ -111,9 +112,10 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
             "The image is " + std::to_string(shown.m_nSamples) + " x " + std::to_string(shown.m_nLines) +
             " samples; at most " + std::to_string(kMaxShownSize) + " x " + std::to_string(kMaxShownSize) +
             " can be shown at once" + (m_bWindowed ? " (a region or a reduction of it can)" : ""));
+    std::string readNotice;
     if (!m_bWindowed) {
-        m_pRaster = std::make_shared<CRaster>(fitted.m_encoding ? ReadThroughSource(format, fitted)
-                                                                : ReadRaster(fitted));
+        m_pRaster = std::make_shared<CRaster>(
+            fitted.m_encoding ? ReadThroughSource(format, fitted, readNotice) : ReadRaster(fitted));
         m_pSource = std::make_shared<CMemoryRasterSource>(m_pRaster);
     } else {
         // The picture holds the window's values only; the whole image stays with the source.
@@ -128,9 +130,12 @@ void CKeldanDoc::OpenRaster(const std::string& pathName, const CRasterFormat& fo
                 ++present;
             m_pRaster->SetLinesPresent(b, present);
         }
+        readNotice = source->GetNotice();
         m_pSource = std::move(source);
         m_vecBandStats.assign(size_t(shown.m_nBands), std::nullopt);
     }
+    if (m_strPresenceNotice.empty())
+        m_strPresenceNotice = readNotice;
     const bool normalized = shown.m_eType != ESampleType::UInt8;
     m_pLabel = CRasterLabel::Make(shown, normalized);
     if (!m_pLabel)

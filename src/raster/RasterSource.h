@@ -86,6 +86,9 @@ public:
     // statistics of 8- and 16-bit integers then come from one read of the band at this step rather
     // than from every SampledLineStep-th line. 0 when it has none.
     virtual int64_t SampledReadStep() const { return 0; }
+    // What the reads so far could not give (a damaged codestream decoded in part), for the user; empty
+    // while every read was whole.
+    virtual std::string GetNotice() const { return {}; }
     // A number that no other source of this process has, for cache keys.
     uint64_t GetId() const { return m_nId; }
 

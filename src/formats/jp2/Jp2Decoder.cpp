@@ -108,6 +108,7 @@ struct Session {
     std::unique_ptr<opj_codec_t, CodecDeleter> codec;
     std::unique_ptr<opj_image_t, ImageDeleter> image;
     std::string error;
+    std::string warning; // OpenJPEG's first warning: a codestream decoded only in part says why here
 };
 
 std::string Describe(const std::string& what, const std::string& error) {
@@ -143,12 +144,14 @@ bool OpenSession(const CJp2Bytes& bytes, bool jp2Boxes, int threads, Session& s)
     if (!s.codec)
         return false;
     opj_set_error_handler(s.codec.get(), OnError, &s.error);
-    opj_set_warning_handler(s.codec.get(), OnQuiet, nullptr);
+    opj_set_warning_handler(s.codec.get(), OnError, &s.warning);
     opj_set_info_handler(s.codec.get(), OnQuiet, nullptr);
     opj_dparameters_t params;
     opj_set_default_decoder_parameters(&params);
     if (!opj_setup_decoder(s.codec.get(), &params))
         return false;
+    // A codestream cut short is decoded as far as it goes (what it lacks stays 0) rather than refused.
+    opj_decoder_set_strict_mode(s.codec.get(), OPJ_FALSE);
     opj_codec_set_threads(s.codec.get(),
                           threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency())));
     opj_image_t* image = nullptr;
@@ -297,8 +300,9 @@ Jp2Region CJp2Decoder::Decode(int nComp, const Jp2Rect& rect, int reduce) const 
     for (uint32_t y = 0; y < h; ++y)
         std::memcpy(out.m_vecSamples.data() + size_t(y) * out.m_nWidth, c->data + size_t(y) * c->w,
                     size_t(w) * sizeof(int32_t));
-    if (!decoded)
-        out.m_strWarning = Describe(
-            "The JPEG2000 codestream ends early or is damaged; what could be decoded is shown", s.error);
+    if (!decoded || !s.warning.empty())
+        out.m_strWarning =
+            Describe("The JPEG2000 codestream ends early or is damaged; what could be decoded is shown",
+                     decoded ? s.warning : s.error);
     return out;
 }

@@ -180,7 +180,7 @@ int64_t CJp2RasterSource::SampledReadStep() const {
     return k > 0 ? int64_t(1) << k : 0;
 }
 
-std::string CJp2RasterSource::GetWarning() const {
+std::string CJp2RasterSource::GetNotice() const {
     std::lock_guard lock(m_mutex);
     return m_strWarning;
 }

@@ -57,7 +57,7 @@ public:
     int64_t SampledReadStep() const override;
     const CJp2Decoder& GetDecoder() const { return m_decoder; }
     // What a damaged codestream left undecoded, once seen; empty while every read was whole.
-    std::string GetWarning() const;
+    std::string GetNotice() const override;
 
 private:
     RasterLayout m_layout;
