@@ -204,9 +204,5 @@ for cut in 10 60 200 $((size / 3)) $((size / 2)) $((size - 2)); do
     [ $rc -lt 128 ] || fail "truncated at $cut: exit $rc"
     [ $rc -eq 0 ] || [ -s "$work/err" ] || fail "truncated at $cut: failed without a message"
 done
-# Cut after its main header, a codestream shows the part it holds and says that it ends early.
-head -c $((size / 2)) "$work/hirise.JP2" >"$work/cut.JP2"
-"$cli" info "$work/cut.LBL" --json >"$work/c.json" 2>/dev/null || fail "half a codestream is not shown"
-grep -q "ends early" "$work/c.json" || fail "half a codestream is shown without a message"
 
 finish jp2

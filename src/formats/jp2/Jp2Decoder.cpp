@@ -150,8 +150,9 @@ bool OpenSession(const CJp2Bytes& bytes, bool jp2Boxes, int threads, Session& s)
     opj_set_default_decoder_parameters(&params);
     if (!opj_setup_decoder(s.codec.get(), &params))
         return false;
-    // A codestream cut short is decoded as far as it goes (what it lacks stays 0) rather than refused.
-    opj_decoder_set_strict_mode(s.codec.get(), OPJ_FALSE);
+    // OpenJPEG 2.5.0's lenient mode (opj_decoder_set_strict_mode FALSE) would decode a codestream cut
+    // short as far as it goes, but reads out of bounds on damaged packets: strict it stays, and a cut
+    // codestream is refused with OpenJPEG's reason.
     opj_codec_set_threads(s.codec.get(),
                           threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency())));
     opj_image_t* image = nullptr;
