@@ -760,28 +760,7 @@ RasterLayout Pds3LayoutFromLabel(const COdlObject& root, const std::string& labe
     ReadBandBin(*image, root, l);
     ReadDisplayDirection(*image, l);
 
-    // What the Image Info window and the product code use.
-    auto deep = [&](std::initializer_list<const char*> keys) {
-        for (const char* k : keys)
-            if (const COdlValue* v = root.FindDeep(k)) {
-                const std::string t = v->AsText();
-                if (!t.empty())
-                    return t;
-            }
-        return std::string();
-    };
-    l.m_info.m_strDataSetId = deep({"DATA_SET_ID"});
-    l.m_info.m_strSpacecraft =
-        deep({"SPACECRAFT_NAME", "INSTRUMENT_HOST_NAME", "INSTRUMENT_HOST_ID", "MISSION_NAME"});
-    l.m_info.m_strInstrument = deep({"INSTRUMENT_NAME", "INSTRUMENT_ID"});
-    l.m_info.m_strTarget = deep({"TARGET_NAME"});
-    l.m_info.m_strStartTime = deep({"START_TIME", "IMAGE_TIME", "SPACECRAFT_CLOCK_START_COUNT"});
-    l.m_info.m_strProductId = deep({"PRODUCT_ID", "IMAGE_ID"});
-
-    Flatten(root, l.m_vecLabelItems);
-
-    if (const std::string problem = CheckRasterLayout(l); !problem.empty())
-        throw CRasterError(problem);
+    FinishLayout(root, l);
     if (codestream)
         ApplyCodestream(l, *codestream);
     return l;
